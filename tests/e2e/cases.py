@@ -1,16 +1,22 @@
 """End-to-end cases for riruride, and the judgement of one observed run.
 
-This module knows nothing about how riruride is started: a runner (see
-run_e2e.py for the POSIX one) sets up a case, runs the real program, observes
-what it did and hands an Outcome to check().  The case table below is written
-in terms that any runner can map to its own platform: file names relative to
-the working folder, argument templates, and named kinds of environment.
+This module knows nothing about how riruride is started: the runner
+(run_e2e.py) sets up a case, runs the real program on one platform, observes
+what it did and hands an Outcome to check(). The case table below is written
+in terms that every platform can map to its own: file names relative to the
+working folder, argument templates, and named kinds of environment.
 
 Argument and path templates:
   {name}  the source's place as given in the case (relative to the working folder)
   {abs}   the working folder, the separator, then {name}: what riruride makes
           of a relative name (no normalisation)
   {real}  {abs} normalised (for runs whose working folder cannot be used)
+  {dir}   the working folder
+Windows cases may give the whole command line (command_line), in which
+  {program}       is riruride.exe's path in a folder with a blank, quoted
+  {bare_program}  is its path in a folder without blanks, unquoted
+Without it the command line is {program}, a blank and the arguments, where a
+drop gives {abs} for {name}.
 
 Expected documents live in expected/; the ASCII placeholder @SOURCE@ in them
 stands for the source path as the document must name it.
@@ -23,10 +29,10 @@ import os
 from dataclasses import dataclass, field
 from typing import Optional
 
+from harness import DOCUMENT_NAME, FRAGMENT_NAMES  # noqa: F401 (part of this module's names)
+
 USAGE_TEXT = ("ZUV Aduv で作成した .svg ファイルを、riruride.exe に"
               "ドラッグ＆ドロップしてください。")
-DOCUMENT_NAME = "zuvaduv_multiview.htm"
-FRAGMENT_NAMES = ("tmp2.htm", "tmp3.htm")
 PLACEHOLDER = b"@SOURCE@"
 
 # The slow stand-in browser sleeps this long before it records anything;
@@ -48,12 +54,16 @@ class Case:
     args: tuple = ("{name}",)
     source_path: str = "{abs}"       # the source path the document must name
     temp: str = "plain"              # plain, blanks, trailing-slash, missing, path-255,
-                                     # path-256, unset, empty, system
+                                     # path-256, unset, empty, system; on Windows also
+                                     # command-255, command-256 (the launch command's
+                                     # length), none (TEMP and TMP unset)
     browser: str = "recorder"        # a RECORDING_BROWSERS kind, or missing
     setup: Optional[str] = None      # stale, source-dir, source-socket, source-unreadable,
                                      # cwd-readonly, cwd-removed, fragment-blocked
     stderr: tuple = ()               # usage, note, {source}, {document}, errno:NAME
     posix_only: bool = False
+    windows_only: bool = False
+    command_line: Optional[str] = None   # Windows: the whole command line (see above)
 
 
 def expects_launch(case: Case) -> bool:
@@ -196,6 +206,33 @@ CASES = [
          stderr=("note",), posix_only=True),
     Case("fragment name taken by a folder", THREE, None, exit_code=1,
          setup="fragment-blocked", stderr=("note",)),
+
+    # --- Windows: the command line as it reaches the program ---------------
+    Case("two quoted paths stay one path, which names no file", THREE, None,
+         exit_code=1, place="a.svg", source_path='{abs}" "{dir}\\b.svg',
+         stderr=("{source}",), windows_only=True,
+         command_line='{program} "{abs}" "{dir}\\b.svg"'),
+    Case("relative name stays as given", THREE, "three_pages.htm", source_path="{name}",
+         windows_only=True, command_line="{program} {name}"),
+    Case("quoted name, no blank before the quoted path", THREE, "three_pages.htm",
+         windows_only=True, command_line='{program}"{abs}"'),
+    Case("unquoted program name, tab and blanks before the path", THREE,
+         "three_pages.htm", windows_only=True,
+         command_line='{bare_program}\t \t "{abs}"'),
+    # Windows drops trailing blanks when it opens a file; the document keeps them.
+    Case("blanks after the path are part of it", THREE, "three_pages.htm",
+         source_path="{abs}  ", windows_only=True, command_line="{program} {abs}  "),
+    Case("ANSI non-ASCII bytes in the file name", THREE, "three_pages.htm",
+         place="plan \u00e9 v2.svg", windows_only=True, command_line='{program} "{abs}"'),
+
+    # --- Windows: the launch command's limit and the missing TEMP -----------
+    Case("launch command of 255 bytes", THREE, "three_pages.htm", temp="command-255",
+         windows_only=True, command_line='{program} "{abs}"'),
+    Case("launch command of 256 bytes is not run", THREE, None, exit_code=1,
+         temp="command-256", stderr=("note",), windows_only=True,
+         command_line='{program} "{abs}"'),
+    Case("TEMP and TMP unset: nothing is made", THREE, None, exit_code=1, temp="none",
+         stderr=("note",), windows_only=True, command_line='{program} "{abs}"'),
 ]
 
 
@@ -297,18 +334,3 @@ def check(case: Case, outcome: Outcome, expected_dir: str) -> list:
         problems += part(case, outcome)
     problems += check_document(case, outcome, expected_dir)
     return problems
-
-
-def snapshot(root: str, skip: str) -> set:
-    """Returns every file and folder below `root`, as paths relative to it,
-    leaving out the folder `skip` (the recorder's) and what it holds."""
-    seen = set()
-    for folder, dirs, files in os.walk(root):
-        if folder == skip:
-            dirs[:] = []
-            continue
-        for name in dirs + files:
-            full = os.path.join(folder, name)
-            if full != skip:
-                seen.add(os.path.relpath(full, root))
-    return seen

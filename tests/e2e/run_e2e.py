@@ -1,169 +1,111 @@
 #!/usr/bin/env python3
-"""Runs riruride end to end on POSIX: every case of cases.CASES against the
-real binary, each in a scratch tree of its own.
+"""Runs riruride end to end: every case of cases.CASES that means something on
+the platform, each in a scratch tree of its own (see harness.Scratch), and
+judges what it did with cases.check().
 
-    run_e2e.py --exe build/riruride [--only TEXT] [--keep] [--list]
+    run_e2e.py --exe build/riruride [--checker PATH] [--scratch DIR]
+    run_e2e.py --wine build-win [--linux-exe build/riruride] [--checker PATH] [--scratch DIR]
+    ... [--only TEXT] [--keep] [--list]
 
-Scratch tree of one case:
-    work/   the current directory of the run (fragments appear here)
-    temp/   TEMP (other names for some cases)
-    rec/    the stand-in browser, what it received, riruride's stdout/stderr
-The stand-in browser is a shell script that writes its arguments, each ended
-by a NUL byte, to a file it then moves into place, so that a half-written
-record is never seen.
+The only part that differs per platform is how riruride is started and how
+what it did is read back: posix_platform.py runs the binary here,
+tests/wine/wine_platform.py runs riruride.exe under Wine as a drop onto it
+would. Every case's environment names TEMP and TMPDIR inside its scratch tree;
+the case about the fallback to /tmp runs in a private mount namespace.
 """
 
 from __future__ import annotations
 
 import argparse
 import os
-import shutil
 import socket
-import stat
-import subprocess
 import sys
-import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "wine"))
 
 import cases  # noqa: E402
+import harness  # noqa: E402
 from cases import Case, Outcome  # noqa: E402
+from harness import DOCUMENT_NAME, Scratch, Skipped  # noqa: E402
 
 SOURCES = os.path.join(HERE, "sources")
 EXPECTED = os.path.join(HERE, "expected")
-RUN_TIMEOUT = 20.0
-LAUNCH_WAIT = 5.0        # how long a started browser may take to record
-NO_LAUNCH_GRACE = 1.0    # how long to watch for a browser that must not start
-PATH_BROWSER_NAME = "riruride-e2e-browser"
 
 
-class Skipped(Exception):
-    pass
+# --- setting up one case ----------------------------------------------------------
 
-
-def running_as_root() -> bool:
-    return hasattr(os, "geteuid") and os.geteuid() == 0
-
-
-# --- setting up one case ----------------------------------------------------
-
-class Scratch:
-    """Names of one case's scratch tree."""
-
-    def __init__(self, case: Case):
-        self.root = os.path.realpath(tempfile.mkdtemp(prefix="riruride-e2e-"))
-        self.work = os.path.join(self.root, "work")
-        self.rec = os.path.join(
-            self.root, "rec folder" if case.browser == "recorder-blank-folder" else "rec")
-        self.received = os.path.join(self.rec, "received")
-        os.mkdir(self.work)
-        os.mkdir(self.rec)
-        self.fields = {
-            "name": case.place,
-            "abs": self.work + "/" + case.place,
-            "real": os.path.normpath(self.work + "/" + case.place),
-        }
-
-    def expand(self, template: str) -> str:
-        return template.format(**self.fields)
-
-
-def place_source(case: Case, s: Scratch) -> None:
-    target = os.path.normpath(os.path.join(s.work, case.place))
-    os.makedirs(os.path.dirname(target), exist_ok=True)
+def place_source(case: Case, s: Scratch, source: str) -> None:
+    """Puts the case's source (or what stands in for it) at `source`."""
+    os.makedirs(os.path.dirname(source), exist_ok=True)
     if case.setup == "source-dir":
-        os.mkdir(target)
+        os.mkdir(source)
     elif case.setup == "source-socket":
+        # Bound by its name from its folder: a socket's path is short.
+        here = os.getcwd()
         sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        sock.bind(target)
-        sock.close()
+        try:
+            os.chdir(os.path.dirname(source))
+            sock.bind(os.path.basename(source))
+        finally:
+            os.chdir(here)
+            sock.close()
     elif case.fixture is not None:
-        shutil.copyfile(os.path.join(SOURCES, case.fixture), target)
+        with open(os.path.join(SOURCES, case.fixture), "rb") as f:
+            data = f.read()
+        with open(source, "wb") as f:
+            f.write(data)
 
 
-def temp_folder(case: Case, s: Scratch):
-    """(TEMP value or None to unset, TMPDIR value or None, document folder to create)."""
-    plain = os.path.join(s.root, "temp")
+def temp_setting(case: Case, s: Scratch, platform):
+    """(variables: name -> value as riruride sees it, None to unset; the
+    folder here that receives the document, None when none may)."""
+    seen = platform.path_of
+    fallback = platform.FALLBACK_VARIABLE
+    plain = s.temp
     kind = case.temp
     if kind == "plain":
-        return plain, None, plain
+        return {"TEMP": seen(plain)}, plain
     if kind == "blanks":
         folder = os.path.join(s.root, "temp with blanks")
-        return folder, None, folder
+        return {"TEMP": seen(folder)}, folder
     if kind == "trailing-slash":
-        return plain + "/", None, plain
+        return {"TEMP": seen(plain) + platform.SEPARATOR}, plain
     if kind == "missing":
-        return os.path.join(s.root, "no such folder"), None, None
-    if kind in ("path-255", "path-256"):
-        total = 255 if kind == "path-255" else 256
-        length = total - len("/" + cases.DOCUMENT_NAME)
-        folder = s.root + "/" + "t" * (length - len(s.root) - 1)
-        assert len(folder + "/" + cases.DOCUMENT_NAME) == total
-        return folder, None, folder
+        return {"TEMP": seen(os.path.join(s.root, "no such folder"))}, None
+    if kind in ("path-255", "path-256", "command-255", "command-256"):
+        # A folder whose limited text (platform.limited_text) is exactly so long.
+        total = int(kind[-3:])
+        base = s.root + "/"
+        folder = base + "t" * (total - len(platform.limited_text(seen(base))))
+        assert len(platform.limited_text(seen(folder))) == total
+        return {"TEMP": seen(folder)}, folder
     if kind == "unset":
-        return None, plain, plain
+        return {"TEMP": None, fallback: seen(plain)}, plain
     if kind == "empty":
-        return "", plain, plain
+        return {"TEMP": "", fallback: seen(plain)}, plain
+    if kind == "none":
+        return {"TEMP": None, fallback: None}, None
     if kind == "system":
-        return "", None, None
+        return {"TEMP": "", fallback: None}, None
     raise ValueError("unknown temp kind " + kind)
 
 
-def document_path(temp, tmpdir) -> str:
-    folder = temp or tmpdir or "/tmp"
-    return folder + "/" + cases.DOCUMENT_NAME
-
-
-def write_recorder(s: Scratch, name: str, delay: float) -> str:
-    path = os.path.join(s.rec, name)
-    with open(path, "w") as f:
-        f.write("#!/bin/sh\n"
-                "# Stands in for the web browser: records its arguments.\n")
-        if delay:
-            f.write("sleep %g\n" % delay)
-        f.write("for a in \"$@\"; do printf '%%s\\000' \"$a\"; done > '%s.part'\n"
-                "mv '%s.part' '%s'\n" % (s.received, s.received, s.received))
-    os.chmod(path, 0o755)
-    return path
-
-
-def browser_environment(case: Case, s: Scratch, env: dict) -> None:
-    kind = case.browser
-    if kind in ("recorder", "recorder-blank-folder"):
-        env["BROWSER"] = write_recorder(s, "browser", 0)
-    elif kind == "slow-recorder":
-        env["BROWSER"] = write_recorder(s, "browser", cases.RECORDER_DELAY)
-    elif kind == "recorder-on-path":
-        write_recorder(s, PATH_BROWSER_NAME, 0)
-        env["BROWSER"] = PATH_BROWSER_NAME
-        env["PATH"] = s.rec + os.pathsep + env.get("PATH", os.defpath)
-    elif kind == "fallback-on-path":
-        if not sys.platform.startswith("linux"):
-            raise Skipped("the xdg-open fallback is the Linux one")
-        write_recorder(s, "xdg-open", 0)
-        env["PATH"] = s.rec + os.pathsep + env.get("PATH", os.defpath)
-    elif kind == "missing":
-        env["BROWSER"] = os.path.join(s.root, "no-such-browser")
-    else:
-        raise ValueError("unknown browser kind " + kind)
-
-
-def apply_setup(case: Case, s: Scratch, doc_folder) -> None:
+def apply_setup(case: Case, s: Scratch, source: str, doc_folder) -> None:
     if case.setup == "stale":
-        with open(os.path.join(doc_folder, cases.DOCUMENT_NAME), "wb") as f:
+        with open(os.path.join(doc_folder, DOCUMENT_NAME), "wb") as f:
             f.write(b"<html>document of an earlier run</html>\r\n" * 200)
         with open(os.path.join(s.work, "tmp2.htm"), "wb") as f:
             f.write(b'<NOBR><A name="page9"><embed src="old.svg"> 9</A></NOBR>\r\n' * 50)
         with open(os.path.join(s.work, "tmp3.htm"), "wb") as f:
             f.write(b'<LI><A href="#page9">[9] Old</A>\r\n' * 50)
     elif case.setup == "source-unreadable":
-        if running_as_root():
+        if harness.running_as_root():
             raise Skipped("running as root, file permissions are not enforced")
-        os.chmod(s.fields["real"], 0)
+        os.chmod(source, 0)
     elif case.setup == "cwd-readonly":
-        if running_as_root():
+        if harness.running_as_root():
             raise Skipped("running as root, folder permissions are not enforced "
                           "('working folder removed' covers an unusable folder)")
         os.chmod(s.work, 0o555)
@@ -173,163 +115,112 @@ def apply_setup(case: Case, s: Scratch, doc_folder) -> None:
             f.write(b"keep\n")
 
 
-# --- observing ---------------------------------------------------------------
+# --- one case --------------------------------------------------------------------------
 
-def wait_for_record(path: str, seconds: float):
-    deadline = time.monotonic() + seconds
-    while True:
-        if os.path.exists(path):
-            with open(path, "rb") as f:
-                data = f.read()
-            return [os.fsdecode(a) for a in data.split(b"\0")[:-1]]
-        if time.monotonic() >= deadline:
-            return None
-        time.sleep(0.05)
-
-
-def run_program(exe: str, argv: list, case: Case, s: Scratch, env: dict):
-    """Runs riruride; returns (exit code or None, stderr bytes, seconds)."""
-    preexec = None
-    cwd = s.work
-    if case.setup == "cwd-removed":
-        cwd = None
-
-        def preexec():
-            os.chdir(s.work)
-            os.rmdir(s.work)
-    out_path = os.path.join(s.rec, "stdout")
-    err_path = os.path.join(s.rec, "stderr")
-    # Files rather than pipes: a browser that inherits them must not keep
-    # this runner waiting.
-    with open(out_path, "wb") as out, open(err_path, "wb") as err:
-        start = time.monotonic()
-        proc = subprocess.Popen([exe] + argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                                stdout=out, stderr=err, preexec_fn=preexec)
-        try:
-            code = proc.wait(timeout=RUN_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
-            code = None
-        elapsed = time.monotonic() - start
-    with open(err_path, "rb") as f:
-        return code, f.read(), elapsed
-
-
-def base_environment() -> dict:
-    env = dict(os.environ)
-    for name in ("TEMP", "TMPDIR", "BROWSER", "TMP"):
-        env.pop(name, None)
-    return env
-
-
-def run_case(case: Case, exe: str, keep: bool) -> Outcome:
-    """Sets up one case in a fresh scratch tree, runs riruride and observes it."""
-    s = Scratch(case)
+def run_case(case: Case, platform, opts) -> list:
+    """Sets up one case in a fresh scratch tree, runs riruride and returns
+    everything wrong with what it did; Skipped when it cannot run here."""
+    case = platform.adapt(case)
+    platform.admit(case)
+    s = Scratch(opts.scratch, "riruride-e2e-",
+                "rec folder" if case.browser == "recorder-blank-folder" else "rec")
     try:
-        place_source(case, s)
-        temp, tmpdir, doc_folder = temp_folder(case, s)
+        source = os.path.normpath(os.path.join(s.work, case.place))
+        s.fields = platform.fields(case, s)
+        place_source(case, s, source)
+        variables, doc_folder = temp_setting(case, s, platform)
         if doc_folder:
             os.makedirs(doc_folder, exist_ok=True)
-        env = base_environment()
-        if temp is not None:
-            env["TEMP"] = temp
-        if tmpdir is not None:
-            env["TMPDIR"] = tmpdir
-        browser_environment(case, s, env)
-        apply_setup(case, s, doc_folder)
-        doc = document_path(temp, tmpdir)
+        apply_setup(case, s, source, doc_folder)
 
-        before = cases.snapshot(s.root, s.rec)
-        argv = [s.expand(a) for a in case.args]
-        code, err, elapsed = run_program(exe, argv, case, s, env)
-        if cases.expects_launch(case):
-            wait = LAUNCH_WAIT + (cases.RECORDER_DELAY if case.browser == "slow-recorder" else 0)
-            launched = wait_for_record(s.received, wait)
-        else:
-            launched = wait_for_record(s.received, NO_LAUNCH_GRACE)
-        after = cases.snapshot(s.root, s.rec)
+        before = harness.snapshot(s.root, s.rec)
+        run = platform.run(case, s, variables)
+        after = harness.snapshot(s.root, s.rec)
         if case.setup == "cwd-removed":
-            after.add("work")   # removed by this runner, not by riruride
+            after.add("work")   # removed by the platform's start, not by riruride
 
-        document = None
-        if os.path.isfile(doc):
-            with open(doc, "rb") as f:
-                document = f.read()
-        doc_real = os.path.normpath(doc)
-        doc_key = (os.path.relpath(doc_real, s.root)
-                   if doc_real.startswith(s.root + os.sep) else None)
-        if case.temp == "system" and document is not None:
-            os.remove(doc)
-        return Outcome(
-            exit_code=code, stderr=err, elapsed=elapsed,
-            source_path=os.fsencode(s.expand(case.source_path)),
-            document_path=os.fsencode(doc), document=document,
-            launched=None if launched is None else [os.fsencode(a) for a in launched],
-            fragments_left=[n for n in cases.FRAGMENT_NAMES
-                            if os.path.isfile(os.path.join(s.work, n))],
-            created=after - before, removed=before - after,
+        doc_file = run.document_file or (
+            os.path.join(doc_folder, DOCUMENT_NAME) if doc_folder else None)
+        doc_key = run.document_key or (
+            os.path.relpath(doc_file, s.root) if doc_folder else None)
+        outcome = Outcome(
+            exit_code=run.exit_code, stderr=run.stderr, elapsed=run.elapsed,
+            source_path=platform.encode(s.expand(case.source_path)),
+            document_path=run.document_path,
+            document=harness.read_file(doc_file) if doc_file else None,
+            launched=run.launched,
+            fragments_left=harness.fragments_left(s.work),
+            created=(after - before) | run.created_elsewhere, removed=before - after,
             document_key=doc_key,
             fragment_keys={os.path.join("work", n) for n in cases.FRAGMENT_NAMES})
+        problems = cases.check(case, outcome, EXPECTED) + run.problems
+        if opts.checker and outcome.document is not None and not problems:
+            problems += shape_problems(opts.checker, doc_file, outcome)
+        return problems
     finally:
-        cleanup(s, keep)
+        s.remove(opts.keep)
 
 
-def cleanup(s: Scratch, keep: bool) -> None:
-    for folder, dirs, files in os.walk(s.root):
-        for name in dirs:
-            os.chmod(os.path.join(folder, name), 0o755)
-        for name in files:
-            full = os.path.join(folder, name)
-            if not os.path.islink(full) and stat.S_ISREG(os.lstat(full).st_mode):
-                os.chmod(full, 0o644)
-    if os.path.isdir(s.work):
-        os.chmod(s.work, 0o755)
-    if keep:
-        print("  kept " + s.root)
-    else:
-        shutil.rmtree(s.root, ignore_errors=True)
+def shape_problems(checker: str, doc_file: str, outcome: Outcome) -> list:
+    """The document also keeps the rules every document keeps (a check of
+    the checker against the documents written by hand)."""
+    _, broken = harness.document_shape(checker, doc_file,
+                                       outcome.source_path.replace(b"\n", b"\r\n"))
+    return [] if broken is None else ["document shape: " + broken]
 
 
-# --- driver -------------------------------------------------------------------
+# --- driver -------------------------------------------------------------------------------
 
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--exe", required=True, help="the riruride binary")
+    where = parser.add_mutually_exclusive_group(required=True)
+    where.add_argument("--exe", help="the riruride binary to run here")
+    where.add_argument("--wine", metavar="BUILD", help="the windows preset's build folder")
+    parser.add_argument("--linux-exe", help="with --wine: the Linux riruride, whose "
+                        "documents riruride.exe must match")
+    parser.add_argument("--checker", help="riruride_check_document, to check the shape "
+                        "of every document as well")
+    parser.add_argument("--scratch", help="folder for the scratch trees "
+                        "(default: TMPDIR or /tmp)")
     parser.add_argument("--only", help="run only cases whose name holds this text")
     parser.add_argument("--keep", action="store_true", help="keep the scratch trees")
     parser.add_argument("--list", action="store_true", help="list the cases and stop")
     opts = parser.parse_args()
+    if opts.scratch:
+        opts.scratch = os.path.abspath(opts.scratch)
+    if opts.checker:
+        opts.checker = os.path.abspath(opts.checker)
 
+    if opts.exe:
+        import posix_platform
+        platform = posix_platform.Posix
+    else:
+        import wine_platform
+        platform = wine_platform.Wine
     selected = [c for c in cases.CASES if not opts.only or opts.only in c.name]
     if opts.list:
         for c in selected:
-            print(c.name)
+            why = platform.not_for_here(c)
+            print(c.name + (" (not here: %s)" % why if why else ""))
         return 0
-    exe = os.path.abspath(opts.exe)
-    if not os.access(exe, os.X_OK):
-        print("no executable riruride at " + exe)
-        return 2
 
-    passed = failed = skipped = 0
-    for case in selected:
-        try:
-            outcome = run_case(case, exe, opts.keep)
-        except Skipped as why:
-            print("SKIP %s: %s" % (case.name, why))
-            skipped += 1
-            continue
-        problems = cases.check(case, outcome, EXPECTED)
-        if problems:
-            print("FAIL %s: %s" % (case.name, "; ".join(problems)))
-            failed += 1
-        else:
-            print("PASS " + case.name)
-            passed += 1
-        sys.stdout.flush()
-    print("%d passed, %d failed, %d skipped" % (passed, failed, skipped))
-    return 1 if failed else 0
+    # Cases that mean nothing on this platform are neither run nor counted.
+    selected = [c for c in selected if not platform.not_for_here(c)]
+    if opts.exe:
+        platform = posix_platform.Posix(opts.exe, opts.scratch)
+    else:
+        platform = wine_platform.Wine(opts.wine, opts.scratch, opts.linux_exe)
+    tally = harness.Tally()
+    try:
+        for case in selected:
+            tally.run(case.name, lambda: run_case(case, platform, opts))
+        if not opts.only:
+            for name, extra in platform.extra_cases():
+                tally.run(name, extra)
+    finally:
+        platform.close()
+    return tally.finish()
 
 
 if __name__ == "__main__":
