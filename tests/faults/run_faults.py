@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Fault tests: run the real riruride binary where the machine lets it down.
 
-Each case builds a scratch tree (source, working folder, TEMP, a recording
-BROWSER), breaks one thing - an unreadable source, a folder the user may not
+Each case builds a scratch tree (source, working folder, TEMP and TMPDIR, a
+recording BROWSER), breaks one thing - an unreadable source, a folder the user may not
 write, a disk that fills up while the fragments or the document are written,
 a source that fails to read - runs riruride and checks what a user would see:
 exit code 1, one message naming the path and the reason, no browser started,
@@ -14,10 +14,11 @@ run as root, since root may read and write anything. The full disk comes from
 a file size limit (SIGXFSZ at its default), and, where mounting is permitted,
 from a small tmpfs.
 
-Usage: run_faults.py RIRURIDE_BINARY
+The report has the one form of tests/e2e/harness.py.
+
+Usage: run_faults.py RIRURIDE_BINARY RIRURIDE_CHECK_DOCUMENT
 """
 
-import dataclasses
 import os
 import resource
 import shutil
@@ -25,18 +26,19 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
-from typing import Callable, Optional
+from typing import Optional
 
-DOCUMENT_NAME = "zuvaduv_multiview.htm"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "e2e"))
+
+import harness  # noqa: E402
+from harness import DOCUMENT_NAME, Observed, Scratch, Skipped  # noqa: E402
+
 NOBODY = 65534
 RUN_TIMEOUT = 60.0
 NO_LAUNCH_GRACE = 0.5   # how long to watch for a browser that must not start
 LAUNCH_WAIT = 5.0       # how long a started browser may take to record
-
-
-class Skipped(Exception):
-    pass
+CHECKER = None          # riruride_check_document, from the command line
 
 
 # --- sources ------------------------------------------------------------------
@@ -61,33 +63,19 @@ FILE_LIMIT = 256 * 1024
 
 # --- one case's tree ------------------------------------------------------------
 
-class Tree:
-    """The folders and files of one case, below a fresh scratch folder that
-    an unprivileged user can reach."""
+class Tree(Scratch):
+    """The scratch tree of one case (harness.Scratch, open to an unprivileged
+    user) with the source, and the recording browser."""
 
-    def __init__(self, root: str, name: str):
-        self.root = os.path.join(root, name.replace(" ", "_").replace(",", ""))
-        self.work = os.path.join(self.root, "work")
-        self.temp = os.path.join(self.root, "temp")
-        self.record = os.path.join(self.root, "record")
+    def __init__(self, base: str, name: str):
+        super().__init__(base, name.replace(" ", "_").replace(",", "") + "-", shared=True)
         self.source = os.path.join(self.root, "source.svg")
-        self.recorder = os.path.join(self.root, "browser.sh")
-        for folder in (self.root, self.work, self.temp, self.record):
-            os.mkdir(folder)
-            os.chmod(folder, 0o777)
-        os.chmod(self.root, 0o755)
-        with open(self.recorder, "w") as f:
-            f.write('#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s/launched"\n' % self.record)
-        os.chmod(self.recorder, 0o755)
+        self.recorder = harness.write_recorder(os.path.join(self.root, "browser.sh"), self.rec)
         self.write_source(SMALL_SOURCE)
 
     @property
     def document(self) -> str:
         return os.path.join(self.temp, DOCUMENT_NAME)
-
-    @property
-    def launched(self) -> str:
-        return os.path.join(self.record, "launched")
 
     def write_source(self, data: bytes) -> None:
         with open(self.source, "wb") as f:
@@ -95,20 +83,15 @@ class Tree:
         os.chmod(self.source, 0o644)
 
 
-@dataclasses.dataclass
-class Outcome:
-    exit_code: int
-    stderr: bytes
-
-
 def running_as_root() -> bool:
-    return os.geteuid() == 0
+    return harness.running_as_root()
 
 
 def run_riruride(binary: str, tree: Tree, unprivileged: bool = False,
-                 file_limit: Optional[int] = None) -> Outcome:
+                 file_limit: Optional[int] = None) -> Observed:
     """Runs riruride on the tree's source from its working folder."""
-    env = dict(os.environ, TEMP=tree.temp, BROWSER=tree.recorder)
+    env = dict(harness.clean_environment(), TEMP=tree.temp, TMPDIR=tree.tmpdir,
+               BROWSER=tree.recorder)
 
     def in_child():
         if file_limit is not None:
@@ -118,29 +101,26 @@ def run_riruride(binary: str, tree: Tree, unprivileged: bool = False,
             signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
             resource.setrlimit(resource.RLIMIT_FSIZE, (file_limit, file_limit))
 
-    extra = {}
-    if unprivileged and running_as_root():
-        extra = dict(user=NOBODY, group=NOBODY, extra_groups=[])
-    done = subprocess.run([binary, tree.source], cwd=tree.work, env=env,
-                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.PIPE, timeout=RUN_TIMEOUT,
-                          preexec_fn=in_child, restore_signals=False, **extra)
-    return Outcome(done.returncode, done.stderr)
+    user = NOBODY if unprivileged and running_as_root() else None
+    code, err, elapsed = harness.run_program([binary, tree.source], tree.work, env, tree.rec,
+                                             RUN_TIMEOUT, in_child, user)
+    return Observed(code, err, elapsed, os.fsencode(tree.document), None)
 
 
 # --- checks ---------------------------------------------------------------------
 
 def launches(tree: Tree, wait: float) -> list:
-    deadline = time.monotonic() + wait
-    while time.monotonic() < deadline and not os.path.exists(tree.launched):
-        time.sleep(0.05)
-    if not os.path.exists(tree.launched):
-        return []
-    with open(tree.launched) as f:
-        return f.read().splitlines()
+    """What each start of the browser was given, as text."""
+    return [[os.fsdecode(a) for a in launch] for launch in harness.read_launches(tree.rec, wait)]
 
 
-def check_failed(tree: Tree, outcome: Outcome, message: str,
+def forget_launches(tree: Tree) -> None:
+    for name in os.listdir(tree.rec):
+        if name.startswith(harness.RECORD_PREFIX):
+            os.remove(os.path.join(tree.rec, name))
+
+
+def check_failed(tree: Tree, outcome: Observed, message: str,
                  document_before: Optional[bytes]) -> list:
     """The run failed as it should: exit 1, exactly `message`, no browser, no
     fragment, and the document as it was before the run (absent when None)."""
@@ -166,9 +146,10 @@ def check_failed(tree: Tree, outcome: Outcome, message: str,
     return problems
 
 
-def check_whole_document(tree: Tree, outcome: Outcome, pages: int) -> list:
+def check_whole_document(tree: Tree, outcome: Observed, pages: int) -> list:
     """The run succeeded: exit 0, silent, one browser on the document, which
-    is whole: its head, one embed line per page, its tail."""
+    is whole: it keeps every rule of riruride_check_document and counts
+    `pages`."""
     problems = []
     if outcome.exit_code != 0:
         problems.append("exit code %d, expected 0 (%r)" % (outcome.exit_code, outcome.stderr))
@@ -177,19 +158,13 @@ def check_whole_document(tree: Tree, outcome: Outcome, pages: int) -> list:
     left = sorted(os.listdir(tree.work))
     if left:
         problems.append("left behind in the working folder: %s" % left)
-    with open(tree.document, "rb") as f:
-        document = f.read()
-    title = b"<html>\r\n<head>\r\n<title>ZUV Aduv "
-    if not document.startswith(title):
-        problems.append("the document does not begin with its head")
-    if b"var  mPage=%d;\r\n" % pages not in document:
-        problems.append("the document does not count %d pages" % pages)
-    if document.count(b"<embed src=") != pages:
-        problems.append("the document does not hold %d embed lines" % pages)
-    if not document.endswith(b"</body>\r\n</html>\r\n"):
-        problems.append("the document does not end with its tail")
+    counted, broken = harness.document_shape(CHECKER, tree.document, os.fsencode(tree.source))
+    if broken is not None:
+        problems.append("the document is not whole: " + broken)
+    elif counted != pages:
+        problems.append("the document counts %d pages, expected %d" % (counted, pages))
     started = launches(tree, LAUNCH_WAIT)
-    if started != [tree.document]:
+    if started != [[tree.document]]:
         problems.append("browser started with %r, expected once with the document" % started)
     return problems
 
@@ -291,7 +266,7 @@ def case_document_over_file_limit(binary, tree):
     tree.write_source(MANY_PAGES)
     first = run_riruride(binary, tree)
     problems = check_whole_document(tree, first, 12000)
-    os.remove(tree.launched)
+    forget_launches(tree)
     limit = os.path.getsize(tree.document) - 60000
     os.remove(tree.document)
     return (problems
@@ -343,12 +318,14 @@ CASES: list = [
 
 
 def main() -> int:
-    if len(sys.argv) != 2:
+    global CHECKER
+    if len(sys.argv) != 3:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
         return 2
+    CHECKER = os.path.abspath(sys.argv[2])
     root = tempfile.mkdtemp(prefix="riruride-faults-")
     os.chmod(root, 0o755)
-    failed = 0
+    tally = harness.Tally()
     try:
         # A copy that the unprivileged user can reach wherever the build lies.
         binary = os.path.join(root, "riruride")
@@ -356,23 +333,11 @@ def main() -> int:
         os.chmod(binary, 0o755)
         for name, check in CASES:
             tree = Tree(root, name)
-            try:
-                problems = check(binary, tree)
-            except Skipped as reason:
-                print("== %s skipped: %s" % (name, reason))
-                continue
-            if problems:
-                failed += 1
-                print("FAIL %s" % name)
-                for problem in problems:
-                    print("     " + problem)
-            else:
-                print("ok   %s" % name)
+            tally.run(name, lambda: check(binary, tree))
+            tree.remove()
     finally:
         shutil.rmtree(root, ignore_errors=True)
-    print("%d of %d fault cases failed" % (failed, len(CASES)) if failed
-          else "all fault cases passed")
-    return 1 if failed else 0
+    return tally.finish()
 
 
 if __name__ == "__main__":
