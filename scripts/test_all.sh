@@ -1,90 +1,218 @@
 #!/usr/bin/env bash
-# Builds riruride and runs every test: the native unit and end-to-end tests,
-# then each further leg whose tools this machine has. A leg that cannot run
-# here says so and is skipped; any failing leg fails the whole run.
-set -euo pipefail
+# Builds riruride and runs every test leg whose tools this machine has:
+#   native   the unit, end-to-end, fault and fuzz-replay tests of the release build
+#   asan     the same tests (and the browser test) built with AddressSanitizer and UBSan
+#   fuzz     the libFuzzer target for 60 s on the seed corpus (clang)
+#   windows  riruride.exe cross-built with MinGW-w64, its tests under Wine
+#   browser  the viewer document in headless Chromium
+#   bench    the benchmark on small sources (proves it works, judges no target)
+#
+#   bash scripts/test_all.sh [--leg NAME]...
+#
+# Independent legs run side by side. Each leg's whole output goes to
+# build/test-logs/<leg>.log; the terminal gets one line per leg (the whole log
+# when the leg fails), then every skipped leg and case with its reason, then
+# "N passed, M failed, K skipped" over all legs. Exit status 1 when any leg
+# failed.
+set -uo pipefail
 cd "$(dirname "$0")/.."
 
+all_legs="native asan fuzz windows browser bench"
+legs=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --leg)
+      [ $# -ge 2 ] && [[ " $all_legs " == *" $2 "* ]] ||
+        { echo "usage: $0 [--leg native|asan|fuzz|windows|browser|bench]..." >&2; exit 2; }
+      legs="$legs $2"
+      shift 2 ;;
+    *) echo "usage: $0 [--leg native|asan|fuzz|windows|browser|bench]..." >&2; exit 2 ;;
+  esac
+done
+legs=${legs:-$all_legs}
+wants() { [[ " $legs " == *" $1 "* ]]; }
+
 jobs=$(nproc 2>/dev/null || echo 2)
+logs=$PWD/build/test-logs
+mkdir -p "$logs"
+rm -f "$logs"/*.result "$logs"/*.log "$logs"/*.junit.xml
 
-echo "== native build and tests"
-cmake --preset default
-cmake --build --preset default --parallel "$jobs"
-ctest --preset default --parallel "$jobs"
+# --- what each leg writes: its log, and its result lines (scripts/test_report.py)
 
-# The benchmark's generator and script on small sources: proves they work; the
-# real measurement (256 MiB) is bench/run_bench.py, see the README.
-if [ ! -x /usr/bin/time ]; then
-  echo "== benchmark smoke run skipped: no GNU time at /usr/bin/time (Debian: time)"
-else
-  echo "== benchmark smoke run (2 MiB and 1 MiB sources, no target judged)"
-  python3 bench/run_bench.py build/riruride --work build/bench-smoke \
-    --mib 2 --small-mib 1 --repeat 3 --smoke
-fi
+# skip_leg LEG REASON: the leg cannot run here.
+skip_leg() {
+  echo "skip $1 leg: $2" > "$logs/$1.result"
+  echo "skipped: $2" > "$logs/$1.log"
+}
 
-# --- hardening: sanitizers and the fuzzer -------------------------------------
-echo "== sanitizer build and tests (AddressSanitizer, UndefinedBehaviorSanitizer)"
-cmake --preset asan
-cmake --build --preset asan --parallel "$jobs"
-ctest --preset asan --parallel "$jobs"
+# ctest_leg LEG CTEST-ARGUMENTS...: runs CTest; its counts are the leg's result.
+ctest_leg() {
+  local leg=$1
+  shift
+  local status=0
+  # The whole output of every test: the counts are at its end.
+  ctest "$@" --output-junit "$logs/$leg.junit.xml" \
+    --test-output-size-passed 4000000 --test-output-size-failed 4000000 || status=$?
+  if [ -f "$logs/$leg.junit.xml" ]; then
+    python3 scripts/test_report.py ctest "$logs/$leg.junit.xml" > "$logs/$leg.result"
+  fi
+  if [ "$status" -ne 0 ] && ! grep -qx 'failed [1-9][0-9]*' "$logs/$leg.result" 2>/dev/null; then
+    printf 'passed 0\nfailed 1\n' > "$logs/$leg.result"   # CTest itself failed
+  fi
+  return "$status"
+}
+
+# one_test_leg LEG COMMAND...: a leg that is one test: passed when COMMAND is.
+one_test_leg() {
+  local leg=$1
+  shift
+  if "$@"; then
+    printf 'passed 1\nfailed 0\n' > "$logs/$leg.result"
+  else
+    printf 'passed 0\nfailed 1\n' > "$logs/$leg.result"
+    return 1
+  fi
+}
+
+native_build() {
+  cmake --preset default && cmake --build --preset default --parallel "$jobs"
+}
+
+leg_native() {
+  ctest_leg native --preset default --parallel "$jobs" --label-exclude browser
+}
+
+leg_browser() {
+  ctest_leg browser --preset default --label-regex browser
+}
+
+leg_asan() {
+  cmake --preset asan && cmake --build --preset asan --parallel "$jobs" &&
+    ctest_leg asan --preset asan --parallel "$jobs"
+}
 
 # The fuzzer needs clang with libFuzzer (Debian: clang, libclang-rt-14-dev).
-fuzz_skip=""
-if ! command -v clang++ >/dev/null; then
-  fuzz_skip="clang++ not found"
-else
-  fuzz_probe=$(mktemp -d)
+fuzz_missing() {
+  command -v clang++ >/dev/null || { echo "clang++ not found (Debian: clang)"; return; }
+  local probe
+  probe=$(mktemp -d "$logs/fuzz-probe-XXXXXX")
   printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
     'extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }' \
-    > "$fuzz_probe/probe.cpp"
-  if ! clang++ -fsanitize=fuzzer,address,undefined "$fuzz_probe/probe.cpp" \
-       -o "$fuzz_probe/probe" 2>/dev/null; then
-    fuzz_skip="clang++ cannot link libFuzzer (libclang-rt-14-dev missing?)"
-  fi
-  rm -rf "$fuzz_probe"
-fi
-if [ -n "$fuzz_skip" ]; then
-  echo "== fuzzer skipped: $fuzz_skip"
-else
-  echo "== fuzzer: 60 s on a copy of the seed corpus"
-  cmake --preset fuzz
-  cmake --build --preset fuzz --parallel "$jobs"
+    > "$probe/probe.cpp"
+  clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" \
+    2>/dev/null || echo "clang++ cannot link libFuzzer (Debian: libclang-rt-14-dev)"
+  rm -rf "$probe"
+}
+
+run_fuzzer() {
   # Each input is a whole run with files: keep them in memory when possible.
-  fuzz_base=/dev/shm
-  [ -d "$fuzz_base" ] && [ -w "$fuzz_base" ] || fuzz_base=${TMPDIR:-/tmp}
-  fuzz_scratch=$(mktemp -d "$fuzz_base/riruride-fuzz-ci-XXXXXX")
-  mkdir "$fuzz_scratch/corpus" "$fuzz_scratch/tmp"
-  cp fuzz/corpus/* "$fuzz_scratch/corpus/"
+  local base=/dev/shm
+  [ -d "$base" ] && [ -w "$base" ] || base=$logs
+  local scratch status=0
+  scratch=$(mktemp -d "$base/riruride-fuzz-XXXXXX")
+  mkdir "$scratch/corpus" "$scratch/tmp"
+  cp fuzz/corpus/* "$scratch/corpus/"
   mkdir -p build-fuzz/artifacts
-  fuzz_status=0
-  TMPDIR="$fuzz_scratch/tmp" build-fuzz/fuzz/riruride_fuzz \
+  TMPDIR="$scratch/tmp" build-fuzz/fuzz/riruride_fuzz \
     -max_total_time=60 -max_len=8192 -close_fd_mask=2 -print_final_stats=1 \
     -dict=fuzz/riruride.dict -artifact_prefix="$PWD/build-fuzz/artifacts/" \
-    "$fuzz_scratch/corpus" || fuzz_status=$?
-  rm -rf "$fuzz_scratch"
-  if [ "$fuzz_status" -ne 0 ]; then
-    echo "== fuzzer FAILED: the input is saved in build-fuzz/artifacts/" >&2
-    exit "$fuzz_status"
+    "$scratch/corpus" || status=$?
+  rm -rf "$scratch"
+  [ "$status" -eq 0 ] || echo "the fuzzer found an input that breaks a rule: see build-fuzz/artifacts/"
+  return "$status"
+}
+
+leg_fuzz() {
+  cmake --preset fuzz && cmake --build --preset fuzz --parallel "$jobs" &&
+    one_test_leg fuzz run_fuzzer
+}
+
+# Debian: g++-mingw-w64-x86-64, wine, and the GoogleTest sources (googletest).
+windows_missing() {
+  if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+    echo "x86_64-w64-mingw32-g++-posix not found (Debian: g++-mingw-w64-x86-64)"
+  elif ! command -v wine >/dev/null || ! command -v wineserver >/dev/null; then
+    echo "wine not found (Debian: wine)"
+  elif [ ! -f /usr/src/googletest/CMakeLists.txt ]; then
+    echo "no GoogleTest sources in /usr/src/googletest (Debian: googletest)"
+  fi
+}
+
+# Also compares riruride.exe's documents byte for byte with the native build's.
+leg_windows() {
+  cmake --preset windows -DRIRURIDE_LINUX_RIRURIDE="$PWD/build/riruride" &&
+    cmake --build --preset windows --parallel "$jobs" &&
+    ctest_leg windows --preset windows
+}
+
+# The benchmark's generator and script on small sources; the real measurement
+# (256 MiB) is bench/run_bench.py, see the README.
+leg_bench() {
+  one_test_leg bench python3 bench/run_bench.py build/riruride --work build/bench-smoke \
+    --mib 2 --small-mib 1 --repeat 3 --smoke
+}
+
+# --- running the legs ---------------------------------------------------------------
+
+declare -A pids
+# start LEG: runs leg_LEG in the background, its output in its log; its exit
+# status and its seconds go to LEG.status.
+start() {
+  local began=$SECONDS
+  { "leg_$1" > "$logs/$1.log" 2>&1; echo "$? $((SECONDS - began))" > "$logs/$1.status"; } &
+  pids[$1]=$!
+}
+
+missing=$(wants fuzz && fuzz_missing)
+if wants fuzz; then
+  if [ -n "$missing" ]; then skip_leg fuzz "$missing"; else start fuzz; fi
+fi
+wants asan && start asan
+
+# The native build comes first: the native, browser, bench and windows legs use it.
+native_status=0
+if wants native || wants browser || wants bench || wants windows; then
+  native_build > "$logs/native-build.log" 2>&1 || native_status=$?
+  if [ "$native_status" -ne 0 ]; then
+    echo "== the native build failed: $logs/native-build.log"
+    cat "$logs/native-build.log"
+    for leg in native browser bench windows; do
+      wants "$leg" && printf 'passed 0\nfailed 1\n' > "$logs/$leg.result"
+    done
+  else
+    wants native && start native
+    wants browser && start browser
+    if wants bench; then
+      if [ -x /usr/bin/time ]; then start bench
+      else skip_leg bench "no GNU time at /usr/bin/time (Debian: time)"; fi
+    fi
+    if wants windows; then
+      missing=$(windows_missing)
+      if [ -n "$missing" ]; then skip_leg windows "$missing"; else start windows; fi
+    fi
   fi
 fi
 
-# --- Windows: riruride.exe cross-built with MinGW-w64, tested under Wine ------
-# Debian: g++-mingw-w64-x86-64, wine, and the GoogleTest sources (googletest).
-# The end-to-end run also compares riruride.exe's documents byte for byte with
-# those of the native build above.
-win_skip=""
-if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
-  win_skip="x86_64-w64-mingw32-g++-posix not found (Debian: g++-mingw-w64-x86-64)"
-elif ! command -v wine >/dev/null || ! command -v wineserver >/dev/null; then
-  win_skip="wine not found (Debian: wine)"
-elif [ ! -f /usr/src/googletest/CMakeLists.txt ]; then
-  win_skip="no GoogleTest sources in /usr/src/googletest (Debian: googletest)"
-fi
-if [ -n "$win_skip" ]; then
-  echo "== Windows leg skipped: $win_skip"
-else
-  echo "== Windows leg: riruride.exe cross-built with MinGW-w64, tests under Wine"
-  cmake --preset windows -DRIRURIDE_LINUX_RIRURIDE="$PWD/build/riruride"
-  cmake --build --preset windows --parallel "$jobs"
-  ctest --preset windows
-fi
+failed_legs=""
+for leg in $legs; do
+  [ -n "${pids[$leg]:-}" ] || continue
+  wait "${pids[$leg]}"
+  read -r status seconds < "$logs/$leg.status" || status=1
+  rm -f "$logs/$leg.status"
+  [ -f "$logs/$leg.result" ] || printf 'passed 0\nfailed 1\n' > "$logs/$leg.result"
+  counts=$(python3 scripts/test_report.py summary "$logs/$leg.result" | tail -n 1)
+  if [ "$status" -ne 0 ]; then
+    failed_legs="$failed_legs $leg"
+    echo "== $leg FAILED: its log, $logs/$leg.log:"
+    cat "$logs/$leg.log"
+    echo "== end of the $leg log"
+  fi
+  echo "== $leg: $counts (${seconds:-?} s)"
+done
+
+results=()
+for leg in $legs; do
+  [ -f "$logs/$leg.result" ] && results+=("$logs/$leg.result")
+done
+python3 scripts/test_report.py summary "${results[@]}"
+[ -z "$failed_legs" ] && [ "$native_status" -eq 0 ]

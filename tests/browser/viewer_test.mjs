@@ -10,8 +10,11 @@
 // screenshot. With --screenshots DIR it also saves a picture of each layout.
 //
 // Usage: node viewer_test.mjs --exe PATH [--screenshots DIR]
-// Prints "SKIP: ..." and exits 0 when Chromium or playwright-core is missing;
-// exits 1 when a check fails or riruride does not write its document.
+// Reports in the one form of the test runners (tests/e2e/harness.py): a line
+// "PASS <check>", "FAIL <check>: <detail>" or "SKIP <test>: <reason>" each,
+// then "N passed, M failed, K skipped". Exits 0 after a skip, when Chromium
+// or playwright-core is missing; 1 when a check fails or riruride does not
+// write its document.
 
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -112,23 +115,30 @@ const NAME_LOOKUP_SHIM = `(() => {
   };
 })();`;
 
+let passes = 0;
 let failures = 0;
 
 // Prints one check's outcome; a failed check makes the run exit 1.
 function check(ok, what, detail = '') {
   if (ok) {
-    console.log(`ok - ${what}`);
+    passes += 1;
+    console.log(`PASS ${what}`);
   } else {
     failures += 1;
-    console.log(`not ok - ${what}${detail ? `\n    ${detail}` : ''}`);
+    console.log(`FAIL ${what}${detail ? `: ${detail}` : ''}`);
   }
+}
+
+function summary(skipped) {
+  console.log(`${passes} passed, ${failures} failed, ${skipped} skipped`);
 }
 
 const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
 const shown = (value) => JSON.stringify(value);
 
 function skip(reason) {
-  console.log(`SKIP: ${reason}`);
+  console.log(`SKIP viewer in a browser: ${reason}`);
+  summary(1);
   process.exit(0);
 }
 
@@ -179,7 +189,7 @@ function writeDocument(exe, testCase, dir) {
   fs.copyFileSync(path.join(REPOSITORY, testCase.source), source);
   const run = spawnSync(exe, [source], {
     cwd: dir,
-    env: { ...process.env, TEMP: dir, BROWSER: 'true' },
+    env: { ...process.env, TEMP: dir, TMPDIR: dir, BROWSER: 'true' },
     encoding: 'utf8',
   });
   const document = path.join(dir, 'zuvaduv_multiview.htm');
@@ -463,7 +473,7 @@ async function main() {
   }
 
   fs.rmSync(work, { recursive: true, force: true });
-  console.log(failures === 0 ? '# all browser checks passed' : `# ${failures} browser check(s) failed`);
+  summary(0);
   process.exit(failures === 0 ? 0 : 1);
 }
 

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Counts what the test legs did, for scripts/test_all.sh.
+
+    test_report.py ctest JUNIT_FILE     a CTest run's counts, as result lines
+    test_report.py summary RESULT_FILE...
+
+Result lines, one leg's file:
+    passed N
+    failed N
+    skip <test>: <reason>
+A CTest test whose output ends its report with "N passed, M failed, K
+skipped" (the runners of tests/e2e/harness.py, the browser test) counts as
+those N, M and K, with its "SKIP <case>: <reason>" lines; a GoogleTest binary
+run as one test (under Wine) counts as its own tests; any other test counts
+once. `summary` prints every skipped leg and case with its reason, then the
+line "N passed, M failed, K skipped" over all legs.
+"""
+
+import os
+import re
+import sys
+import xml.etree.ElementTree as ElementTree
+
+SUMMARY = re.compile(r"^(\d+) passed, (\d+) failed, (\d+) skipped$", re.M)
+SKIP = re.compile(r"^SKIP:? ?(.*)$", re.M)
+GTEST_PASSED = re.compile(r"^\[  PASSED  \] (\d+) tests?\.$", re.M)
+GTEST_FAILED = re.compile(r"^\[  FAILED  \] (\d+) tests?, listed below:$", re.M)
+GTEST_SKIPPED = re.compile(r"^\[  SKIPPED \] (\d+) tests?, listed below:$", re.M)
+GTEST_SKIP_REASON = re.compile(r"^(.*)\n\[  SKIPPED \] (\S+) \(\d+ ms\)$", re.M)
+
+
+def runner_counts(name: str, output: str):
+    """(passed, failed, skip lines) from a runner's report; None without one."""
+    found = SUMMARY.findall(output)
+    if not found:
+        return None
+    passed, failed, skipped = (int(n) for n in found[-1])
+    skips = ["%s: %s" % (name, text) for text in SKIP.findall(output)]
+    skips += ["%s: (no reason given)" % name] * (skipped - len(skips))
+    return passed, failed, skips[:max(skipped, 0)]
+
+
+def gtest_counts(name: str, output: str):
+    """(passed, failed, skip lines) from a GoogleTest binary's own summary."""
+    passed = GTEST_PASSED.findall(output)
+    if not passed:
+        return None
+    failed = GTEST_FAILED.findall(output)
+    skipped = GTEST_SKIPPED.findall(output)
+    skips = []
+    if skipped:
+        # GTEST_SKIP's message is the line before "[  SKIPPED ] Suite.Test (N ms)".
+        skips = ["%s: %s: %s" % (name, test, reason) for reason, test in
+                 GTEST_SKIP_REASON.findall(output)]
+        skips += ["%s: (skipped by GoogleTest)" % name] * (int(skipped[-1]) - len(skips))
+    return int(passed[-1]), int(failed[-1]) if failed else 0, skips
+
+
+def ctest_results(junit: str) -> list:
+    passed = failed = 0
+    skips = []
+    for case in ElementTree.parse(junit).getroot().iter("testcase"):
+        name = case.get("name")
+        status = case.get("status")
+        output = case.findtext("system-out") or ""
+        counts = runner_counts(name, output) or gtest_counts(name, output)
+        if counts is not None:
+            p, f, s = counts
+            if status == "fail" and f == 0:
+                f = 1   # it failed after its report, or its report is not all
+            passed, failed, skips = passed + p, failed + f, skips + s
+        elif status == "run":
+            passed += 1
+        elif status in ("notrun", "disabled"):
+            reasons = SKIP.findall(output)
+            skips.append("%s: %s" % (name, reasons[0] if reasons
+                                     else "skipped by CTest (%s)" % status))
+        else:
+            failed += 1
+    return result_lines(passed, failed, skips)
+
+
+def result_lines(passed: int, failed: int, skips: list) -> list:
+    return ["passed %d" % passed, "failed %d" % failed] + ["skip " + s for s in skips]
+
+
+def summary(files: list) -> list:
+    passed = failed = 0
+    skips = []
+    for path in files:
+        leg = os.path.basename(path).split(".")[0]
+        with open(path) as f:
+            for line in f.read().splitlines():
+                word, _, rest = line.partition(" ")
+                if word == "passed":
+                    passed += int(rest)
+                elif word == "failed":
+                    failed += int(rest)
+                elif word == "skip":
+                    skips.append("skipped: %s: %s" % (leg, rest))
+    return skips + ["%d passed, %d failed, %d skipped" % (passed, failed, len(skips))]
+
+
+def main() -> int:
+    if len(sys.argv) < 3 or sys.argv[1] not in ("ctest", "summary"):
+        print("usage: test_report.py ctest JUNIT_FILE | summary RESULT_FILE...",
+              file=sys.stderr)
+        return 2
+    if sys.argv[1] == "ctest":
+        lines = ctest_results(sys.argv[2])
+    else:
+        lines = summary(sys.argv[2:])
+    print("\n".join(lines))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
