@@ -189,24 +189,6 @@ CASES = [
     Case("BROWSER unset: xdg-open from PATH", THREE, "three_pages.htm",
          browser="fallback-on-path", posix_only=True),
 
-    # --- failures ---------------------------------------------------------
-    Case("missing source", None, None, exit_code=1, place="absent.svg",
-         stderr=("{source}", "errno:ENOENT")),
-    Case("directory as source", None, None, exit_code=1, place="folder.svg",
-         setup="source-dir", stderr=("{source}",)),
-    Case("source that cannot be opened (a socket)", None, None, exit_code=1,
-         setup="source-socket", stderr=("{source}",), posix_only=True),
-    Case("unreadable source", THREE, None, exit_code=1, setup="source-unreadable",
-         stderr=("{source}", "errno:EACCES")),
-    Case("read-only working folder", THREE, None, exit_code=1, setup="cwd-readonly",
-         place="../elsewhere/plan.svg", args=("{real}",), source_path="{real}",
-         stderr=("note",)),
-    Case("working folder removed", THREE, None, exit_code=1, setup="cwd-removed",
-         place="../elsewhere/plan.svg", args=("{real}",), source_path="{real}",
-         stderr=("note",), posix_only=True),
-    Case("fragment name taken by a folder", THREE, None, exit_code=1,
-         setup="fragment-blocked", stderr=("note",)),
-
     # --- Windows: the command line as it reaches the program ---------------
     Case("two quoted paths stay one path, which names no file", THREE, None,
          exit_code=1, place="a.svg", source_path='{abs}" "{dir}\\b.svg',
@@ -233,6 +215,24 @@ CASES = [
          command_line='{program} "{abs}"'),
     Case("TEMP and TMP unset: nothing is made", THREE, None, exit_code=1, temp="none",
          stderr=("note",), windows_only=True, command_line='{program} "{abs}"'),
+
+    # --- failures ---------------------------------------------------------
+    Case("missing source", None, None, exit_code=1, place="absent.svg",
+         stderr=("{source}", "errno:ENOENT")),
+    Case("directory as source", None, None, exit_code=1, place="folder.svg",
+         setup="source-dir", stderr=("{source}",)),
+    Case("source that cannot be opened (a socket)", None, None, exit_code=1,
+         setup="source-socket", stderr=("{source}",), posix_only=True),
+    Case("unreadable source", THREE, None, exit_code=1, setup="source-unreadable",
+         stderr=("{source}", "errno:EACCES")),
+    Case("read-only working folder", THREE, None, exit_code=1, setup="cwd-readonly",
+         place="../elsewhere/plan.svg", args=("{real}",), source_path="{real}",
+         stderr=("note",)),
+    Case("working folder removed", THREE, None, exit_code=1, setup="cwd-removed",
+         place="../elsewhere/plan.svg", args=("{real}",), source_path="{real}",
+         stderr=("note",), posix_only=True),
+    Case("fragment name taken by a folder", THREE, None, exit_code=1,
+         setup="fragment-blocked", stderr=("note",)),
 ]
 
 
@@ -334,3 +334,18 @@ def check(case: Case, outcome: Outcome, expected_dir: str) -> list:
         problems += part(case, outcome)
     problems += check_document(case, outcome, expected_dir)
     return problems
+
+
+def snapshot(root: str, skip: str) -> set:
+    """Returns every file and folder below `root`, as paths relative to it,
+    leaving out the folder `skip` (the recorder's) and what it holds."""
+    seen = set()
+    for folder, dirs, files in os.walk(root):
+        if folder == skip:
+            dirs[:] = []
+            continue
+        for name in dirs + files:
+            full = os.path.join(folder, name)
+            if full != skip:
+                seen.add(os.path.relpath(full, root))
+    return seen

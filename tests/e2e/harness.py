@@ -81,21 +81,6 @@ class Scratch:
             shutil.rmtree(self.root, ignore_errors=True)
 
 
-def snapshot(root: str, skip: str) -> set:
-    """Returns every file and folder below `root`, as paths relative to it,
-    leaving out the folder `skip` (the recorder's) and what it holds."""
-    seen = set()
-    for folder, dirs, files in os.walk(root):
-        if folder == skip:
-            dirs[:] = []
-            continue
-        for name in dirs + files:
-            full = os.path.join(folder, name)
-            if full != skip:
-                seen.add(os.path.relpath(full, root))
-    return seen
-
-
 def fragments_left(work: str) -> list:
     return [n for n in FRAGMENT_NAMES if os.path.isfile(os.path.join(work, n))]
 

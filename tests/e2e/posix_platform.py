@@ -132,7 +132,7 @@ class Posix:
                 private_tmp, os.path.relpath(document, SYSTEM_FOLDER))
             observed.document_key = document
             observed.created_elsewhere = {
-                os.path.join(SYSTEM_FOLDER, p) for p in harness.snapshot(private_tmp, None)}
+                os.path.join(SYSTEM_FOLDER, p) for p in cases.snapshot(private_tmp, None)}
         return observed
 
     def private_tmp_missing(self) -> str:

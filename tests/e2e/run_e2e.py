@@ -133,9 +133,9 @@ def run_case(case: Case, platform, opts) -> list:
             os.makedirs(doc_folder, exist_ok=True)
         apply_setup(case, s, source, doc_folder)
 
-        before = harness.snapshot(s.root, s.rec)
+        before = cases.snapshot(s.root, s.rec)
         run = platform.run(case, s, variables)
-        after = harness.snapshot(s.root, s.rec)
+        after = cases.snapshot(s.root, s.rec)
         if case.setup == "cwd-removed":
             after.add("work")   # removed by the platform's start, not by riruride
 
