@@ -172,7 +172,9 @@ wants asan && start asan
 # The native build comes first: the native, browser, bench and windows legs use it.
 native_status=0
 if wants native || wants browser || wants bench || wants windows; then
+  began=$SECONDS
   native_build > "$logs/native-build.log" 2>&1 || native_status=$?
+  echo "== native build ($((SECONDS - began)) s)"
   if [ "$native_status" -ne 0 ]; then
     echo "== the native build failed: $logs/native-build.log"
     cat "$logs/native-build.log"
