@@ -41,7 +41,7 @@ rm -f "$logs"/*.result "$logs"/*.log "$logs"/*.junit.xml
 
 # skip_leg LEG REASON: the leg cannot run here.
 skip_leg() {
-  echo "skip $1 leg: $2" > "$logs/$1.result"
+  echo "skip the whole leg: $2" > "$logs/$1.result"
   echo "skipped: $2" > "$logs/$1.log"
 }
 
@@ -197,7 +197,10 @@ fi
 
 failed_legs=""
 for leg in $legs; do
-  [ -n "${pids[$leg]:-}" ] || continue
+  if [ -z "${pids[$leg]:-}" ]; then   # skipped, or its build failed
+    echo "== $leg: $(python3 scripts/test_report.py summary "$logs/$leg.result" | tail -n 1)"
+    continue
+  fi
   wait "${pids[$leg]}"
   read -r status seconds < "$logs/$leg.status" || status=1
   rm -f "$logs/$leg.status"
