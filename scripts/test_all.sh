@@ -202,6 +202,7 @@ for leg in $legs; do
     continue
   fi
   wait "${pids[$leg]}"
+  seconds="?"
   read -r status seconds < "$logs/$leg.status" || status=1
   rm -f "$logs/$leg.status"
   [ -f "$logs/$leg.result" ] || printf 'passed 0\nfailed 1\n' > "$logs/$leg.result"
@@ -212,7 +213,7 @@ for leg in $legs; do
     cat "$logs/$leg.log"
     echo "== end of the $leg log"
   fi
-  echo "== $leg: $counts (${seconds:-?} s)"
+  echo "== $leg: $counts ($seconds s)"
 done
 
 results=()
