@@ -97,9 +97,9 @@ class Observed:
     """What a platform read back from one run of riruride."""
     exit_code: Optional[int]        # None: the run did not end in time
     stderr: Optional[bytes]         # None: not observable on this platform
-    elapsed: float                  # seconds until riruride ended
-    document_path: bytes            # where the document must be, as handed to the browser
-    launched: Optional[list]        # what the stand-in browser got; None: not started
+    elapsed: float = 0.0            # seconds until riruride ended
+    document_path: bytes = b""      # where the document must be, as handed to the browser
+    launched: Optional[list] = None   # what the stand-in browser got; None: not started
     problems: list = field(default_factory=list)   # what the platform's own checks found
     document_file: Optional[str] = None   # where to read the document when it is
     document_key: Optional[str] = None    # not in the scratch tree, and its name

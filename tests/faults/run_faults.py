@@ -317,27 +317,34 @@ CASES: list = [
 ]
 
 
-def main() -> int:
+def run_suite(cases: list, binary_path: str, checker_path: str, prefix: str) -> int:
+    """Runs each (name, check) of `cases` on a copy of the binary in a fresh
+    Tree of its own below a folder named from `prefix`, and reports them.
+    Returns the exit status."""
     global CHECKER
-    if len(sys.argv) != 3:
-        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
-        return 2
-    CHECKER = os.path.abspath(sys.argv[2])
-    root = tempfile.mkdtemp(prefix="riruride-faults-")
+    CHECKER = os.path.abspath(checker_path)
+    root = tempfile.mkdtemp(prefix=prefix)
     os.chmod(root, 0o755)
     tally = harness.Tally()
     try:
         # A copy that the unprivileged user can reach wherever the build lies.
         binary = os.path.join(root, "riruride")
-        shutil.copy(sys.argv[1], binary)
+        shutil.copy(binary_path, binary)
         os.chmod(binary, 0o755)
-        for name, check in CASES:
+        for name, check in cases:
             tree = Tree(root, name)
             tally.run(name, lambda: check(binary, tree))
             tree.remove()
     finally:
         shutil.rmtree(root, ignore_errors=True)
     return tally.finish()
+
+
+def main() -> int:
+    if len(sys.argv) != 3:
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    return run_suite(CASES, sys.argv[1], sys.argv[2], "riruride-faults-")
 
 
 if __name__ == "__main__":
