@@ -37,8 +37,8 @@ std::FILE* open_file(const char* path, OpenMode mode);
 // be deleted.
 bool remove_file(const char* path);
 
-// Returns true when anything, even a link that leads nowhere, has the name
-// `path`, or when that cannot be told.
+// Returns true when anything, even a link that leads nowhere, is known to
+// have the name `path`.
 bool entry_exists(const char* path);
 
 // Returns true when `first` and `second` both exist and are the same file
@@ -51,7 +51,8 @@ bool replace_file(const char* from, const char* to);
 
 // From now on SIGINT, SIGTERM and SIGHUP remove the files that open_file made
 // and that are still there, then end the process as the signal would have.
-// A signal ignored when the process started stays ignored. Windows has no
+// A signal that is ignored or already handled (as under nohup, or by a
+// fuzzer that runs riruride in its own process) is left so. Windows has no
 // such signals for a program without a console: nothing is done there.
 void remove_created_files_on_interrupt();
 

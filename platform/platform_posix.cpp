@@ -189,7 +189,7 @@ bool remove_file(const char* path) {
 
 bool entry_exists(const char* path) {
   struct stat status;
-  return lstat(path, &status) == 0 || errno != ENOENT;
+  return lstat(path, &status) == 0;
 }
 
 bool same_file(const char* first, const char* second) {
@@ -213,7 +213,7 @@ void remove_created_files_on_interrupt() {
   for (int number : kInterrupts) sigaddset(&action.sa_mask, number);
   for (int number : kInterrupts) {
     struct sigaction before;
-    if (sigaction(number, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+    if (sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_DFL) {
       sigaction(number, &action, nullptr);
     }
   }

@@ -138,10 +138,11 @@ std::FILE* open_file(const char* path, OpenMode mode) {
 
 bool remove_file(const char* path) { return std::remove(path) == 0; }
 
+// A file held open by a program that shares nothing has no attributes to
+// read, but exists all the same.
 bool entry_exists(const char* path) {
-  if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return true;
-  DWORD code = GetLastError();
-  return code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND;
+  return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ||
+         GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
 bool same_file(const char* first, const char* second) {
