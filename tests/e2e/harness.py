@@ -101,9 +101,6 @@ class Observed:
     document_path: bytes = b""      # where the document must be, as handed to the browser
     launched: Optional[list] = None   # what the stand-in browser got; None: not started
     problems: list = field(default_factory=list)   # what the platform's own checks found
-    document_file: Optional[str] = None   # where to read the document when it is
-    document_key: Optional[str] = None    # not in the scratch tree, and its name
-    created_elsewhere: set = field(default_factory=set)   # what appeared there
 
 
 def launched_arguments(launches: list) -> Optional[list]:

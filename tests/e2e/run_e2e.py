@@ -10,8 +10,8 @@ judges what it did with cases.check().
 The only part that differs per platform is how riruride is started and how
 what it did is read back: posix_platform.py runs the binary here,
 tests/wine/wine_platform.py runs riruride.exe under Wine as a drop onto it
-would. Every case's environment names TEMP and TMPDIR inside its scratch tree;
-the case about the fallback to /tmp runs in a private mount namespace.
+would. Every case's environment names TEMP and TMPDIR inside its scratch
+tree (the fallback to /tmp is the safety suite's, in a private /tmp).
 """
 
 from __future__ import annotations
@@ -87,19 +87,25 @@ def temp_setting(case: Case, s: Scratch, platform):
         return {"TEMP": "", fallback: seen(plain)}, plain
     if kind == "none":
         return {"TEMP": None, fallback: None}, None
-    if kind == "system":
-        return {"TEMP": "", fallback: None}, None
+    if kind == "work":
+        return {"TEMP": seen(s.work)}, s.work
     raise ValueError("unknown temp kind " + kind)
 
 
 def apply_setup(case: Case, s: Scratch, source: str, doc_folder) -> None:
-    if case.setup == "stale":
+    if case.setup == "stale-document":
         with open(os.path.join(doc_folder, DOCUMENT_NAME), "wb") as f:
             f.write(b"<html>document of an earlier run</html>\r\n" * 200)
+    elif case.setup == "stale-fragments":
         with open(os.path.join(s.work, "tmp2.htm"), "wb") as f:
             f.write(b'<NOBR><A name="page9"><embed src="old.svg"> 9</A></NOBR>\r\n' * 50)
         with open(os.path.join(s.work, "tmp3.htm"), "wb") as f:
             f.write(b'<LI><A href="#page9">[9] Old</A>\r\n' * 50)
+    elif case.setup == "fragment-file":
+        with open(os.path.join(s.work, "tmp2.htm"), "wb") as f:
+            f.write(b"notes of the user's own\n")
+    elif case.setup == "document-hard-link":
+        os.link(source, os.path.join(doc_folder, DOCUMENT_NAME))
     elif case.setup == "source-unreadable":
         if harness.running_as_root():
             raise Skipped("running as root, file permissions are not enforced")
@@ -137,12 +143,9 @@ def run_case(case: Case, platform, opts) -> list:
         run = platform.run(case, s, variables)
         after = cases.snapshot(s.root, s.rec)
         if case.setup == "cwd-removed":
-            after.add("work")   # removed by the platform's start, not by riruride
+            after["work"] = before["work"]   # removed by the platform's start, not by riruride
 
-        doc_file = run.document_file or (
-            os.path.join(doc_folder, DOCUMENT_NAME) if doc_folder else None)
-        doc_key = run.document_key or (
-            os.path.relpath(doc_file, s.root) if doc_folder else None)
+        doc_file = os.path.join(doc_folder, DOCUMENT_NAME) if doc_folder else None
         outcome = Outcome(
             exit_code=run.exit_code, stderr=run.stderr, elapsed=run.elapsed,
             source_path=platform.encode(s.expand(case.source_path)),
@@ -150,11 +153,11 @@ def run_case(case: Case, platform, opts) -> list:
             document=harness.read_file(doc_file) if doc_file else None,
             launched=run.launched,
             fragments_left=harness.fragments_left(s.work),
-            created=(after - before) | run.created_elsewhere, removed=before - after,
-            document_key=doc_key,
+            document_key=os.path.relpath(doc_file, s.root) if doc_file else None,
+            **cases.differences(before, after),
             fragment_keys={os.path.join("work", n) for n in cases.FRAGMENT_NAMES})
         problems = cases.check(case, outcome, EXPECTED) + run.problems
-        if opts.checker and outcome.document is not None and not problems:
+        if opts.checker and case.expected is not None and not problems:
             problems += shape_problems(opts.checker, doc_file, outcome)
         return problems
     finally:
@@ -208,7 +211,7 @@ def main() -> int:
     # Cases that mean nothing on this platform are neither run nor counted.
     selected = [c for c in selected if not platform.not_for_here(c)]
     if opts.exe:
-        platform = posix_platform.Posix(opts.exe, opts.scratch)
+        platform = posix_platform.Posix(opts.exe)
     else:
         platform = wine_platform.Wine(opts.wine, opts.scratch, opts.linux_exe)
     tally = harness.Tally()

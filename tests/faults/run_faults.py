@@ -20,6 +20,7 @@ Usage: run_faults.py RIRURIDE_BINARY RIRURIDE_CHECK_DOCUMENT
 """
 
 import os
+import re
 import resource
 import shutil
 import signal
@@ -68,7 +69,7 @@ class Tree(Scratch):
     user) with the source, and the recording browser."""
 
     def __init__(self, base: str, name: str):
-        super().__init__(base, name.replace(" ", "_").replace(",", "") + "-", shared=True)
+        super().__init__(base, re.sub(r"[^A-Za-z0-9.-]+", "_", name) + "-", shared=True)
         self.source = os.path.join(self.root, "source.svg")
         self.recorder = harness.write_recorder(os.path.join(self.root, "browser.sh"), self.rec)
         self.write_source(SMALL_SOURCE)
@@ -122,17 +123,23 @@ def forget_launches(tree: Tree) -> None:
 
 def check_failed(tree: Tree, outcome: Observed, message: str,
                  document_before: Optional[bytes]) -> list:
-    """The run failed as it should: exit 1, exactly `message`, no browser, no
-    fragment, and the document as it was before the run (absent when None)."""
+    """The run failed as it should: exit 1, exactly `message` ({new} in it
+    stands for the suffix of the new document's name), no browser, no
+    fragment, no new document, and the document as it was before the run
+    (absent when None)."""
     problems = []
     if outcome.exit_code != 1:
         problems.append("exit code %d, expected 1" % outcome.exit_code)
-    expected = ("riruride: " + message + "\n").encode()
-    if outcome.stderr != expected:
+    expected = "riruride: " + message + "\n"
+    pattern = re.escape(expected).replace(re.escape("{new}"), r"\.[0-9a-f]{8}")
+    if not re.fullmatch(pattern.encode(), outcome.stderr):
         problems.append("message %r, expected %r" % (outcome.stderr, expected))
     left = sorted(os.listdir(tree.work))
     if left:
         problems.append("left behind in the working folder: %s" % left)
+    left = sorted(set(os.listdir(tree.temp)) - {DOCUMENT_NAME})
+    if left:
+        problems.append("left behind in TEMP: %s" % left)
     if document_before is None:
         if os.path.lexists(tree.document):
             problems.append("a document was left in TEMP")
@@ -230,12 +237,13 @@ def case_working_folder_not_writable(binary, tree):
 def case_temp_not_writable(binary, tree):
     os.chmod(tree.temp, 0o555)
     return check_failed(tree, run_riruride(binary, tree, unprivileged=True),
-                        "cannot create %s: Permission denied" % tree.document, None)
+                        "cannot create %s{new}: Permission denied" % tree.document, None)
 
 
 def case_earlier_document_of_another_user(binary, tree):
     # A shared TEMP such as /tmp: sticky, and the earlier document belongs to
-    # someone else, so it may be neither replaced nor removed.
+    # someone else, so it may be neither replaced nor removed. The new
+    # document is written, cannot take the earlier one's place, and goes.
     if not running_as_root():
         raise Skipped("needs root to make a document of another user")
     os.chmod(tree.temp, 0o1777)
@@ -244,7 +252,8 @@ def case_earlier_document_of_another_user(binary, tree):
         f.write(earlier)
     os.chmod(tree.document, 0o644)
     return check_failed(tree, run_riruride(binary, tree, unprivileged=True),
-                        "cannot create %s: Permission denied" % tree.document, earlier)
+                        "cannot replace %s: Operation not permitted" % tree.document,
+                        earlier)
 
 
 def case_page_list_over_file_limit(binary, tree):
@@ -271,7 +280,7 @@ def case_document_over_file_limit(binary, tree):
     os.remove(tree.document)
     return (problems
             + disk_full(binary, tree, MANY_PAGES,
-                        "cannot write %s: File too large" % tree.document, limit)
+                        "cannot write %s{new}: File too large" % tree.document, limit)
             + recovered(binary, tree, 12000))
 
 
@@ -286,7 +295,7 @@ def case_working_folder_full(binary, tree):
 def case_temp_full(binary, tree):
     with Tmpfs(tree.temp, "128k"):
         problems = disk_full(binary, tree, MANY_PAGES,
-                             "cannot write %s: No space left on device" % tree.document)
+                             "cannot write %s{new}: No space left on device" % tree.document)
     return problems + recovered(binary, tree, 12000)
 
 
