@@ -7,7 +7,6 @@
 #include "document/page_list.h"
 #include "document/viewer_document.h"
 #include "platform/platform.h"
-#include "scan/line_buffer.h"
 #include "stream/text_file.h"
 
 namespace run_sequence {
@@ -89,8 +88,7 @@ bool write_viewer(const char* document_path, std::string_view source_path,
   text_file::TextWriter document;
   if (!document.open(document_path, error)) return false;
   viewer_document::DocumentInputs inputs{source_path, scan, kPageListName, kOutlineName};
-  LineBuffer copy_buffer;
-  bool written = viewer_document::write_document(document, inputs, copy_buffer, error);
+  bool written = viewer_document::write_document(document, inputs, error);
   if (close_after(written, document, error)) return true;
   // A half-written document would show a wrong viewer; take it away.
   cleanup.add(document_path);

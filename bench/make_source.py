@@ -10,7 +10,8 @@ another part of it:
               CR LF, the rest in LF
   utf16le     the typical drawing as UTF-16 little-endian with a byte-order mark
   pages       every line a page group (the output is as large as the source)
-  one-line    a minified drawing: one line without any line end
+  one-line    a minified drawing: one line without any line end, page groups
+              of a thousand paths
   cr-only     the typical drawing with CR alone as every line end
   long-lines  page groups of 2,000-byte path lines
 
@@ -31,6 +32,8 @@ LONG_LINE_SIZE = 2000
 # About the bytes of one page group of the typical drawing, which sets the
 # number of outline entries.
 TYPICAL_PAGE_SIZE = 3600
+# Paths per page group of the one-line drawing: about 110 KiB per page.
+MINIFIED_PATHS_PER_PAGE = 1000
 
 SIZES = [("595.28", "841.89"), ("841.89", "595.28"), ("612", "792"),
          ("1190.55", "841.89"), ("420.94", "595.28")]
@@ -172,10 +175,18 @@ def pages_only(size):
     return "".join(lines) + " " * (size - used)
 
 
+def minified_page(rng, pools, number):
+    lines = [page_head(rng, number)]
+    lines += [rng.choice(pools.short) for _ in range(MINIFIED_PATHS_PER_PAGE)]
+    lines.append("</g>")
+    return lines
+
+
 def one_line(rng, size):
-    # The line breaks of the typical drawing taken out: the whole file is one
-    # line, markers and all.
-    return drawing_text(rng, size, lambda _: "", typical_page, TYPICAL_PAGE_SIZE)
+    # A minified drawing: its line breaks taken out, the whole file is one
+    # line, with pages of many paths, so that markers lie far apart.
+    return drawing_text(rng, size, lambda _: "", minified_page,
+                        MINIFIED_PATHS_PER_PAGE * 110)
 
 
 def source_bytes(shape, size):

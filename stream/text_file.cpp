@@ -74,6 +74,8 @@ bool TextWriter::open(const char* path, std::string* error) {
   write_errno_ = 0;
   used_ = 0;
   file_ = open_stream(path, platform::OpenMode::kWriteBytes, "cannot create", error);
+  // The buffer here is the only one: each flush is one write of the system.
+  if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
   return file_ != nullptr;
 }
 
@@ -104,9 +106,10 @@ void TextWriter::write(std::string_view text) {
 }
 
 void TextWriter::write_number(long long value) {
-  char digits[24];
-  auto result = std::to_chars(digits, digits + sizeof digits, value);
-  write(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+  constexpr std::size_t kMaxDigits = 20;  // "-9223372036854775808"
+  if (sizeof buffer_ - used_ < kMaxDigits) flush_buffer();
+  auto result = std::to_chars(buffer_ + used_, buffer_ + sizeof buffer_, value);
+  used_ = static_cast<std::size_t>(result.ptr - buffer_);
 }
 
 void TextWriter::write_blanks(std::size_t count) {
@@ -137,35 +140,37 @@ void TextWriter::flush_buffer() {
   used_ = 0;
 }
 
-// The bytes before the next CR or LF are copied from the reader's buffer in
-// runs; only at a CR or LF is the single byte looked at.
-std::size_t TextReader::read_piece(char* piece, std::size_t capacity) {
-  std::size_t count = 0;
-  while (count + 1 < capacity && (bytes_.buffered_size() != 0 || bytes_.refill())) {
-    std::size_t room = std::min(capacity - 1 - count, bytes_.buffered_size());
-    const char* run = bytes_.buffered();
-    const char* line_end = find_line_end(run, room);
-    std::size_t run_size =
-        line_end != nullptr ? static_cast<std::size_t>(line_end - run) : room;
-    std::memcpy(piece + count, run, run_size);
-    bytes_.take(run_size);
-    count += run_size;
-    if (line_end == nullptr) continue;
-    int byte = bytes_.get();
-    if (byte == '\r' && bytes_.peek() == '\n') byte = bytes_.get();
-    piece[count++] = static_cast<char>(byte);
-    if (byte == '\n') break;
+namespace {
+
+// Writes `size` bytes at `bytes`, a CR before each LF that no CR precedes;
+// `after_cr` tells whether the byte before them was a CR. Returns whether
+// their last byte is a CR.
+bool copy_text_run(const char* bytes, std::size_t size, bool after_cr, TextWriter& to) {
+  const char* end = bytes + size;
+  const char* run = bytes;
+  for (const char* lf = run; (lf = static_cast<const char*>(std::memchr(
+                                  lf, '\n', static_cast<std::size_t>(end - lf)))) != nullptr;
+       ++lf) {
+    bool has_cr = lf != bytes ? lf[-1] == '\r' : after_cr;
+    if (has_cr) continue;
+    to.write_bytes(std::string_view(run, static_cast<std::size_t>(lf - run)));
+    to.write_bytes("\r");
+    run = lf;
   }
-  piece[count] = '\0';
-  return count;
+  to.write_bytes(std::string_view(run, static_cast<std::size_t>(end - run)));
+  return size != 0 ? end[-1] == '\r' : after_cr;
 }
 
-CopyResult copy_text_file(const char* path, TextWriter& to, char* buffer,
-                          std::size_t capacity, std::string* error) {
-  TextReader reader;
+}  // namespace
+
+CopyResult copy_text_file(const char* path, TextWriter& to, std::string* error) {
+  ByteReader reader;
   if (!reader.open(path, error)) return CopyResult::kNotOpened;
-  while (std::size_t count = reader.read_piece(buffer, capacity)) {
-    to.write(std::string_view(buffer, count));
+  bool after_cr = false;
+  while (reader.refill()) {
+    std::size_t size = reader.buffered_size();
+    after_cr = copy_text_run(reader.buffered(), size, after_cr, to);
+    reader.take(size);
   }
   if (reader.failed()) {
     *error = reader.failure();
