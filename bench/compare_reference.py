@@ -69,7 +69,8 @@ def outline_line(rng, count):
 
 def filler_line(rng):
     size = rng.choice([rng.randint(0, 40), rng.randint(40, 300), rng.randint(250, 2000)])
-    alphabet = b'<path d="M 10 20 L 30.5 40" fill="#ff00aa"/> width height title <g'
+    alphabet = (b'<path d="M 10 20 L 30.5 40" fill="#ff00aa"/> width height title <g'
+                b' page <pag </pag age <g id="pag ""pagepage""')
     line = bytes(rng.choice(alphabet) for _ in range(min(size, 64)))
     line = (line * (size // max(1, len(line)) + 1))[:size]
     if rng.random() < 0.05:

@@ -100,14 +100,33 @@ LineKind marker_at(const char* at, const char* end) {
   return LineKind::kIgnored;
 }
 
-// Returns the first marker wholly in [at, end), or nullptr.
+// Returns the first marker wholly in [at, end), or nullptr. Every marker holds
+// "page"; the search goes for its 'g', much rarer in a drawing than the '<'
+// that starts every element. Markers cannot overlap, so the first "page" of a
+// marker belongs to the first marker.
 const char* find_marker(const char* at, const char* end) {
-  while ((at = static_cast<const char*>(
-              std::memchr(at, '<', static_cast<std::size_t>(end - at)))) != nullptr) {
-    if (marker_at(at, end) != LineKind::kIgnored) return at;
-    ++at;
-  }
-  return nullptr;
+  constexpr std::string_view kPage = "page";
+  constexpr std::size_t kPageAt[] = {kPageGroupMarker.find(kPage),
+                                     kOutlineEntryMarker.find(kPage),
+                                     kOutlineEndMarker.find(kPage)};
+  constexpr std::size_t kGAt = kPage.find('g');
+  if (static_cast<std::size_t>(end - at) < kOutlineEndMarker.size()) return nullptr;
+  const char* found = nullptr;
+  wide_bytes::find_byte_if(at + kGAt, end, 'g', [&](const char* g) {
+    const char* page = g - kGAt;
+    if (static_cast<std::size_t>(end - page) < kPage.size() ||
+        std::memcmp(page, kPage.data(), kPage.size()) != 0) {
+      return false;
+    }
+    for (std::size_t page_at : kPageAt) {
+      if (static_cast<std::size_t>(page - at) < page_at) continue;
+      if (marker_at(page - page_at, end) == LineKind::kIgnored) continue;
+      found = page - page_at;
+      return true;
+    }
+    return false;
+  });
+  return found;
 }
 
 // Passes over the lines, and the 255-byte pieces of long lines, that hold no

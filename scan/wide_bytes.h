@@ -1,9 +1,9 @@
 #ifndef RIRURIDE_SCAN_WIDE_BYTES_H_
 #define RIRURIDE_SCAN_WIDE_BYTES_H_
 
-// The two byte loops of the scan that run over the whole source: taking the
-// low bytes of UTF-16 code units and finding the last line end before a
-// place. Where GCC or Clang targets SSE2 (every x86-64) they take 16 bytes at
+// The byte loops of the scan that run over the whole source: taking the low
+// bytes of UTF-16 code units, finding a byte that passes a test, and finding
+// the last line end before a place. Where GCC or Clang targets SSE2 (every x86-64) they take 16 bytes at
 // a step; the plain loops give the same results everywhere else.
 
 #include <cstddef>
@@ -43,6 +43,27 @@ inline void take_low_bytes(const char* units, std::size_t count, bool little_end
 #endif
   const char* low = units + (little_endian ? 0 : 1);
   for (; done < count; ++done) out[done] = low[2 * done];
+}
+
+// Returns the first `byte` in [begin, end) at which `accept(at)` holds, or
+// nullptr. `accept` may look at the bytes from `at` up to `end`.
+template <typename Accept>
+const char* find_byte_if(const char* begin, const char* end, char byte, Accept accept) {
+#if defined(RIRURIDE_WIDE_BYTES_SSE2)
+  const __m128i wanted = _mm_set1_epi8(byte);
+  for (; end - begin >= 16; begin += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+    auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
+    for (; hits != 0; hits &= hits - 1) {
+      const char* at = begin + __builtin_ctz(hits);
+      if (accept(at)) return at;
+    }
+  }
+#endif
+  for (; begin != end; ++begin) {
+    if (*begin == byte && accept(begin)) return begin;
+  }
+  return nullptr;
 }
 
 // Returns the last CR or LF in [begin, end), or nullptr.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -103,13 +102,6 @@ void TextWriter::write(std::string_view text) {
     put_run("\r\n", 2);
     text.remove_prefix(run + 1);
   }
-}
-
-void TextWriter::write_number(long long value) {
-  constexpr std::size_t kMaxDigits = 20;  // "-9223372036854775808"
-  if (sizeof buffer_ - used_ < kMaxDigits) flush_buffer();
-  auto result = std::to_chars(buffer_ + used_, buffer_ + sizeof buffer_, value);
-  used_ = static_cast<std::size_t>(result.ptr - buffer_);
 }
 
 void TextWriter::write_blanks(std::size_t count) {

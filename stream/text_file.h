@@ -6,6 +6,7 @@
 // disk as CR LF and every other byte, 0x1A included, is written as it is.
 // ByteReader reads raw bytes.
 
+#include <charconv>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -92,7 +93,13 @@ class TextWriter {
     std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
   }
-  void write_number(long long value);
+  // Writes `value` in decimal, straight into the buffer.
+  void write_number(long long value) {
+    constexpr std::size_t kMaxDigits = 20;  // "-9223372036854775808"
+    if (sizeof buffer_ - used_ < kMaxDigits) flush_buffer();
+    std::to_chars_result written = std::to_chars(buffer_ + used_, buffer_ + sizeof buffer_, value);
+    used_ = static_cast<std::size_t>(written.ptr - buffer_);
+  }
   void write_blanks(std::size_t count);
 
  private:
