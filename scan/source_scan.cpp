@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "scan/wide_bytes.h"
+#include "stream/wide_bytes.h"
 
 namespace source_scan {
 namespace {
@@ -75,7 +75,7 @@ ReadLine read_source_line(Scanner& scanner) {
     }
     std::size_t room =
         std::min(kMaxStored - stored, static_cast<std::size_t>(scanner.end - scanner.at));
-    const char* line_end = text_file::find_line_end(scanner.at, room);
+    const char* line_end = wide_bytes::find_line_end(scanner.at, scanner.at + room);
     std::size_t count = line_end ? static_cast<std::size_t>(line_end - scanner.at) + 1 : room;
     std::memcpy(scanner.line.data() + stored, scanner.at, count);
     scanner.at += count;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "stream/wide_bytes.h"
 
 namespace text_file {
 namespace {
@@ -21,14 +22,6 @@ std::FILE* open_stream(const char* path, platform::OpenMode mode,
 }
 
 }  // namespace
-
-const char* find_line_end(const char* bytes, std::size_t size) {
-  const void* lf = std::memchr(bytes, '\n', size);
-  std::size_t before_lf =
-      lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes) : size;
-  const void* cr = std::memchr(bytes, '\r', before_lf);
-  return static_cast<const char*>(cr != nullptr ? cr : lf);
-}
 
 ByteReader::~ByteReader() { close(); }
 
@@ -140,11 +133,10 @@ namespace {
 bool copy_text_run(const char* bytes, std::size_t size, bool after_cr, TextWriter& to) {
   const char* end = bytes + size;
   const char* run = bytes;
-  for (const char* lf = run; (lf = static_cast<const char*>(std::memchr(
-                                  lf, '\n', static_cast<std::size_t>(end - lf)))) != nullptr;
-       ++lf) {
-    bool has_cr = lf != bytes ? lf[-1] == '\r' : after_cr;
-    if (has_cr) continue;
+  if (size != 0 && bytes[0] == '\n' && !after_cr) {
+    to.write_bytes("\r");
+  }
+  for (const char* lf = bytes; (lf = wide_bytes::find_lf_without_cr(lf + 1, end)) != nullptr;) {
     to.write_bytes(std::string_view(run, static_cast<std::size_t>(lf - run)));
     to.write_bytes("\r");
     run = lf;

@@ -15,9 +15,6 @@
 
 namespace text_file {
 
-// Returns the first CR or LF among the `size` bytes at `bytes`, or nullptr.
-const char* find_line_end(const char* bytes, std::size_t size);
-
 // Reads a binary stream through a fixed buffer of its own. A read error ends
 // the stream like its end does; failed() tells the two apart afterwards.
 class ByteReader {

@@ -1,9 +1,9 @@
-#ifndef RIRURIDE_SCAN_WIDE_BYTES_H_
-#define RIRURIDE_SCAN_WIDE_BYTES_H_
+#ifndef RIRURIDE_STREAM_WIDE_BYTES_H_
+#define RIRURIDE_STREAM_WIDE_BYTES_H_
 
-// The byte loops of the scan that run over the whole source: taking the low
-// bytes of UTF-16 code units, finding a byte that passes a test, and finding
-// the last line end before a place. Where GCC or Clang targets SSE2 (every x86-64) they take 16 bytes at
+// The byte loops that run over the whole source and the whole document:
+// taking the low bytes of UTF-16 code units, finding a byte that passes a
+// test, line ends, and a LF that no CR precedes. Where GCC or Clang targets SSE2 (every x86-64) they take 16 bytes at
 // a step; the plain loops give the same results everywhere else.
 
 #include <cstddef>
@@ -66,6 +66,44 @@ const char* find_byte_if(const char* begin, const char* end, char byte, Accept a
   return nullptr;
 }
 
+// Returns the first CR or LF in [begin, end), or nullptr.
+inline const char* find_line_end(const char* begin, const char* end) {
+#if defined(RIRURIDE_WIDE_BYTES_SSE2)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; end - begin >= 16; begin += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+    int hits = _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
+    if (hits != 0) return begin + __builtin_ctz(static_cast<unsigned>(hits));
+  }
+#endif
+  for (; begin != end; ++begin) {
+    if (is_line_end(*begin)) return begin;
+  }
+  return nullptr;
+}
+
+// Returns the first LF in [begin, end) whose byte before, begin[-1] for the
+// first, is no CR, or nullptr.
+inline const char* find_lf_without_cr(const char* begin, const char* end) {
+#if defined(RIRURIDE_WIDE_BYTES_SSE2)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; end - begin >= 16; begin += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+    __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin - 1));
+    int hits = _mm_movemask_epi8(
+        _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(block, lf)));
+    if (hits != 0) return begin + __builtin_ctz(static_cast<unsigned>(hits));
+  }
+#endif
+  for (; begin < end; ++begin) {
+    if (*begin == '\n' && begin[-1] != '\r') return begin;
+  }
+  return nullptr;
+}
+
 // Returns the last CR or LF in [begin, end), or nullptr.
 inline const char* find_last_line_end(const char* begin, const char* end) {
 #if defined(RIRURIDE_WIDE_BYTES_SSE2)
@@ -91,4 +129,4 @@ inline const char* find_last_line_end(const char* begin, const char* end) {
 
 }  // namespace wide_bytes
 
-#endif  // RIRURIDE_SCAN_WIDE_BYTES_H_
+#endif  // RIRURIDE_STREAM_WIDE_BYTES_H_
