@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Runs two riruride binaries, a reference (such as a build of an earlier
 commit) and the one under test, on the same sources and compares their
-documents byte for byte, with their exit status and messages.
+documents byte for byte, with their exit status and messages. With
+--encodings it needs no reference: each generated text is run as plain bytes
+and as UTF-16 of both byte orders behind their marks (high bytes of every
+kind, some files ending in half a code unit), which must give the same
+document, though the read buffer's edges fall elsewhere in the text.
 
 The sources: the fuzz corpus, the end-to-end fixtures and generated sources
 (--count of them, from --seed on) that put markers, CR LF pairs, long lines
@@ -14,6 +18,7 @@ Exit status 0 when every document is the same, 1 when any differs, 2 on a
 usage error.
 
 usage: compare_reference.py REFERENCE RIRURIDE [--count N] [--seed N] [--keep DIR]
+       compare_reference.py --encodings RIRURIDE [--count N] [--seed N] [--keep DIR]
 """
 
 import argparse
@@ -152,7 +157,8 @@ def generated_text(rng, text_size, edges):
 
 def encode(rng, text, encoding):
     """Returns the file bytes for `text` in `encoding`: plain, or UTF-16 of
-    either order behind its mark, high bytes mostly zero."""
+    either order behind its mark, high bytes mostly zero, some files ending in
+    half a code unit."""
     if encoding == "plain":
         return text
     units = bytearray()
@@ -179,6 +185,38 @@ def generated_source(seed):
     text = generated_text(rng, end, edges[:-1] if end < edges[-1] + 3 else edges)
     name = f"gen{seed:05d}_{encoding}" + "_" * rng.choice([0, 0, 40, 150])
     return name + ".svg", encode(rng, text, encoding)
+
+
+def same_text_sources(seed):
+    """Returns (name, [file bytes]) for generated text number `seed`: as plain
+    bytes behind two bytes that are no mark, and as UTF-16 of both orders."""
+    rng = random.Random(seed)
+    size = rng.randint(READ_BUFFER // 2, 3 * READ_BUFFER)
+    # The edges of the plain file's reads and of the UTF-16 files' reads.
+    edges = sorted({edge for k in range(1, 8)
+                    for edge in (READ_BUFFER * k, (READ_BUFFER * k - 2) // 2)
+                    if edge < size - 3000})
+    text = generated_text(rng, size, edges)
+    plain = b"xx" + text
+    return f"text{seed:05d}.svg", [plain, encode(rng, text, "le"), encode(rng, text, "be")]
+
+
+def compare_encodings(binary, work, seed):
+    """Returns None when the plain and UTF-16 files of text `seed` give the
+    same results, else what differs; the differing file is left in `work`."""
+    name, files = same_text_sources(seed)
+    source = work / name
+    results = []
+    for data in files:
+        source.write_bytes(data)
+        results.append(run(binary, source, work / "run"))
+    for encoding, result in zip(["UTF-16 LE", "UTF-16 BE"], results[1:]):
+        if result != results[0]:
+            return f"{encoding} differs from plain bytes" + (
+                f" from document byte {first_difference(result[2], results[0][2])}"
+                if result[2] and results[0][2] else "")
+    source.unlink()
+    return None
 
 
 def run(binary, source, scratch):
@@ -223,23 +261,40 @@ def compare(reference, binary, source, work):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("reference")
-    parser.add_argument("riruride")
+    parser.add_argument("binaries", nargs="+", metavar="BINARY",
+                        help="REFERENCE RIRURIDE, or with --encodings RIRURIDE")
+    parser.add_argument("--encodings", action="store_true",
+                        help="compare plain and UTF-16 runs of one binary")
     parser.add_argument("--count", type=int, default=300, help="generated sources")
     parser.add_argument("--seed", type=int, default=0, help="first generated source")
     parser.add_argument("--keep", default="compare-failures",
                         help="folder for generated sources that differ")
     args = parser.parse_args()
-    for binary in (args.reference, args.riruride):
+    if len(args.binaries) != (1 if args.encodings else 2):
+        parser.error("give REFERENCE and RIRURIDE, or --encodings and RIRURIDE")
+    for binary in args.binaries:
         if not os.access(binary, os.X_OK):
             parser.error(f"no binary at {binary}")
-    reference = Path(args.reference).resolve()
-    binary = Path(args.riruride).resolve()
+    binaries = [Path(binary).resolve() for binary in args.binaries]
+    keep = Path(args.keep)
 
     failures = 0
     checked = 0
     with tempfile.TemporaryDirectory(prefix="riruride-compare-") as base:
         work = Path(base)
+        if args.encodings:
+            for seed in range(args.seed, args.seed + args.count):
+                checked += 1
+                difference = compare_encodings(binaries[0], work, seed)
+                if difference:
+                    failures += 1
+                    keep.mkdir(parents=True, exist_ok=True)
+                    name = same_text_sources(seed)[0]
+                    shutil.copy(work / name, keep / name)
+                    print(f"DIFFERS text {seed} (the file kept in {keep}): {difference}")
+            print(f"{checked} texts in three encodings, {failures} with different results")
+            return 1 if failures else 0
+        reference, binary = binaries
         given = sorted((REPO_DIR / "fuzz" / "corpus").iterdir()) + sorted(
             (REPO_DIR / "tests" / "e2e" / "sources").iterdir())
         for source in given:
@@ -258,7 +313,6 @@ def main():
             difference = compare(reference, binary, source, work)
             if difference:
                 failures += 1
-                keep = Path(args.keep)
                 keep.mkdir(parents=True, exist_ok=True)
                 shutil.copy(source, keep / name)
                 print(f"DIFFERS {name} (kept in {keep}): {difference}")

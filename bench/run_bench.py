@@ -128,8 +128,9 @@ class Riruride:
         self.binary = str(binary)
         self.scratch = scratch
         scratch.mkdir(parents=True, exist_ok=True)
+        # The stand-in browser by its full path: no search of PATH.
         self.env = dict(os.environ, TEMP=str(scratch), TMPDIR=str(scratch),
-                        BROWSER="true", LC_ALL="C")
+                        BROWSER=shutil.which("true") or "true", LC_ALL="C")
 
     def command(self, source):
         return [self.binary, str(source)]
