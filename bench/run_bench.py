@@ -171,8 +171,8 @@ class Shape:
         document = riruride.document()
         self.pages = page_count(document)
         page_list, outline = fragment_sizes(document)
-        floor_dir = work / "floor-run"
-        floor_dir.mkdir(exist_ok=True)
+        floor_dir = work / "floor-run" / name
+        floor_dir.mkdir(parents=True, exist_ok=True)
         self.floor = [str(floor), str(source), str(page_list), str(outline),
                       str(len(document)), str(floor_dir)]
         self.written = page_list + outline + len(document)
@@ -193,8 +193,14 @@ class Shape:
         return seconds
 
     def run_round(self):
+        # Each run starts with nothing left to write back: the hundreds of
+        # MB that a run on an output-bound shape writes would otherwise slow
+        # down the runs after it.
+        os.sync()
         self.times["riruride"].append(self.riruride.run(self.source))
+        os.sync()
         self.times["floor"].append(checked("floor", run_once(self.floor)))
+        os.sync()
         self.times["grep -c"].append(self.grep())
 
     def ratio(self, to, pick):
@@ -274,15 +280,19 @@ def main():
     # A freshly written source is still being flushed to disk; that would
     # slow down whatever runs meanwhile.
     os.sync()
-    riruride = Riruride(binary, work / "run")
     tool_env = dict(os.environ, LC_ALL="C")
-    shapes = [Shape(name, sources[name], riruride, floor, work, tool_env) for name in names]
+    # Each shape runs in folders of its own: a run replaces the document of
+    # the run before it, and emptying a large document of another shape would
+    # be counted in.
+    shapes = [Shape(name, sources[name], Riruride(binary, work / "run" / name), floor, work,
+                    tool_env) for name in names]
+    riruride = Riruride(binary, work / "run" / "memory")
 
     for _ in range(args.repeat):
         for shape in shapes:
             shape.run_round()
     for shape in shapes:
-        shape.peak = riruride.peak_memory(shape.source)
+        shape.peak = shape.riruride.peak_memory(shape.source)
     peaks = {"small": [], "large": []}
     for _ in range(3):
         peaks["small"].append(riruride.peak_memory(small))
