@@ -87,12 +87,12 @@ void TextWriter::write(std::string_view text) {
   while (!text.empty()) {
     const void* lf = std::memchr(text.data(), '\n', text.size());
     if (lf == nullptr) {
-      put_run(text.data(), text.size());
+      write_bytes(text);
       return;
     }
     std::size_t run = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
-    put_run(text.data(), run);
-    put_run("\r\n", 2);
+    write_bytes(text.substr(0, run));
+    write_bytes("\r\n");
     text.remove_prefix(run + 1);
   }
 }
