@@ -84,11 +84,13 @@ ReadLine read_source_line(Scanner& scanner) {
   }
   scanner.line[stored] = '\0';
   int reads = static_cast<int>(stored);
-  if (scanner.encoding != SourceEncoding::kPlainBytes) reads = 2 * reads + split_unit_at_end;
+  if (scanner.encoding != SourceEncoding::kPlainBytes) {
+    reads = 2 * reads + (split_unit_at_end ? 1 : 0);
+  }
   return ReadLine{reads, stored};
 }
 
-// Returns the marker that starts at `at`, a '<' before `end`.
+// Returns the marker that starts at `at` and ends before `end`, if any.
 LineKind marker_at(const char* at, const char* end) {
   auto starts_with = [&](std::string_view marker) {
     return static_cast<std::size_t>(end - at) >= marker.size() &&
@@ -102,8 +104,8 @@ LineKind marker_at(const char* at, const char* end) {
 
 // Returns the first marker wholly in [at, end), or nullptr. Every marker holds
 // "page"; the search goes for its 'g', much rarer in a drawing than the '<'
-// that starts every element. Markers cannot overlap, so the first "page" of a
-// marker belongs to the first marker.
+// that starts every element. Markers cannot overlap, so the first "page" that
+// is part of a marker is part of the first marker.
 const char* find_marker(const char* at, const char* end) {
   constexpr std::string_view kPage = "page";
   constexpr std::size_t kPageAt[] = {kPageGroupMarker.find(kPage),

@@ -3,11 +3,11 @@
 
 // The byte loops that run over the whole source and the whole document:
 // taking the low bytes of UTF-16 code units, finding a byte that passes a
-// test, line ends, and a LF that no CR precedes. Where GCC or Clang targets SSE2 (every x86-64) they take 16 bytes at
-// a step; the plain loops give the same results everywhere else.
+// test, line ends, and a LF that no CR precedes. Where GCC or Clang targets
+// SSE2 (every x86-64) they take 16 bytes at a step; the plain loops give the
+// same results everywhere else.
 
 #include <cstddef>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
