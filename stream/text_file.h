@@ -86,7 +86,10 @@ class TextWriter {
   void write(std::string_view text);
   // Writes `bytes` as they are: for text whose line ends are CR LF already.
   void write_bytes(std::string_view bytes) {
-    if (bytes.size() > sizeof buffer_ - used_) return put_run(bytes.data(), bytes.size());
+    if (bytes.size() > sizeof buffer_ - used_) {
+      put_run(bytes.data(), bytes.size());
+      return;
+    }
     std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
   }
@@ -94,8 +97,8 @@ class TextWriter {
   void write_number(long long value) {
     constexpr std::size_t kMaxDigits = 20;  // "-9223372036854775808"
     if (sizeof buffer_ - used_ < kMaxDigits) flush_buffer();
-    std::to_chars_result written = std::to_chars(buffer_ + used_, buffer_ + sizeof buffer_, value);
-    used_ = static_cast<std::size_t>(written.ptr - buffer_);
+    char* end = std::to_chars(buffer_ + used_, buffer_ + sizeof buffer_, value).ptr;
+    used_ = static_cast<std::size_t>(end - buffer_);
   }
   void write_blanks(std::size_t count);
 
