@@ -65,7 +65,7 @@ bool TextWriter::open(const char* path, std::string* error) {
   path_ = path;
   write_errno_ = 0;
   used_ = 0;
-  file_ = open_stream(path, platform::OpenMode::kWriteBytes, "cannot create", error);
+  file_ = open_stream(path, platform::OpenMode::kCreateNew, "cannot create", error);
   // The buffer here is the only one: each flush is one write of the system.
   if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
   return file_ != nullptr;
