@@ -6,7 +6,8 @@
  * In order: creates the page-list and outline fragments in FOLDER; reads
  * SOURCE in 128 KiB reads and, as the reads go, writes each fragment's bytes
  * in 64 KiB writes, in step with the share of the source read so far; closes
- * them; creates the document and writes its bytes; deletes the fragments.
+ * them; writes the document's bytes under a new name and moves it onto the
+ * document of the run before; deletes the fragments.
  *
  * usage: floor SOURCE PAGE_LIST_BYTES OUTLINE_BYTES DOCUMENT_BYTES FOLDER
  */
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
   if (fstat(source, &status) != 0) fail("cannot stat", source_path);
   long long source_size = status.st_size > 0 ? (long long)status.st_size : 1;
 
-  char page_list_path[4096], outline_path[4096], document_path[4096];
+  char page_list_path[4096], outline_path[4096], new_document_path[4096], document_path[4096];
   struct Output page_list, outline, document;
   open_output(&page_list, folder, "tmp2.htm", page_list_bytes, page_list_path,
               sizeof page_list_path);
@@ -120,9 +121,11 @@ int main(int argc, char** argv) {
   close_output(&page_list);
   close_output(&outline);
 
-  open_output(&document, folder, "zuvaduv_multiview.htm", document_bytes, document_path,
-              sizeof document_path);
+  open_output(&document, folder, "zuvaduv_multiview.htm.new", document_bytes,
+              new_document_path, sizeof new_document_path);
   close_output(&document);
+  snprintf(document_path, sizeof document_path, "%s/zuvaduv_multiview.htm", folder);
+  if (rename(new_document_path, document_path) != 0) fail("cannot replace", document_path);
   if (unlink(page_list_path) != 0) fail("cannot delete", page_list_path);
   if (unlink(outline_path) != 0) fail("cannot delete", outline_path);
   return 0;
