@@ -18,14 +18,18 @@ Exit status 0 when every target is met, 1 when not or when a command fails,
 judged: small sources say nothing about speed; the run only proves that the
 generator, the floor, riruride and the measurement work together.
 
-usage: run_bench.py [RIRURIDE] [--work DIR] [--repeat N] [--mib N] [--small-mib N]
-                    [--large-mib N] [--one-line-mib N] [--shapes A,B] [--smoke] [--markdown]
+Before it times a shape it checks riruride's document with
+riruride_check_document (the rules every document keeps, fuzz/document_shape.h)
+and takes the page count from it.
+
+usage: run_bench.py [RIRURIDE] [--checker PATH] [--work DIR] [--repeat N] [--mib N]
+                    [--small-mib N] [--large-mib N] [--one-line-mib N] [--shapes A,B]
+                    [--smoke] [--markdown]
 """
 
 import argparse
 import hashlib
 import os
-import re
 import shutil
 import statistics
 import subprocess
@@ -35,6 +39,10 @@ from pathlib import Path
 
 BENCH_DIR = Path(__file__).resolve().parent
 REPO_DIR = BENCH_DIR.parent
+sys.path.insert(0, str(REPO_DIR / "tests" / "e2e"))
+
+import harness  # noqa: E402
+
 FLOOR_TARGET = 2.0    # riruride's time / the floor's, at most, on every shape
 GREP_TARGET = 1.0     # riruride's time / grep -c's, at most, on the typical drawing
 MEMORY_TARGET = 0.10  # growth of the peak memory from the small to the large drawing
@@ -124,8 +132,9 @@ class Riruride:
     """Runs riruride the way a user would, from a scratch folder that also
     receives the document, with a browser that does nothing."""
 
-    def __init__(self, binary, scratch):
+    def __init__(self, binary, checker, scratch):
         self.binary = str(binary)
+        self.checker = str(checker)
         self.scratch = scratch
         scratch.mkdir(parents=True, exist_ok=True)
         # The stand-in browser by its full path: no search of PATH.
@@ -142,16 +151,18 @@ class Riruride:
     def document(self):
         return (self.scratch / DOCUMENT_NAME).read_bytes()
 
+    def page_count(self, source):
+        """The page count of the document of the last run, on `source`;
+        exits when the document breaks a rule."""
+        pages, broken = harness.document_shape(self.checker, str(self.scratch / DOCUMENT_NAME),
+                                               os.fsencode(str(source)))
+        if broken is not None:
+            sys.exit(f"run_bench.py: the document of {source} breaks a rule: {broken}")
+        return pages
+
     def peak_memory(self, source):
         return peak_memory(self.command(source), self.scratch, self.env,
                            self.scratch / "time-report.txt")
-
-
-def page_count(document):
-    match = re.search(rb"var  mPage=(\d+);", document[:4096])
-    if match is None:
-        sys.exit("run_bench.py: no page count in the document")
-    return int(match.group(1))
 
 
 class Shape:
@@ -169,7 +180,7 @@ class Shape:
         checked("cat", run_once(["cat", str(source)]))
         riruride.run(source)
         document = riruride.document()
-        self.pages = page_count(document)
+        self.pages = riruride.page_count(source)
         page_list, outline = fragment_sizes(document)
         floor_dir = work / "floor-run" / name
         floor_dir.mkdir(parents=True, exist_ok=True)
@@ -237,6 +248,8 @@ def print_table(shapes, markdown):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("riruride", nargs="?", default=str(REPO_DIR / "build" / "riruride"))
+    parser.add_argument("--checker", help="riruride_check_document (default: "
+                        "fuzz/riruride_check_document beside RIRURIDE)")
     parser.add_argument("--work", default=os.path.join(
         os.environ.get("TMPDIR", "/tmp"), "riruride-bench"),
         help="folder for the generated sources and the runs (default: %(default)s)")
@@ -264,6 +277,9 @@ def main():
     binary = Path(args.riruride).resolve()
     if not os.access(binary, os.X_OK):
         parser.error(f"no riruride binary at {binary}")
+    checker = Path(args.checker or binary.parent / "fuzz" / "riruride_check_document").resolve()
+    if not os.access(checker, os.X_OK):
+        parser.error(f"no riruride_check_document at {checker} (a build with the tests has it)")
     for tool in ("grep", "cat"):
         if shutil.which(tool) is None:
             parser.error(f"{tool} is not on PATH")
@@ -284,9 +300,9 @@ def main():
     # Each shape runs in folders of its own: a run replaces the document of
     # the run before it, and emptying a large document of another shape would
     # be counted in.
-    shapes = [Shape(name, sources[name], Riruride(binary, work / "run" / name), floor, work,
-                    tool_env) for name in names]
-    riruride = Riruride(binary, work / "run" / "memory")
+    shapes = [Shape(name, sources[name], Riruride(binary, checker, work / "run" / name), floor,
+                    work, tool_env) for name in names]
+    riruride = Riruride(binary, checker, work / "run" / "memory")
 
     for _ in range(args.repeat):
         for shape in shapes:
