@@ -86,9 +86,8 @@ leg_browser() {
   ctest_leg browser --preset default --label-regex browser
 }
 
-# The asan and fuzz builds yield to the release build, which four legs wait for.
 leg_asan() {
-  cmake --preset asan && nice -n 10 cmake --build --preset asan --parallel "$jobs" &&
+  cmake --preset asan && cmake --build --preset asan --parallel "$jobs" &&
     ctest_leg asan --preset asan --parallel "$jobs"
 }
 
@@ -124,7 +123,7 @@ run_fuzzer() {
 }
 
 leg_fuzz() {
-  cmake --preset fuzz && nice -n 10 cmake --build --preset fuzz --parallel "$jobs" &&
+  cmake --preset fuzz && cmake --build --preset fuzz --parallel "$jobs" &&
     one_test_leg fuzz run_fuzzer
 }
 
