@@ -1,13 +1,16 @@
 #include "app/run_sequence.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "document/page_list.h"
+#include "document/standalone_document.h"
 #include "document/viewer_document.h"
 #include "platform/platform.h"
 #include "scan/line_buffer.h"
+#include "stream/base64.h"
 #include "stream/text_file.h"
 
 namespace run_sequence {
@@ -46,7 +49,7 @@ class FilesToRemove {
   }
 
  private:
-  const char* paths_[3] = {};
+  const char* paths_[4] = {};
   std::size_t count_ = 0;
 };
 
@@ -59,21 +62,37 @@ bool close_after(bool first_ok, text_file::TextWriter& second, std::string* erro
   return false;
 }
 
-// Creates the two fragments and scans the open source into them, leaving the
-// outcome in `result`. Returns false with the reason in `error`.
+// Creates the fragments and scans the open source into them, leaving the
+// outcome in `result`. The standalone viewer gets a third fragment, the
+// source's bytes in base64, taken from the blocks the scan reads. Returns
+// false with the reason in `error`.
 bool scan_into_fragments(text_file::ByteReader& source, std::string_view source_path,
-                         FilesToRemove& cleanup, page_list::ScanResult& result,
-                         std::string* error) {
+                         ViewerKind viewer, FilesToRemove& cleanup,
+                         page_list::ScanResult& result, std::string* error) {
   text_file::TextWriter page_list;
   text_file::TextWriter outline;
+  text_file::TextWriter source_copy;
+  base64::LineEncoder encoder{&source_copy};
+  bool standalone = viewer == ViewerKind::kStandalone;
   if (!page_list.open(kPageListName, error)) return false;
   cleanup.add(kPageListName);
   if (!outline.open(kOutlineName, error)) return false;
   cleanup.add(kOutlineName);
+  if (standalone) {
+    if (!source_copy.open(kSourceCopyName, error)) return false;
+    cleanup.add(kSourceCopyName);
+    source.copy_blocks_to(&encoder);
+  }
 
-  result = page_list::write_fragments(source, page_list, outline, source_path);
+  result = page_list::write_fragments(
+      source, page_list, outline, source_path,
+      standalone ? page_list::EntryKind::kFrame : page_list::EntryKind::kEmbed);
 
   bool closed = close_after(outline.close(error), page_list, error);
+  if (standalone) {
+    base64::finish(encoder);
+    closed = close_after(closed, source_copy, error);
+  }
   source.close();
   if (!closed) return false;
   if (source.failed()) {
@@ -83,14 +102,29 @@ bool scan_into_fragments(text_file::ByteReader& source, std::string_view source_
   return true;
 }
 
-bool write_viewer(const char* document_path, std::string_view source_path,
+// Writes the document of `viewer` from the outcome of the scan.
+bool write_by_kind(text_file::TextWriter& document, ViewerKind viewer,
+                   const viewer_document::DocumentInputs& inputs, std::string* error) {
+  LineBuffer copy_buffer;
+  if (viewer == ViewerKind::kDefault) {
+    return viewer_document::write_document(document, inputs, copy_buffer, error);
+  }
+  std::string utf8_path = platform::path_to_utf8(inputs.source_path);
+  std::string path_text = standalone_document::path_as_html_text(utf8_path);
+  std::string source_url =
+      standalone_document::path_as_file_url(utf8_path, platform::path_separator());
+  standalone_document::StandaloneInputs standalone{inputs, path_text, source_url,
+                                                   kSourceCopyName};
+  return standalone_document::write_document(document, standalone, copy_buffer, error);
+}
+
+bool write_viewer(const char* document_path, std::string_view source_path, ViewerKind viewer,
                   const page_list::ScanResult& scan, FilesToRemove& cleanup,
                   std::string* error) {
   text_file::TextWriter document;
   if (!document.open(document_path, error)) return false;
   viewer_document::DocumentInputs inputs{source_path, scan, kPageListName, kOutlineName};
-  LineBuffer copy_buffer;
-  bool written = viewer_document::write_document(document, inputs, copy_buffer, error);
+  bool written = write_by_kind(document, viewer, inputs, error);
   if (close_after(written, document, error)) return true;
   // A half-written document would show a wrong viewer; take it away.
   cleanup.add(document_path);
@@ -109,6 +143,17 @@ void open_viewer(const char* document_path, LaunchCommand& command) {
 
 }  // namespace
 
+bool choose_viewer(const char* value, ViewerKind& viewer, std::string* error) {
+  if (value == nullptr || value[0] == '\0') return true;
+  if (std::string_view(value) == "standalone") {
+    viewer = ViewerKind::kStandalone;
+    return true;
+  }
+  *error = std::string(kViewerVariable) + " is \"" + value +
+           "\"; riruride knows only \"standalone\" (or leave it unset)";
+  return false;
+}
+
 void remove_enclosing_quotes(std::string& argument) {
   if (!argument.empty() && argument.front() == '"') argument.erase(0, 1);
   if (!argument.empty() && argument.back() == '"') argument.pop_back();
@@ -124,6 +169,13 @@ bool format_document_path(std::string_view folder, char separator, std::string& 
 }
 
 ExitStatus run(std::string command_argument, const RunOptions& options) {
+  std::string error;
+  ViewerKind viewer = options.viewer;
+  if (!choose_viewer(std::getenv(kViewerVariable), viewer, &error)) {
+    platform::report(error);
+    return kExitUsage;
+  }
+
   // An argument of quotes alone names no file either.
   remove_enclosing_quotes(command_argument);
   if (command_argument.empty()) {
@@ -131,7 +183,6 @@ ExitStatus run(std::string command_argument, const RunOptions& options) {
     return kExitUsage;
   }
 
-  std::string error;
   std::string& source_path = command_argument;
   if (!platform::resolve_source_path(source_path, &error)) return fail(error);
 
@@ -156,8 +207,8 @@ ExitStatus run(std::string command_argument, const RunOptions& options) {
 
   FilesToRemove cleanup;
   page_list::ScanResult scan;
-  if (!scan_into_fragments(source, source_path, cleanup, scan, &error) ||
-      !write_viewer(document_path.c_str(), source_path, scan, cleanup, &error)) {
+  if (!scan_into_fragments(source, source_path, viewer, cleanup, scan, &error) ||
+      !write_viewer(document_path.c_str(), source_path, viewer, scan, cleanup, &error)) {
     return fail(error);
   }
   cleanup.remove_all();

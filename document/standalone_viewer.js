@@ -8,8 +8,9 @@
 // A copy is made when its iframe comes near the view, and page groups hidden
 // in it are left out of it when nothing else in the drawing refers into them.
 //
-// The text is copied into an HTML <script> element of a Shift-JIS document:
-// keep it ASCII and never write the closing tag of a script element in it.
+// The text is copied into a script element of a Shift-JIS HTML document:
+// keep it ASCII, and never write in it the tags of a script element or the
+// start of an HTML comment (the build refuses them).
 
 (function () {
   'use strict';
@@ -305,7 +306,8 @@
       return;
     }
     readTitles(drawing);
-    resolveReferences(drawing, mSource);
+    // A relative source path is relative to this document, as an embed's is.
+    resolveReferences(drawing, new URL(mSource, document.baseURI).href);
     showCopiesLazily(drawing, surveyDrawing(drawing), frames);
   }
 

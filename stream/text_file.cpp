@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "stream/base64.h"
 
 namespace text_file {
 namespace {
@@ -58,6 +59,7 @@ bool ByteReader::refill() {
   }
   pos_ = 0;
   end_ = count;
+  if (copy_ != nullptr) base64::encode(*copy_, buffer_, count);
   return true;
 }
 
