@@ -167,9 +167,10 @@ def apply_setup(case: Case, s: Scratch, doc_folder) -> None:
             raise Skipped("running as root, folder permissions are not enforced "
                           "('working folder removed' covers an unusable folder)")
         os.chmod(s.work, 0o555)
-    elif case.setup == "fragment-blocked":
-        os.mkdir(os.path.join(s.work, "tmp3.htm"))
-        with open(os.path.join(s.work, "tmp3.htm", "keep"), "wb") as f:
+    elif case.setup in ("fragment-blocked", "fragment-blocked-tmp4"):
+        name = "tmp4.htm" if case.setup.endswith("tmp4") else "tmp3.htm"
+        os.mkdir(os.path.join(s.work, name))
+        with open(os.path.join(s.work, name, "keep"), "wb") as f:
             f.write(b"keep\n")
 
 
@@ -216,10 +217,12 @@ def run_program(exe: str, argv: list, case: Case, s: Scratch, env: dict):
         return code, f.read(), elapsed
 
 
-def base_environment() -> dict:
+def base_environment(case: Case) -> dict:
     env = dict(os.environ)
-    for name in ("TEMP", "TMPDIR", "BROWSER", "TMP"):
+    for name in ("TEMP", "TMPDIR", "BROWSER", "TMP", cases.VIEWER_VARIABLE):
         env.pop(name, None)
+    if case.viewer is not None:
+        env[cases.VIEWER_VARIABLE] = case.viewer
     return env
 
 
@@ -231,7 +234,7 @@ def run_case(case: Case, exe: str, keep: bool) -> Outcome:
         temp, tmpdir, doc_folder = temp_folder(case, s)
         if doc_folder:
             os.makedirs(doc_folder, exist_ok=True)
-        env = base_environment()
+        env = base_environment(case)
         if temp is not None:
             env["TEMP"] = temp
         if tmpdir is not None:

@@ -84,6 +84,7 @@ class Wine:
                 raise SystemExit("missing " + path + ": build the windows preset first")
         self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all")
         self.env.pop("RIRURIDE_WINEDEBUG", None)
+        self.env.pop(cases.VIEWER_VARIABLE, None)
         self.code_page = "cp" + self.run([self.launcher, "--acp"]).strip()
         self.run(["reg", "add", "HKCU\\Software\\Wine\\Debug", "/v", "RelayInclude",
                   "/t", "REG_SZ", "/d", TRACED_CALLS, "/f"])
@@ -262,9 +263,10 @@ def apply_setup(case: Case, s: Scratch, doc_folder) -> None:
         for name in cases.FRAGMENT_NAMES:
             with open(os.path.join(s.work, name), "wb") as f:
                 f.write(b"<LI>stale fragment line</LI>\r\n" * 50)
-    elif case.setup == "fragment-blocked":
-        os.mkdir(os.path.join(s.work, "tmp3.htm"))
-        with open(os.path.join(s.work, "tmp3.htm", "keep"), "wb") as f:
+    elif case.setup in ("fragment-blocked", "fragment-blocked-tmp4"):
+        name = "tmp4.htm" if case.setup.endswith("tmp4") else "tmp3.htm"
+        os.mkdir(os.path.join(s.work, name))
+        with open(os.path.join(s.work, name, "keep"), "wb") as f:
             f.write(b"keep\n")
     elif case.setup is not None and case.setup != "source-dir":
         raise Skipped("setup %s has no Windows form" % case.setup)
@@ -345,6 +347,7 @@ def run_case(wc: WinCase, wine: Wine, keep: bool):
         apply_setup(case, s, doc_folder)
         env = {name: None if value is None else wine.ansi(value)
                for name, value in temp_env.items()}
+        env[cases.VIEWER_VARIABLE] = None if case.viewer is None else wine.ansi(case.viewer)
         temp = env.get("TEMP") or env.get("TMP") or b""
         document_path = temp + b"\\" + cases.DOCUMENT_NAME.encode()
 
@@ -408,10 +411,11 @@ def cleanup(s: Scratch, keep: bool) -> None:
 SAME_NAME = "plan 1 & 100%.svg"
 
 
-def compare_with_linux(fixture: str, wine: Wine, linux_exe: str) -> list:
+def compare_with_linux(fixture: str, wine: Wine, linux_exe: str, viewer: str) -> list:
     """Runs both builds on `fixture` with the same source path string (a Linux
-    absolute path, which riruride.exe opens on Wine's drive Z:) and returns
-    what differs between their documents."""
+    absolute path, which riruride.exe opens on Wine's drive Z:) and
+    RIRURIDE_VIEWER=`viewer` ("" for the default viewer), and returns what
+    differs between their documents."""
     root = os.path.realpath(tempfile.mkdtemp(prefix="riruride-same-"))
     try:
         source = os.path.join(root, SAME_NAME)
@@ -420,6 +424,7 @@ def compare_with_linux(fixture: str, wine: Wine, linux_exe: str) -> list:
         os.mkdir(linux_temp)
         os.mkdir(windows_temp)
         env = dict(os.environ, TEMP=linux_temp, BROWSER="true")
+        env[cases.VIEWER_VARIABLE] = viewer
         done = subprocess.run([linux_exe, source], cwd=root, env=env, timeout=RUN_TIMEOUT,
                               stdin=subprocess.DEVNULL, capture_output=True)
         if done.returncode != 0:
@@ -428,7 +433,8 @@ def compare_with_linux(fixture: str, wine: Wine, linux_exe: str) -> list:
         try:
             program = wine.programs["Program Files"]
             code, err, _ = launch(wine, s, wine.ansi(program),
-                                  {"TEMP": wine.ansi(windows_path(windows_temp))},
+                                  {"TEMP": wine.ansi(windows_path(windows_temp)),
+                                   cases.VIEWER_VARIABLE: viewer.encode()},
                                   b'"' + wine.ansi(program) + b'" ' + os.fsencode(source))
         finally:
             cleanup(s, False)
@@ -504,8 +510,10 @@ def main() -> int:
                    check_message_boxes(p.case, boxes))
         if opts.linux_exe and not opts.only:
             for fixture in fixtures:
-                report("same document as the Linux build: " + fixture,
-                       compare_with_linux(fixture, wine, os.path.abspath(opts.linux_exe)))
+                for viewer, what in (("", "document"), ("standalone", "standalone document")):
+                    report("same %s as the Linux build: %s" % (what, fixture),
+                           compare_with_linux(fixture, wine, os.path.abspath(opts.linux_exe),
+                                              viewer))
         elif not opts.only:
             print("SKIP same document as the Linux build: no --linux-exe given")
             skipped += 1
