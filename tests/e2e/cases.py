@@ -68,6 +68,15 @@ class Case:
     viewer: Optional[str] = None     # RIRURIDE_VIEWER; None: removed from the environment
 
 
+def known_viewer(case: Case) -> bool:
+    return case.viewer in (None, "", "standalone")
+
+
+def fragments_made(case: Case) -> tuple:
+    """The fragments a run of the case makes (and removes again)."""
+    return FRAGMENT_NAMES if case.viewer == "standalone" else FRAGMENT_NAMES[:2]
+
+
 def expects_launch(case: Case) -> bool:
     return case.exit_code == 0 and case.browser in RECORDING_BROWSERS
 
@@ -233,6 +242,8 @@ CASES = [
          place="plan <1> & \"2\" 'x' 100% #3 \u56f3\u9762.svg", posix_only=True),
     Case("standalone: a path given relative is made absolute", THREE,
          "standalone_three_pages.htm", viewer="standalone", place="drawings/plan.svg"),
+    Case("standalone: stale document and fragments are replaced", THREE,
+         "standalone_three_pages.htm", viewer="standalone", setup="stale"),
     Case("standalone: unreadable source", THREE, None, exit_code=1, viewer="standalone",
          setup="source-unreadable", stderr=("{source}", "errno:EACCES")),
     Case("standalone: third fragment name taken by a folder", THREE, None, exit_code=1,

@@ -158,6 +158,9 @@ def apply_setup(case: Case, s: Scratch, doc_folder) -> None:
             f.write(b'<NOBR><A name="page9"><embed src="old.svg"> 9</A></NOBR>\r\n' * 50)
         with open(os.path.join(s.work, "tmp3.htm"), "wb") as f:
             f.write(b'<LI><A href="#page9">[9] Old</A>\r\n' * 50)
+        if "tmp4.htm" in cases.fragments_made(case):
+            with open(os.path.join(s.work, "tmp4.htm"), "wb") as f:
+                f.write(b"b2xkIHNvdXJjZQ==\r\n" * 50)
     elif case.setup == "source-unreadable":
         if running_as_root():
             raise Skipped("running as root, file permissions are not enforced")

@@ -260,7 +260,7 @@ def apply_setup(case: Case, s: Scratch, doc_folder) -> None:
     elif case.setup == "stale":
         with open(os.path.join(doc_folder, cases.DOCUMENT_NAME), "wb") as f:
             f.write(b"<html>document of an earlier run</html>\r\n" * 200)
-        for name in cases.FRAGMENT_NAMES:
+        for name in cases.fragments_made(case):
             with open(os.path.join(s.work, name), "wb") as f:
                 f.write(b"<LI>stale fragment line</LI>\r\n" * 50)
     elif case.setup in ("fragment-blocked", "fragment-blocked-tmp4"):
@@ -328,8 +328,10 @@ def traced_text(text: str) -> bytes:
 
 def check_message_boxes(case: Case, boxes: list) -> list:
     """The usage message is one wide message box without owner, icon or
-    other buttons than OK (style 0); no other run shows a box."""
-    if case.exit_code != 2:
+    other buttons than OK (style 0); no other run shows a box. An unknown
+    RIRURIDE_VIEWER ends with exit code 2 as well, reported like a failure
+    (on the standard error the launcher hands down)."""
+    if case.exit_code != 2 or not cases.known_viewer(case):
         return ["message box shown: %r" % boxes] if boxes else []
     wanted = [("MessageBoxW", 0, traced_text(cases.USAGE_TEXT), traced_text(USAGE_CAPTION), 0)]
     return [] if boxes == wanted else ["message boxes %r, expected %r" % (boxes, wanted)]
