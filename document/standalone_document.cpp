@@ -128,8 +128,10 @@ bool write_document(text_file::TextWriter& document, const StandaloneInputs& inp
     return false;
   }
   document.write("<script type=\"application/octet-stream\" id=\"source\">\n");
-  text_file::CopyResult copied = text_file::copy_text_file(
-      inputs.source_copy_name, document, copy_buffer.data(), copy_buffer.size(), error);
+  // The copy holds base64 lines ending in CR LF and nothing else: its bytes
+  // are the text it holds.
+  text_file::CopyResult copied =
+      text_file::copy_file_bytes(inputs.source_copy_name, document, error);
   if (copied != text_file::CopyResult::kCopied) return false;
   document.write("</script>\n");
   document.write(viewer_document::kTail);

@@ -1,8 +1,9 @@
 #ifndef RIRURIDE_STREAM_BASE64_H_
 #define RIRURIDE_STREAM_BASE64_H_
 
-// Base64 (RFC 4648, with padding) written as lines of 76 characters, each
-// ending in "\n", for bytes that arrive in blocks of any size.
+// Base64 (RFC 4648, with padding) written to a text file as lines of 76
+// characters, each ending in CR LF, for bytes that arrive in blocks of any
+// size.
 
 #include <cstddef>
 

@@ -76,6 +76,9 @@ bool TextWriter::open(const char* path, std::string* error) {
   write_errno_ = 0;
   used_ = 0;
   file_ = open_stream(path, platform::OpenMode::kWriteBytes, "cannot create", error);
+  // The writer gathers its own 64 KiB: the stream's buffer would only split
+  // each of them into two system calls.
+  if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
   return file_ != nullptr;
 }
 
@@ -168,6 +171,20 @@ CopyResult copy_text_file(const char* path, TextWriter& to, char* buffer,
   if (!reader.open(path, error)) return CopyResult::kNotOpened;
   while (std::size_t count = reader.read_piece(buffer, capacity)) {
     to.write(std::string_view(buffer, count));
+  }
+  if (reader.failed()) {
+    *error = reader.failure();
+    return CopyResult::kReadFailed;
+  }
+  return CopyResult::kCopied;
+}
+
+CopyResult copy_file_bytes(const char* path, TextWriter& to, std::string* error) {
+  ByteReader reader;
+  if (!reader.open(path, error)) return CopyResult::kNotOpened;
+  while (reader.refill()) {
+    to.write_bytes(std::string_view(reader.buffered(), reader.buffered_size()));
+    reader.take(reader.buffered_size());
   }
   if (reader.failed()) {
     *error = reader.failure();

@@ -94,6 +94,8 @@ class TextWriter {
   bool is_open() const { return file_ != nullptr; }
 
   void write(std::string_view text);
+  // Writes `bytes` as they are, without turning "\n" into CR LF.
+  void write_bytes(std::string_view bytes) { put_run(bytes.data(), bytes.size()); }
   void write_number(long long value);
   void write_blanks(std::size_t count);
 
@@ -127,6 +129,12 @@ class TextReader {
 };
 
 enum class CopyResult { kCopied, kNotOpened, kReadFailed };
+
+// Copies the file at `path` onto `to` byte for byte, in blocks. For a text
+// file whose every CR stands before an LF this writes the same bytes as
+// copy_text_file, without looking at each line. Returns kNotOpened or
+// kReadFailed, with the reason in `error`, when it could not be read.
+CopyResult copy_file_bytes(const char* path, TextWriter& to, std::string* error);
 
 // Copies the text file at `path` onto `to`, read into `buffer` (of `capacity`
 // bytes) one piece at a time and written piece by piece. Returns kNotOpened
