@@ -6,8 +6,10 @@
 //   (done here in-process: 128 KiB reads of the source, then 64 KiB writes of
 //   the document's bytes held in memory, over the previous file);
 // - headless Chromium, opening the document from file:// with no flags, shows
-//   the first screen within 3 s: from the start of the navigation until every
-//   iframe in the first view holds its loaded copy.
+//   the first screen within 3 s: from the start of the navigation until the
+//   viewer's script is ready and every iframe in the view holds its loaded
+//   copy; once as the document is opened, once at #page1 (the source's table
+//   of contents fills the first view).
 // Both are measured several times with a warm cache, interleaved; the target
 // is judged on the minimum, the median is shown beside it. Exit status 0 when
 // both targets are met, 1 when not or when something fails, 2 on a usage
@@ -102,9 +104,10 @@ const minimum = (values) => Math.min(...values);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const show = (values) => `min ${minimum(values).toFixed(0)} ms, median ${median(values).toFixed(0)} ms`;
 
-// Returns the times from the start of the navigation until the HTML was
-// parsed and until every iframe in the first view showed its copy.
-async function firstScreen(puppeteer, chromium, documentPath) {
+// Returns the times in ms from the start of the navigation to `address`
+// until the HTML was parsed, and until the first screen showed: the viewer
+// ready and every iframe in the view holding its loaded copy.
+async function firstScreen(puppeteer, chromium, address) {
   const browser = await puppeteer.launch({
     browser: 'chrome',
     executablePath: chromium,
@@ -114,13 +117,14 @@ async function firstScreen(puppeteer, chromium, documentPath) {
   try {
     const page = await browser.newPage();
     await page.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1 });
-    await page.goto(pathToFileURL(documentPath).href, { waitUntil: 'domcontentloaded', timeout: 120000 });
+    await page.goto(address, { waitUntil: 'domcontentloaded', timeout: 120000 });
     const shown = await page.waitForFunction(() => {
+      if (document.body.getAttribute('data-viewer') !== 'ready') return false;
       const inView = [...document.querySelectorAll('iframe')].filter((frame) => {
         const box = frame.getBoundingClientRect();
         return box.bottom > 0 && box.top < window.innerHeight;
       });
-      const done = inView.length > 0 && inView.every((frame) => frame.getAttribute('data-copy') === 'shown');
+      const done = inView.every((frame) => frame.getAttribute('data-copy') === 'shown');
       return done ? { at: performance.now(), copies: inView.length } : false;
     }, { polling: 'raf', timeout: 120000 });
     const result = await shown.jsonValue();
@@ -172,14 +176,19 @@ async function main() {
   if (why) {
     console.log(`SKIP first screen in Chromium: ${why}`);
   } else {
-    const screens = [];
-    for (let i = 0; i < Math.min(args.repeat, 5); i += 1) screens.push(await firstScreen(puppeteer, chromium, documentPath));
-    const shownTimes = screens.map((screen) => screen.shown);
-    console.log(`Chromium: HTML parsed after ${show(screens.map((screen) => screen.parsed))}`);
-    console.log(`Chromium: first screen (${screens[0].copies} copies) after ${show(shownTimes)}`);
-    const met = minimum(shownTimes) <= FIRST_SCREEN_TARGET;
-    ok = ok && met;
-    console.log(`first screen target at most ${FIRST_SCREEN_TARGET} ms: ${met ? 'met' : 'NOT met'}`);
+    // Opened as it is, and at the anchor of page 1, below the table of
+    // contents that a source with titles has.
+    for (const [what, address] of [['opened', pathToFileURL(documentPath).href],
+      ['opened at #page1', `${pathToFileURL(documentPath).href}#page1`]]) {
+      const screens = [];
+      for (let i = 0; i < Math.min(args.repeat, 5); i += 1) screens.push(await firstScreen(puppeteer, chromium, address));
+      const shownTimes = screens.map((screen) => screen.shown);
+      const met = minimum(shownTimes) <= FIRST_SCREEN_TARGET;
+      ok = ok && met;
+      console.log(`Chromium, ${what}: HTML parsed after ${show(screens.map((screen) => screen.parsed))}; ` +
+        `first screen (${screens[0].copies} copies) after ${show(shownTimes)}: ` +
+        `target at most ${FIRST_SCREEN_TARGET} ms ${met ? 'met' : 'NOT met'}`);
+    }
   }
   process.exit(ok ? 0 : 1);
 }

@@ -2,11 +2,21 @@
 // lines of its own, "var  mPage=<page count>;" and "var  mSource=<the
 // source's file: URL>;". The document carries the source's bytes, base64
 // encoded, in the element "source"; the page list holds one iframe per page
-// group, "svg1" to "svg"+mPage. This script decodes the bytes once, parses
-// them as SVG and shows in iframe k a copy of the drawing that shows page k:
-// in copy k (k >= 2) the element "page1" is hidden and "page"+k made visible.
-// A copy is made when its iframe comes near the view, and page groups hidden
-// in it are left out of it when nothing else in the drawing refers into them.
+// group, "svg1" to "svg"+mPage. This script decodes the bytes once and shows
+// in iframe k a copy of the drawing that shows page k: in copy k (k >= 2) the
+// element "page1" is hidden and "page"+k made visible.
+//
+// A large drawing takes seconds to parse whole, so the drawing is not parsed
+// as one document here. The text is read once for its tags; the page groups
+// (the outermost elements whose id is page<number>) are found in it, and the
+// rest, with each group emptied, is parsed as SVG: that finds the errors
+// outside the pages and gives the outline's titles. Copy k is the text with
+// the page groups that are hidden in it left out, unless something else in
+// the drawing refers into them or could show them; each iframe parses its own
+// copy, and shows the browser's own message should that copy not parse. A
+// copy is made when its iframe comes near the view. The body's data-viewer
+// attribute says "ready" once the copies can be made, "failed" after a
+// message.
 //
 // The text is copied into a script element of a Shift-JIS HTML document:
 // keep it ASCII, and never write in it the tags of a script element or the
@@ -15,12 +25,22 @@
 (function () {
   'use strict';
 
+  var SVG_NS = 'http://www.w3.org/2000/svg';
   var PAGE_ID = /^page[0-9]+$/;
   var HAS_SCHEME = /^[A-Za-z][A-Za-z0-9+.\-]*:/;
-  var URL_REFERENCE = /url\(\s*["']?#([^"')\s]+)/g;
-  var SVG_NS = 'http://www.w3.org/2000/svg';
-  var XLINK_NS = 'http://www.w3.org/1999/xlink';
-  var ANIMATION = { animate: 1, set: 1, animateColor: 1, animateMotion: 1, animateTransform: 1 };
+  var XML_DECLARATION = /^\s*<\?xml\s[\s\S]*?\?>/;
+  var START_TAG = /<([^\s\/>!?]+)((?:[^>"']|"[^"]*"|'[^']*')*?)(\/?)>/y;
+  var END_TAG = /<\/([^\s>]+)\s*>/y;
+  var DECLARATION = /<!(?:[^>"'\[]|"[^"]*"|'[^']*'|\[(?:[^\]"']|"[^"]*"|'[^']*')*\])*>/y;
+  var PAGE_ID_ATTRIBUTE = /\sid\s*=\s*(["'])(page[0-9]+)\1/;
+  var ID_ATTRIBUTE = /\sid\s*=\s*(["'])([^"']*)\1/g;
+  var REFERENCE = /href\s*=\s*(["'])#([^"']*)\1|url\(\s*["']?#([^"')\s]+)/g;
+  var LINK_VALUE = /(\s(?:xlink:)?href|\ssrc)(\s*=\s*)(["'])([^"']*)\3/g;
+  var RUNS_SCRIPT = /<(?:[A-Za-z_][\w.\-]*:)?(?:script|animate|set|animateColor|animateMotion|animateTransform)[\s\/>]|\son[a-z]+\s*=/i;
+  var STYLE_ELEMENT = /<(?:[A-Za-z_][\w.\-]*:)?(?:style|link)[\s\/>]/g;
+  var VISIBILITY = /visibility/g;
+  var CSS_VISIBILITY = /visibility\s*:/;
+  var VISIBILITY_ATTRIBUTE = /(\svisibility\s*=\s*)(["'])[^"']*\2/;
 
   // Returns the bytes of the base64 text (ASCII white space is skipped).
   function decodeBase64(text) {
@@ -62,9 +82,99 @@
     }
   }
 
-  // Returns the parsed drawing, or throws an Error that says why it is none.
-  // The parsers report an error by an element "parsererror" of their own
-  // namespace (Chromium's holds the detail in a div).
+  // Returns the text with relative href, xlink:href and src values made
+  // absolute against `base`, the source's own location.
+  function resolveReferences(text, base) {
+    return text.replace(LINK_VALUE, function (whole, name, equals, quote, value) {
+      if (!value || value.charAt(0) === '#' || HAS_SCHEME.test(value)) return whole;
+      try {
+        return name + equals + quote + new URL(value, base).href + quote;
+      } catch (badUrl) {
+        return whole;
+      }
+    });
+  }
+
+  // Returns the index just past the construct that starts with "<" at `at`:
+  // a comment, CDATA section, processing instruction or declaration.
+  function skipMarkup(text, at) {
+    function past(terminator, from) {
+      var end = text.indexOf(terminator, from);
+      if (end === -1) throw new Error('the drawing ends inside ' + text.substr(at, 12) + '...');
+      return end + terminator.length;
+    }
+    if (text.startsWith('\x3C!--', at)) return past('--\x3E', at + 4);
+    if (text.startsWith('<![CDATA[', at)) return past(']]>', at + 9);
+    if (text.startsWith('<?', at)) return past('?>', at + 2);
+    DECLARATION.lastIndex = at;
+    if (!DECLARATION.test(text)) throw new Error('a declaration that does not end: ' + text.substr(at, 20));
+    return DECLARATION.lastIndex;
+  }
+
+  // Reads the tags of the whole text and returns the outermost page groups,
+  // each as {id, start, tagEnd, closeStart, end}: offsets of its start tag,
+  // the end of the start tag, the start and the end of its end tag. Throws
+  // when the tags do not nest.
+  function findPageGroups(text) {
+    var groups = [];
+    var open = [];
+    var group = null;
+    for (var at = text.indexOf('<'); at !== -1; at = text.indexOf('<', at)) {
+      var next = text.charCodeAt(at + 1);
+      if (next === 33 || next === 63) {  // "!" or "?"
+        at = skipMarkup(text, at);
+        continue;
+      }
+      if (next === 47) {  // "/"
+        END_TAG.lastIndex = at;
+        var end = END_TAG.exec(text);
+        if (end === null || open.pop() !== end[1]) {
+          throw new Error('an end tag that closes no open element: ' + text.substr(at, 40));
+        }
+        if (group !== null && open.length === group.depth) {
+          group.closeStart = at;
+          group.end = END_TAG.lastIndex;
+          groups.push(group);
+          group = null;
+        }
+        at = END_TAG.lastIndex;
+        continue;
+      }
+      START_TAG.lastIndex = at;
+      var tag = START_TAG.exec(text);
+      if (tag === null) throw new Error('a tag that does not end: ' + text.substr(at, 40));
+      var selfClosing = tag[3] === '/';
+      var id = group === null && tag[2].indexOf('page') !== -1 ? PAGE_ID_ATTRIBUTE.exec(tag[2]) : null;
+      if (id !== null) {
+        group = { id: id[2], start: at, tagEnd: START_TAG.lastIndex, depth: open.length };
+        if (selfClosing) {
+          group.closeStart = group.end = group.tagEnd;
+          groups.push(group);
+          group = null;
+        }
+      }
+      if (!selfClosing) open.push(tag[1]);
+      at = START_TAG.lastIndex;
+    }
+    if (open.length !== 0) throw new Error('the element "' + open.pop() + '" is never closed');
+    return groups;
+  }
+
+  // Returns the drawing's text with the content of every page group left out.
+  function withEmptyPages(text, groups) {
+    var pieces = [];
+    var from = 0;
+    groups.forEach(function (group) {
+      pieces.push(text.slice(from, group.tagEnd));
+      from = group.closeStart;
+    });
+    pieces.push(text.slice(from));
+    return pieces.join('');
+  }
+
+  // Parses `text` as SVG and returns the document, or throws an Error that
+  // says why it is none. The parsers report an error by an element
+  // "parsererror" of their own namespace (Chromium's holds the detail in a div).
   function parseDrawing(text) {
     var drawing = new DOMParser().parseFromString(text, 'image/svg+xml');
     var errors = drawing.getElementsByTagNameNS('*', 'parsererror');
@@ -77,151 +187,105 @@
     return drawing;
   }
 
-  // Makes relative href, xlink:href and src values absolute against the
-  // source's own location, as they would be read in the file itself.
-  function resolveReferences(drawing, base) {
-    var elements = drawing.getElementsByTagName('*');
-    function resolve(element, namespace, name) {
-      var value = element.getAttributeNS(namespace, name);
-      if (!value || value.charAt(0) === '#' || HAS_SCHEME.test(value)) return;
-      try {
-        element.setAttributeNS(namespace, element.getAttributeNodeNS(namespace, name).name,
-          new URL(value, base).href);
-      } catch (badUrl) {
-        // A value that forms no URL stays as it is.
-      }
+  // Returns the index of the page group that holds `position`, or -1.
+  function groupAt(groups, position) {
+    var low = 0;
+    var high = groups.length - 1;
+    while (low <= high) {
+      var middle = (low + high) >> 1;
+      if (position < groups[middle].start) high = middle - 1;
+      else if (position >= groups[middle].end) low = middle + 1;
+      else return middle;
     }
-    for (var i = 0; i < elements.length; i += 1) {
-      resolve(elements[i], null, 'href');
-      resolve(elements[i], XLINK_NS, 'href');
-      resolve(elements[i], null, 'src');
-    }
+    return -1;
   }
 
-  // Returns the ids that a value refers to: "#id" links and url(#id) paints.
-  function referencesIn(name, value, found) {
-    if ((name === 'href' || name === 'xlink:href') && value.charAt(0) === '#') {
-      found.push(value.slice(1));
-    }
-    if (value.indexOf('url(') !== -1) {
-      URL_REFERENCE.lastIndex = 0;
-      for (var match; (match = URL_REFERENCE.exec(value)) !== null;) found.push(match[1]);
-    }
-  }
-
-  // Walks the drawing once and returns what copies need to know of it: the
-  // outermost page groups, which of them may be left out of a copy where they
-  // are hidden, and the elements on the way to them.
-  function surveyDrawing(drawing) {
-    var survey = {
-      groups: [],          // outermost elements whose id is page<number>
-      removable: new Set(),
-      spine: new Set(),    // ancestors of the groups
-      anyRemoval: true,    // false when the drawing has scripts or animations
-    };
+  // Returns, for each page group, whether copies may leave it out where it
+  // is hidden: not when the drawing runs scripts or animations, nor when
+  // something outside the group refers to an id inside it, nor when the group
+  // holds a style sheet, another page group or a visibility of its own
+  // making, nor when a style sheet outside sets visibility.
+  function removableGroups(text, groups) {
+    var runsScript = RUNS_SCRIPT.test(text);
+    var removable = groups.map(function () { return !runsScript; });
+    if (runsScript) return removable;
     var groupOfId = new Map();
-    var references = [];   // [id, group of the referring element or null]
-    var unsafe = new Set();
-
-    function visit(element, group) {
-      var id = element.getAttribute('id');
-      if (id !== null && PAGE_ID.test(id)) {
-        if (group === null) {
-          group = element;
-          survey.groups.push(element);
-        } else {
-          unsafe.add(group);  // a page inside a page: keep the outer one
-        }
-      }
-      if (id !== null && !groupOfId.has(id)) groupOfId.set(id, group);
-      var name = element.localName;
-      if (name === 'script' || ANIMATION[name] === 1) survey.anyRemoval = false;
-      if (name === 'style' || name === 'link') {
-        if (group !== null) unsafe.add(group);
-        if (/visibility/i.test(element.textContent)) survey.anyRemoval = false;
-        var fromStyle = [];
-        referencesIn('', element.textContent, fromStyle);
-        fromStyle.forEach(function (target) { references.push([target, group]); });
-      }
-      var attributes = element.attributes;
-      for (var i = 0; i < attributes.length; i += 1) {
-        var attribute = attributes[i];
-        if (attribute.name.slice(0, 2).toLowerCase() === 'on') survey.anyRemoval = false;
-        if (group !== null && element !== group &&
-            (attribute.name === 'visibility' ||
-             (attribute.name === 'style' && /visibility/i.test(attribute.value)))) {
-          unsafe.add(group);
-        }
-        if (element === group && attribute.name === 'style' && /visibility/i.test(attribute.value)) {
-          unsafe.add(group);
-        }
-        var targets = [];
-        referencesIn(attribute.name, attribute.value, targets);
-        for (var t = 0; t < targets.length; t += 1) references.push([targets[t], group]);
-      }
-      for (var child = element.firstElementChild; child !== null; child = child.nextElementSibling) {
-        visit(child, group);
+    var match;
+    ID_ATTRIBUTE.lastIndex = 0;
+    while ((match = ID_ATTRIBUTE.exec(text)) !== null) {
+      var holder = groupAt(groups, match.index);
+      if (!groupOfId.has(match[2])) groupOfId.set(match[2], holder);
+      if (holder !== -1 && match[2] !== groups[holder].id && PAGE_ID.test(match[2])) removable[holder] = false;
+    }
+    REFERENCE.lastIndex = 0;
+    while ((match = REFERENCE.exec(text)) !== null) {
+      var target = groupOfId.get(match[2] !== undefined ? match[2] : match[3]);
+      if (target !== undefined && target !== -1 && target !== groupAt(groups, match.index)) {
+        removable[target] = false;
       }
     }
-    visit(drawing.documentElement, null);
+    STYLE_ELEMENT.lastIndex = 0;
+    while ((match = STYLE_ELEMENT.exec(text)) !== null) {
+      var inside = groupAt(groups, match.index);
+      if (inside !== -1) removable[inside] = false;
+    }
+    VISIBILITY.lastIndex = 0;
+    while ((match = VISIBILITY.exec(text)) !== null) {
+      var owner = groupAt(groups, match.index);
+      var css = CSS_VISIBILITY.test(text.substr(match.index, 40));
+      if (owner === -1 && css) return removable.map(function () { return false; });
+      if (owner !== -1 && (css || match.index >= groups[owner].tagEnd)) removable[owner] = false;
+    }
+    return removable;
+  }
 
-    references.forEach(function (reference) {
-      var target = groupOfId.get(reference[0]);
-      if (target && target !== reference[1]) unsafe.add(target);
-    });
-    survey.groups.forEach(function (group) {
-      if (!unsafe.has(group)) survey.removable.add(group);
-      for (var up = group.parentNode; up !== null && !survey.spine.has(up); up = up.parentNode) {
-        survey.spine.add(up);
-      }
-    });
-    return survey;
+  // Returns the start tag with its visibility attribute set to `value`.
+  function withVisibility(tag, value) {
+    if (VISIBILITY_ATTRIBUTE.test(tag)) {
+      return tag.replace(VISIBILITY_ATTRIBUTE, function (whole, name, quote) {
+        return name + quote + value + quote;
+      });
+    }
+    var end = tag.endsWith('/>') ? tag.length - 2 : tag.length - 1;
+    return tag.slice(0, end) + ' visibility="' + value + '"' + tag.slice(end);
   }
 
   // Returns the visibility attribute that copy k gives the page group.
-  function visibilityIn(k, group) {
-    var id = group.getAttribute('id');
-    if (k >= 2 && id === 'page' + k) return 'visible';
-    if (k >= 2 && id === 'page1') return 'hidden';
-    return group.getAttribute('visibility');
+  function visibilityIn(k, group, text) {
+    if (k >= 2 && group.id === 'page' + k) return 'visible';
+    if (k >= 2 && group.id === 'page1') return 'hidden';
+    var own = VISIBILITY_ATTRIBUTE.exec(text.slice(group.start, group.tagEnd));
+    return own === null ? null : own[0].replace(/^[^"']*["']/, '').slice(0, -1);
   }
 
-  // Returns copy k of the drawing as a new document: page groups hidden in it
-  // that may go are left out, page1 is hidden and page k shown (k >= 2).
-  function makeCopy(drawing, survey, k) {
-    var leaveOut = new Set();
-    if (survey.anyRemoval) {
-      survey.groups.forEach(function (group) {
-        if (survey.removable.has(group) && visibilityIn(k, group) === 'hidden') leaveOut.add(group);
-      });
-    }
-    var copy = drawing.cloneNode(false);
-    function copyOf(node) {
-      if (!survey.spine.has(node)) return copy.importNode(node, true);
-      var shallow = copy.importNode(node, false);
-      for (var child = node.firstChild; child !== null; child = child.nextSibling) {
-        if (!leaveOut.has(child)) shallow.appendChild(copyOf(child));
-      }
-      return shallow;
-    }
-    for (var node = drawing.firstChild; node !== null; node = node.nextSibling) {
-      copy.appendChild(copyOf(node));
-    }
-    if (k >= 2) {
-      var first = copy.getElementById('page1');
-      if (first !== null) first.setAttribute('visibility', 'hidden');
-      var own = copy.getElementById('page' + k);
-      if (own !== null) own.setAttribute('visibility', 'visible');
-    }
-    return copy;
+  // Returns the text of copy k: without its XML declaration (the copy is
+  // UTF-8 whatever the source was), with page1 hidden and page k shown
+  // (k >= 2), and without the page groups hidden in it that may go.
+  function copyText(drawing, k) {
+    var text = drawing.text;
+    var pieces = [];
+    var from = 0;
+    var first = 'page1';
+    var own = 'page' + k;
+    drawing.groups.forEach(function (group, index) {
+      pieces.push(text.slice(from, group.start));
+      from = group.end;
+      var shown = visibilityIn(k, group, text);
+      if (drawing.removable[index] && shown === 'hidden') return;
+      var tag = text.slice(group.start, group.tagEnd);
+      if (k >= 2 && (group.id === first || group.id === own)) tag = withVisibility(tag, shown);
+      pieces.push(tag, text.slice(group.tagEnd, group.end));
+    });
+    pieces.push(text.slice(from));
+    return pieces.join('').replace(XML_DECLARATION, '');
   }
 
   // Shows copy k in its iframe through a blob URL, freed once it has loaded.
   // The iframe's data-copy attribute tells how far it got.
-  function showCopy(drawing, survey, k, frame) {
+  function showCopy(drawing, k, frame) {
     frame.setAttribute('data-copy', 'loading');
-    var text = new XMLSerializer().serializeToString(makeCopy(drawing, survey, k));
-    var address = URL.createObjectURL(new Blob([text], { type: 'image/svg+xml;charset=utf-8' }));
+    var blob = new Blob([copyText(drawing, k)], { type: 'image/svg+xml;charset=utf-8' });
+    var address = URL.createObjectURL(blob);
     frame.addEventListener('load', function loaded() {
       frame.removeEventListener('load', loaded);
       URL.revokeObjectURL(address);
@@ -230,18 +294,18 @@
     frame.src = address;
   }
 
-  // Makes each copy when its iframe comes near the view, nearest first, one
-  // per task so that the page stays responsive.
-  function showCopiesLazily(drawing, survey, frames) {
+  // Makes each copy when its iframe comes near the view, in the order they
+  // come, one per task so that the page stays responsive.
+  function showCopiesLazily(drawing, pages) {
     var numbers = new Map();
-    frames.forEach(function (frame) { numbers.set(frame.frame, frame.k); });
+    pages.forEach(function (page) { numbers.set(page.frame, page.k); });
     var waiting = [];
     var scheduled = false;
     function showNext() {
       scheduled = false;
       var next = waiting.shift();
       if (next === undefined) return;
-      showCopy(drawing, survey, next.k, next.frame);
+      showCopy(drawing, next.k, next.frame);
       if (waiting.length !== 0) schedule();
     }
     function schedule() {
@@ -251,7 +315,7 @@
       }
     }
     if (typeof IntersectionObserver !== 'function') {
-      waiting = frames.slice();
+      waiting = pages.slice();
       schedule();
       return;
     }
@@ -263,14 +327,14 @@
       });
       schedule();
     }, { rootMargin: '100% 0px' });
-    frames.forEach(function (frame) { observer.observe(frame.frame); });
+    pages.forEach(function (page) { observer.observe(page.frame); });
   }
 
   // Writes the drawing's own page titles into the table of contents, which
   // holds them as raw bytes, when it has one link per titled outline entry.
-  function readTitles(drawing) {
+  function readTitles(outline) {
     var links = document.querySelectorAll('li > a[href^="#page"]');
-    var entries = drawing.getElementsByTagNameNS('*', 'page');
+    var entries = outline.getElementsByTagNameNS('*', 'page');
     var titles = [];
     for (var i = 0; i < entries.length; i += 1) {
       if (entries[i].hasAttribute('title')) titles.push(entries[i].getAttribute('title'));
@@ -283,6 +347,7 @@
   }
 
   function showMessage(text) {
+    document.body.setAttribute('data-viewer', 'failed');
     var message = document.createElement('p');
     message.id = 'viewer-message';
     message.style.color = '#b00020';
@@ -291,24 +356,28 @@
   }
 
   function start() {
-    var frames = [];
+    var pages = [];
     for (var k = 1; k <= mPage; k += 1) {
       var frame = document.getElementById('svg' + k);
-      if (frame !== null) frames.push({ k: k, frame: frame });
+      if (frame !== null) pages.push({ k: k, frame: frame });
     }
-    var drawing;
+    var drawing = {};
     try {
       var carrier = document.getElementById('source');
       if (carrier === null) throw new Error('the document holds no drawing');
-      drawing = parseDrawing(decodeText(decodeBase64(carrier.textContent)));
+      // A relative source path is relative to this document, as an embed's is.
+      drawing.text = resolveReferences(decodeText(decodeBase64(carrier.textContent)),
+        new URL(mSource, document.baseURI).href);
+      drawing.groups = findPageGroups(drawing.text);
+      var outline = parseDrawing(withEmptyPages(drawing.text, drawing.groups));
     } catch (error) {
       showMessage('The drawing cannot be shown: ' + error.message);
       return;
     }
-    readTitles(drawing);
-    // A relative source path is relative to this document, as an embed's is.
-    resolveReferences(drawing, new URL(mSource, document.baseURI).href);
-    showCopiesLazily(drawing, surveyDrawing(drawing), frames);
+    readTitles(outline);
+    drawing.removable = removableGroups(drawing.text, drawing.groups);
+    showCopiesLazily(drawing, pages);
+    document.body.setAttribute('data-viewer', 'ready');
   }
 
   if (document.readyState === 'loading') {

@@ -140,6 +140,7 @@ const CASES = [
     probes: Array.from({ length: MANY_PAGES }, (_, j) => [
       { x: 45, y: 45, colour: [(j + 1) * 6, 255 - (j + 1) * 6, 128] }]),
     lazy: true,
+    alone: true,
   },
   {
     name: 'a drawing that does not parse',
@@ -266,6 +267,7 @@ function readDocument(page) {
     const message = document.getElementById('viewer-message');
     return {
       characterSet: document.characterSet,
+      viewer: document.body.getAttribute('data-viewer'),
       title: document.title,
       notice: document.querySelector('p:not(#viewer-message)')?.textContent ?? null,
       h3: [...document.querySelectorAll('h3')].map((h) => h.textContent),
@@ -387,6 +389,11 @@ async function checkCopy(testCase, page, decoder, k, folder, how) {
   const copy = await readCopy(frame, k, count, probes);
   check(showsOnly(k, copy.visibility), `${name} shows page ${k} and hides the others`,
     `visibility of page1..page${count}: ${shown(copy.visibility)}`);
+  if (testCase.alone) {
+    check(copy.visibility.every((value, j) => (j + 1 === k) === (value !== 'missing')),
+      `${name} holds page ${k} alone: hidden pages nothing refers to are left out`,
+      shown(copy.visibility));
+  }
   if (testCase.labels) {
     check(copy.label === testCase.labels[k - 1], `${name} reads its label ${testCase.labels[k - 1]}`,
       `label is ${shown(copy.label)}`);
@@ -440,7 +447,7 @@ async function checkCase(browser, decoder, testCase, written) {
   if (testCase.broken) {
     await new Promise((resolve) => setTimeout(resolve, 500));
     const seen = await readDocument(page);
-    check(seen.message !== null && /cannot be shown/.test(seen.message),
+    check(seen.message !== null && /cannot be shown/.test(seen.message) && seen.viewer === 'failed',
       `${testCase.name}: a visible message says why`, `message ${shown(seen.message)}`);
     check(seen.frames.length === testCase.pages.length && seen.frames.every((frame) => frame.state === null),
       `${testCase.name}: no copy is made`, shown(seen.frames));
@@ -450,6 +457,7 @@ async function checkCase(browser, decoder, testCase, written) {
   const firstCopy = await copyFrame(page, 1);
   const seen = await readDocument(page);
   checkStructure(testCase, source, seen);
+  check(seen.viewer === 'ready', `${testCase.name}: the viewer says it is ready`, `data-viewer ${shown(seen.viewer)}`);
   check(errors.length === 0, `${testCase.name}: the viewer's script runs without errors`, errors.join('; '));
   if (testCase.lazy) {
     const last = seen.frames[seen.frames.length - 1];
