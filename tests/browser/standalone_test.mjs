@@ -505,14 +505,15 @@ async function main() {
       if (!written) continue;
       await checkCase(browser, decoder, testCase, written);
       if (args.screenshots && testCase.screenshot) {
+        // The whole document in one view: Chromium paints no iframe outside
+        // the view, also not for a full-page screenshot.
         const { page } = await open(browser, written.document);
-        for (let k = testCase.pages.length; k >= 1; k -= 1) {
-          await page.$eval(`#svg${k}`, (element) => element.scrollIntoView());
-          await copyFrame(page, k);
-        }
+        const height = await page.evaluate(() => document.documentElement.scrollHeight);
+        await page.setViewport({ width: 1000, height, deviceScaleFactor: 1 });
+        for (let k = 1; k <= testCase.pages.length; k += 1) await copyFrame(page, k);
         fs.mkdirSync(args.screenshots, { recursive: true });
         const file = path.join(args.screenshots, `standalone-${args.browser}.png`);
-        await page.screenshot({ path: file, fullPage: true });
+        await page.screenshot({ path: file });
         console.log(`# wrote ${file}`);
         await page.close();
       }
