@@ -75,7 +75,7 @@ bool TextWriter::open(const char* path, std::string* error) {
   path_ = path;
   write_errno_ = 0;
   used_ = 0;
-  file_ = open_stream(path, platform::OpenMode::kWriteBytes, "cannot create", error);
+  file_ = open_stream(path, platform::OpenMode::kCreateNew, "cannot create", error);
   // The writer gathers its own 64 KiB: the stream's buffer would only split
   // each of them into two system calls.
   if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
