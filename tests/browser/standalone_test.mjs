@@ -19,19 +19,15 @@
 // Prints "SKIP: ..." and exits 0 when the browser or puppeteer-core is
 // missing; exits 1 when a check fails.
 
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { pathToFileURL } from 'node:url';
 
-const HERE = path.dirname(fileURLToPath(import.meta.url));
-const REPOSITORY = path.resolve(HERE, '..', '..');
-
-const CAPTION = 'ZUV Aduv マルチページビューア';
-const NOTICE = '(ページの内容が以前のままなら、最新の情報に更新を実行してください)';
-const TOC_HEADING = '目次';
-const CONTENTS_HEADING = '内容';
+import {
+  CAPTION, CONTENTS_HEADING, HERE, NOTICE, REPOSITORY, TOC_HEADING, WHITE, check, coloursAt,
+  findExecutable, finish, markerProbes, near, runRiruride, same, shown, skip,
+} from './checks.mjs';
 
 // The folder the sources are copied into: riruride must write its name into
 // the title and heading so that it reads right, and into the source's URL.
@@ -56,19 +52,12 @@ const BROWSERS = {
   },
 };
 
-const WHITE = [255, 255, 255];
 const RED = [0xd0, 0x30, 0x30];
 const GREEN = [0x20, 0xa0, 0x40];
 const BLUE = [0x20, 0x50, 0xd0];
 const GOLD = [0xc0, 0x80, 0x00];
 const PURPLE = [0x80, 0x40, 0xc0];
 const TEAL = [0x00, 0xa0, 0xa0];
-
-// Page k of our sources paints a 50 px square centred at (45 + 60(k-1), 45)
-// and nothing else reaches these points: copy k must show its own colour
-// there and white at every other page's point.
-const markerProbes = (colours) => colours.map((_, k) => colours.map((colour, j) => (
-  { x: 45 + 60 * j, y: 45, colour: j === k ? colour : WHITE })));
 
 const ENCODING_PAGES = [[300, 200], [260, 300], [280, 240], [320, 260]];
 const ENCODING_OUTLINE = ['[1] 表紙', '[2] 平面図', '[3] 立面図', '[4] '];
@@ -156,26 +145,6 @@ const CASES = [
 // contents are before the script replaces them; no script stops for it.
 const DECODER_WARNING = /byte stream was erroneous according to the character encoding/;
 
-let failures = 0;
-
-// Prints one check's outcome; a failed check makes the run exit 1.
-function check(ok, what, detail = '') {
-  if (ok) {
-    console.log(`ok - ${what}`);
-  } else {
-    failures += 1;
-    console.log(`not ok - ${what}${detail ? `\n    ${detail}` : ''}`);
-  }
-}
-
-const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
-const shown = (value) => JSON.stringify(value);
-
-function skip(reason) {
-  console.log(`SKIP: ${reason}`);
-  process.exit(0);
-}
-
 // Returns {exe, browser, screenshots}; exits 2 on a malformed command line.
 function parseArgs(argv) {
   const usage = 'usage: node standalone_test.mjs --exe PATH --browser chromium|firefox [--screenshots DIR]';
@@ -196,16 +165,6 @@ function parseArgs(argv) {
   return args;
 }
 
-// Returns the browser's executable; skips the test when there is none.
-function findBrowser(browser) {
-  const candidate = process.env[browser.variable] || browser.executable;
-  try {
-    fs.accessSync(candidate, fs.constants.X_OK);
-  } catch (error) {
-    skip(`no browser at ${candidate} (${error.code}); install Debian's ${browser.package} or set ${browser.variable}`);
-  }
-  return candidate;
-}
 
 // Returns puppeteer-core; skips when it is not installed.
 async function loadPuppeteer() {
@@ -225,16 +184,9 @@ function writeDocument(exe, testCase, dir) {
   const source = path.join(folder, testCase.source ? path.basename(testCase.source) : 'pages.svg');
   if (testCase.source) fs.copyFileSync(path.join(REPOSITORY, testCase.source), source);
   else fs.writeFileSync(source, testCase.text);
-  const run = spawnSync(exe, [source], {
-    cwd: dir,
-    env: { ...process.env, TEMP: dir, TMPDIR: dir, BROWSER: 'true', RIRURIDE_VIEWER: 'standalone' },
-    encoding: 'utf8',
-  });
-  const document = path.join(dir, 'zuvaduv_multiview.htm');
-  const written = run.status === 0 && fs.existsSync(document);
-  check(written, `${testCase.name}: riruride writes the standalone document`,
-    `exit ${run.status}${run.error ? ` (${run.error.message})` : ''}; stderr: ${run.stderr}`);
-  return written ? { source, document } : null;
+  const document = runRiruride(exe, source, dir, 'standalone',
+    `${testCase.name}: riruride writes the standalone document`);
+  return document ? { source, document } : null;
 }
 
 // Opens the document in a new tab; returns the tab and the list that
@@ -354,23 +306,6 @@ function readCopy(frame, k, count, points) {
   }, { k, count, points });
 }
 
-// Returns the RGB colour at each point of a PNG, read back through a canvas.
-async function coloursAt(decoder, png, points) {
-  return decoder.evaluate(async ({ data, at }) => {
-    const image = new Image();
-    image.src = `data:image/png;base64,${data}`;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    return at.map(({ x, y }) => [...context.getImageData(x, y, 1, 1).data.slice(0, 3)]);
-  }, { data: Buffer.from(png).toString('base64'), at: points });
-}
-
-// Flat fills come out of the screenshot exactly; a little room for rounding.
-const near = (a, b) => a.every((value, i) => Math.abs(value - b[i]) <= 4);
 
 // Page k visible, every other page group hidden or left out.
 const showsOnly = (k, visibility) => visibility.every((value, j) => (
@@ -476,7 +411,7 @@ async function checkCase(browser, decoder, testCase, written) {
 async function main() {
   const args = parseArgs(process.argv.slice(2));
   const kind = BROWSERS[args.browser];
-  const executablePath = findBrowser(kind);
+  const executablePath = findExecutable(kind.variable, kind.executable, kind.package);
   const puppeteer = await loadPuppeteer();
   if (!fs.existsSync(args.exe)) {
     console.error(`riruride not found at ${args.exe}`);
@@ -523,8 +458,7 @@ async function main() {
   }
 
   if (!args.screenshots) fs.rmSync(work, { recursive: true, force: true });
-  console.log(failures === 0 ? '# all browser checks passed' : `# ${failures} browser check(s) failed`);
-  process.exit(failures === 0 ? 0 : 1);
+  finish();
 }
 
 main().catch((error) => {
