@@ -14,7 +14,6 @@
 #include "document/standalone_document.h"
 #include "document/viewer_document.h"
 #include "platform/platform.h"
-#include "scan/line_buffer.h"
 #include "stream/base64.h"
 #include "stream/text_file.h"
 
@@ -155,9 +154,8 @@ bool scan_into_fragments(text_file::ByteReader& source, std::string_view source_
 // Writes the document of `viewer` from the outcome of the scan.
 bool write_by_kind(text_file::TextWriter& document, ViewerKind viewer,
                    const viewer_document::DocumentInputs& inputs, std::string* error) {
-  LineBuffer copy_buffer;
   if (viewer == ViewerKind::kDefault) {
-    return viewer_document::write_document(document, inputs, copy_buffer, error);
+    return viewer_document::write_document(document, inputs, error);
   }
   std::string utf8_path = platform::path_to_utf8(inputs.source_path);
   std::string path_text = standalone_document::path_as_html_text(utf8_path);
@@ -165,7 +163,7 @@ bool write_by_kind(text_file::TextWriter& document, ViewerKind viewer,
       standalone_document::path_as_file_url(utf8_path, platform::path_separator());
   standalone_document::StandaloneInputs standalone{inputs, path_text, source_url,
                                                    kSourceCopyName};
-  return standalone_document::write_document(document, standalone, copy_buffer, error);
+  return standalone_document::write_document(document, standalone, error);
 }
 
 // Returns eight hex digits that differ from run to run and attempt to attempt.

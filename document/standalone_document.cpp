@@ -121,17 +121,14 @@ std::string path_as_file_url(std::string_view utf8_path, char separator) {
 }
 
 bool write_document(text_file::TextWriter& document, const StandaloneInputs& inputs,
-                    LineBuffer& copy_buffer, std::string* error) {
+                    std::string* error) {
   write_head(document, inputs);
-  if (!viewer_document::write_body(document, inputs.document, inputs.path_text, copy_buffer,
-                                   error)) {
+  if (!viewer_document::write_body(document, inputs.document, inputs.path_text, error)) {
     return false;
   }
   document.write("<script type=\"application/octet-stream\" id=\"source\">\n");
-  // The copy holds base64 lines ending in CR LF and nothing else: its bytes
-  // are the text it holds.
   text_file::CopyResult copied =
-      text_file::copy_file_bytes(inputs.source_copy_name, document, error);
+      text_file::copy_text_file(inputs.source_copy_name, document, error);
   if (copied != text_file::CopyResult::kCopied) return false;
   document.write("</script>\n");
   document.write(viewer_document::kTail);

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "document/viewer_document.h"
-#include "scan/line_buffer.h"
 #include "stream/text_file.h"
 
 namespace standalone_document {
@@ -35,11 +34,11 @@ struct StandaloneInputs {
   const char* source_copy_name = nullptr;  // the fragment of the source's bytes in base64
 };
 
-// Writes the whole standalone document to `document`, copying the fragments
-// through `copy_buffer`. Returns false, with the reason in `error`, when a
-// fragment could not be read, or when the source's copy cannot be opened.
+// Writes the whole standalone document to `document`, the fragments copied
+// in. Returns false, with the reason in `error`, when a fragment could not be
+// read, or when the source's copy cannot be opened.
 bool write_document(text_file::TextWriter& document, const StandaloneInputs& inputs,
-                    LineBuffer& copy_buffer, std::string* error);
+                    std::string* error);
 
 }  // namespace standalone_document
 

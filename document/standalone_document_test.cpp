@@ -121,8 +121,7 @@ class StandaloneDocumentTest : public testing::Test {
     std::string url = standalone_document::path_as_file_url(inputs.source_path, '/');
     standalone_document::StandaloneInputs standalone{inputs, path_text, url,
                                                      source_copy_.c_str()};
-    LineBuffer buffer;
-    bool ok = standalone_document::write_document(document, standalone, buffer, &error_);
+    bool ok = standalone_document::write_document(document, standalone, &error_);
     EXPECT_TRUE(document.close(&error)) << error;
     written = test_support::read_bytes(path);
     return ok;

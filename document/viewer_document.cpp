@@ -53,11 +53,11 @@ void write_head(text_file::TextWriter& document, std::string_view source_path,
 void write_plain_page_bar(text_file::TextWriter& document, int page_count) {
   document.write("Page\n");
   for (int number = 1; number <= page_count; ++number) {
-    document.write(" <A href=\"#page");
+    document.write_bytes(" <A href=\"#page");
     document.write_number(number);
-    document.write("\">[");
+    document.write_bytes("\">[");
     document.write_number(number);
-    document.write("]</A>");
+    document.write_bytes("]</A>");
   }
   document.write(" <BR><BR>\n");
 }
@@ -65,23 +65,22 @@ void write_plain_page_bar(text_file::TextWriter& document, int page_count) {
 }  // namespace
 
 bool write_body(text_file::TextWriter& document, const DocumentInputs& inputs,
-                std::string_view heading, LineBuffer& copy_buffer, std::string* error) {
+                std::string_view heading, std::string* error) {
   document.write(kRefreshNotice);
   if (inputs.scan.plain_page_bar) {
     write_plain_page_bar(document, inputs.scan.page_count);
-  } else if (!page_outline::write_layout(document, heading, inputs.outline_name, copy_buffer,
-                                         error)) {
+  } else if (!page_outline::write_layout(document, heading, inputs.outline_name, error)) {
     return false;
   }
-  text_file::CopyResult copied = text_file::copy_text_file(
-      inputs.page_list_name, document, copy_buffer.data(), copy_buffer.size(), error);
+  text_file::CopyResult copied =
+      text_file::copy_text_file(inputs.page_list_name, document, error);
   return copied != text_file::CopyResult::kReadFailed;
 }
 
 bool write_document(text_file::TextWriter& document, const DocumentInputs& inputs,
-                    LineBuffer& copy_buffer, std::string* error) {
+                    std::string* error) {
   write_head(document, inputs.source_path, inputs.scan.page_count);
-  if (!write_body(document, inputs, inputs.source_path, copy_buffer, error)) return false;
+  if (!write_body(document, inputs, inputs.source_path, error)) return false;
   document.write(kTail);
   return true;
 }
