@@ -2,9 +2,10 @@
 // The standalone viewer's two speed targets, on a generated source of 20 MiB
 // and 100 pages (bench/make_source.py):
 // - riruride's run with RIRURIDE_VIEWER=standalone takes at most 2.5 times
-//   what it takes to read the source and write the same document bytes
-//   (done here in-process: 128 KiB reads of the source, then 64 KiB writes of
-//   the document's bytes held in memory, over the previous file);
+//   what it takes to read the source and write the same document bytes as
+//   riruride must write a document (done here in-process: 128 KiB reads of the
+//   source, then 64 KiB writes of the document's bytes held in memory to a
+//   new file, moved over the previous one);
 // - headless Chromium, opening the document from file:// with no flags, shows
 //   the first screen within 3 s: from the start of the navigation until the
 //   viewer's script is ready and every iframe in the view holds its loaded
@@ -83,7 +84,8 @@ function runRiruride(args, source) {
   return elapsed;
 }
 
-// Reads the source and writes `bytes` over `target`; returns the time in ms.
+// Reads the source and writes `bytes` under a new name moved over `target`;
+// returns the time in ms.
 function readAndWrite(source, bytes, target) {
   const start = process.hrtime.bigint();
   const buffer = Buffer.alloc(READ_SIZE);
@@ -92,11 +94,12 @@ function readAndWrite(source, bytes, target) {
     // only the reading counts
   }
   fs.closeSync(input);
-  const output = fs.openSync(target, 'w');
+  const output = fs.openSync(`${target}.new`, 'wx');
   for (let at = 0; at < bytes.length; at += WRITE_SIZE) {
     fs.writeSync(output, bytes, at, Math.min(WRITE_SIZE, bytes.length - at));
   }
   fs.closeSync(output);
+  fs.renameSync(`${target}.new`, target);
   return Number(process.hrtime.bigint() - start) / 1e6;
 }
 

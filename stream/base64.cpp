@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -42,23 +43,30 @@ void encode_group(const unsigned char* in, std::size_t count, char* out) {
   out[3] = count > 2 ? kAlphabet[value & 63] : '=';
 }
 
-// Encodes `groups` whole groups of three bytes from `in` into `out`, two
-// groups (six bytes, four 12-bit values) at a time.
+// Returns the eight bytes at `in` as one big-endian number.
+std::uint64_t load_big_endian(const unsigned char* in) {
+  std::uint64_t word;
+  std::memcpy(&word, in, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word;
+}
+
+// Encodes `groups` whole groups of three bytes from `in` into `out`: two
+// groups (six bytes, four 12-bit values) from one load of eight bytes while
+// three or more are left, so that the load stays within them; then one by one.
 void encode_groups(const unsigned char* in, std::size_t groups, char* out) {
   auto put = [&](std::uint64_t value) {
     std::memcpy(out, &kPairs[2 * (value & 4095)], 2);
     out += 2;
   };
-  for (; groups >= 2; groups -= 2, in += 6) {
-    std::uint64_t value = (std::uint64_t{in[0]} << 40) | (std::uint64_t{in[1]} << 32) |
-                          (std::uint64_t{in[2]} << 24) | (std::uint64_t{in[3]} << 16) |
-                          (std::uint64_t{in[4]} << 8) | in[5];
+  for (; groups >= 3; groups -= 2, in += 6) {
+    std::uint64_t value = load_big_endian(in) >> 16;
     put(value >> 36);
     put(value >> 24);
     put(value >> 12);
     put(value);
   }
-  if (groups != 0) {
+  for (; groups != 0; --groups, in += 3) {
     std::uint64_t value = (std::uint64_t{in[0]} << 16) | (std::uint64_t{in[1]} << 8) | in[2];
     put(value >> 12);
     put(value);
