@@ -101,6 +101,7 @@ class Outcome:
     changed: set = field(default_factory=set)   # paths whose kind or bytes changed
     document_key: Optional[str] = None          # the document's entry in created
     fragment_keys: set = field(default_factory=set)
+    path_encoding: str = "utf-8"     # the system's encoding of source_path
 
 
 THREE = "three_pages_lf.svg"
@@ -338,7 +339,7 @@ def path_as_file_url(path: str) -> bytes:
 
 def standalone_parts(case: Case, outcome: Outcome, expected_dir: str) -> dict:
     """What the placeholders of a standalone document stand for."""
-    path = outcome.source_path.decode("utf-8")
+    path = outcome.source_path.decode(outcome.path_encoding)
     with open(VIEWER_SCRIPT, "rb") as f:
         script = f.read().replace(b"\r\n", b"\n")
     with open(os.path.join(expected_dir, "..", "sources", case.fixture), "rb") as f:

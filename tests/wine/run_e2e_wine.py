@@ -186,6 +186,11 @@ WINDOWS_CASES = [
                  source_path="{abs}  "), "{abs}  "),
     WinCase(Case("ANSI non-ASCII bytes in the file name", THREE, "three_pages.htm",
                  place="plan \u00e9 v2.svg"), '"{abs}"'),
+    # The standalone document names the path as characters read from the ANSI
+    # code page, in its title and its URL alike.
+    WinCase(Case("standalone: ANSI non-ASCII bytes in the file name", THREE,
+                 "standalone_three_pages.htm", place="plan \u00e9 & v2.svg",
+                 viewer="standalone"), '"{abs}"'),
     WinCase(Case("launch command of 255 bytes", THREE, "three_pages.htm",
                  temp="command-255"), '"{abs}"'),
     WinCase(Case("launch command of 256 bytes is not run", THREE, None, exit_code=1,
@@ -400,7 +405,8 @@ def run_case(wc: WinCase, wine: Wine, keep: bool):
             fragments_left=[n for n in cases.fragments_made(case)
                             if os.path.isfile(os.path.join(s.work, n))],
             document_key=doc_key, **cases.differences(before, after),
-            fragment_keys={os.path.join("work", n) for n in cases.FRAGMENT_NAMES})
+            fragment_keys={os.path.join("work", n) for n in cases.FRAGMENT_NAMES},
+            path_encoding=wine.code_page)
     finally:
         cleanup(s, keep)
 
