@@ -102,6 +102,13 @@ const CASES = [
     picture: 'pictures/dot.png',
   },
   {
+    name: 'comments, CDATA, a DOCTYPE with entities, ">" in attributes',
+    source: 'tests/browser/sources/markup.svg',
+    pages: new Array(4).fill([260, 120]),
+    outline: null,
+    probes: markerProbes([RED, GREEN, BLUE, WHITE]),
+  },
+  {
     name: 'a script in the drawing',
     source: 'tests/browser/sources/scripted.svg',
     pages: new Array(3).fill([260, 120]),
