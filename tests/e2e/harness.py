@@ -22,7 +22,7 @@ from dataclasses import dataclass, field
 from typing import Callable, Optional
 
 DOCUMENT_NAME = "zuvaduv_multiview.htm"
-FRAGMENT_NAMES = ("tmp2.htm", "tmp3.htm")
+VIEWER_VARIABLE = "RIRURIDE_VIEWER"   # which viewer document riruride writes
 RECORD_PREFIX = "launch-"
 
 
@@ -80,8 +80,8 @@ class Scratch:
             shutil.rmtree(self.root, ignore_errors=True)
 
 
-def fragments_left(work: str) -> list:
-    return [n for n in FRAGMENT_NAMES if os.path.isfile(os.path.join(work, n))]
+def fragments_left(work: str, names) -> list:
+    return [n for n in names if os.path.isfile(os.path.join(work, n))]
 
 
 def read_file(path: str) -> Optional[bytes]:
@@ -153,7 +153,7 @@ def read_launches(records: str, wait: float) -> list:
 def clean_environment() -> dict:
     """This process's environment without the variables riruride reads."""
     env = dict(os.environ)
-    for name in ("TEMP", "TMPDIR", "TMP", "BROWSER"):
+    for name in ("TEMP", "TMPDIR", "TMP", "BROWSER", VIEWER_VARIABLE):
         env.pop(name, None)
     return env
 

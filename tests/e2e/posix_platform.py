@@ -24,6 +24,7 @@ PATH_BROWSER_NAME = "riruride-e2e-browser"
 class Posix:
     FALLBACK_VARIABLE = "TMPDIR"
     SEPARATOR = "/"
+    PATH_ENCODING = "utf-8"
 
     def __init__(self, exe: str):
         self.exe = os.path.abspath(exe)
@@ -74,6 +75,8 @@ class Posix:
     def run(self, case: Case, s: Scratch, variables: dict) -> Observed:
         env = harness.clean_environment()
         env["TMPDIR"] = s.tmpdir
+        if case.viewer is not None:
+            env[harness.VIEWER_VARIABLE] = case.viewer
         for name, value in variables.items():
             if value is None:
                 env.pop(name, None)

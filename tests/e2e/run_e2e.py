@@ -101,8 +101,9 @@ def apply_setup(case: Case, s: Scratch, source: str, doc_folder) -> None:
             f.write(b'<NOBR><A name="page9"><embed src="old.svg"> 9</A></NOBR>\r\n' * 50)
         with open(os.path.join(s.work, "tmp3.htm"), "wb") as f:
             f.write(b'<LI><A href="#page9">[9] Old</A>\r\n' * 50)
-    elif case.setup == "fragment-file":
-        with open(os.path.join(s.work, "tmp2.htm"), "wb") as f:
+    elif case.setup in ("fragment-file", "fragment-file-tmp4"):
+        name = "tmp4.htm" if case.setup.endswith("tmp4") else "tmp2.htm"
+        with open(os.path.join(s.work, name), "wb") as f:
             f.write(b"notes of the user's own\n")
     elif case.setup == "document-hard-link":
         os.link(source, os.path.join(doc_folder, DOCUMENT_NAME))
@@ -115,9 +116,10 @@ def apply_setup(case: Case, s: Scratch, source: str, doc_folder) -> None:
             raise Skipped("running as root, folder permissions are not enforced "
                           "('working folder removed' covers an unusable folder)")
         os.chmod(s.work, 0o555)
-    elif case.setup == "fragment-blocked":
-        os.mkdir(os.path.join(s.work, "tmp3.htm"))
-        with open(os.path.join(s.work, "tmp3.htm", "keep"), "wb") as f:
+    elif case.setup in ("fragment-blocked", "fragment-blocked-tmp4"):
+        name = "tmp4.htm" if case.setup.endswith("tmp4") else "tmp3.htm"
+        os.mkdir(os.path.join(s.work, name))
+        with open(os.path.join(s.work, name, "keep"), "wb") as f:
             f.write(b"keep\n")
 
 
@@ -152,10 +154,11 @@ def run_case(case: Case, platform, opts) -> list:
             document_path=run.document_path,
             document=harness.read_file(doc_file) if doc_file else None,
             launched=run.launched,
-            fragments_left=harness.fragments_left(s.work),
+            fragments_left=harness.fragments_left(s.work, cases.fragments_made(case)),
             document_key=os.path.relpath(doc_file, s.root) if doc_file else None,
             **cases.differences(before, after),
-            fragment_keys={os.path.join("work", n) for n in cases.FRAGMENT_NAMES})
+            fragment_keys={os.path.join("work", n) for n in cases.FRAGMENT_NAMES},
+            path_encoding=platform.PATH_ENCODING)
         problems = cases.check(case, outcome, EXPECTED) + run.problems
         if opts.checker and case.expected is not None and not problems:
             problems += shape_problems(opts.checker, doc_file, outcome)

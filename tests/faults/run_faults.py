@@ -89,10 +89,13 @@ def running_as_root() -> bool:
 
 
 def run_riruride(binary: str, tree: Tree, unprivileged: bool = False,
-                 file_limit: Optional[int] = None) -> Observed:
-    """Runs riruride on the tree's source from its working folder."""
+                 file_limit: Optional[int] = None, viewer: Optional[str] = None) -> Observed:
+    """Runs riruride on the tree's source from its working folder, with
+    RIRURIDE_VIEWER set to `viewer` (removed when None)."""
     env = dict(harness.clean_environment(), TEMP=tree.temp, TMPDIR=tree.tmpdir,
                BROWSER=tree.recorder)
+    if viewer is not None:
+        env[harness.VIEWER_VARIABLE] = viewer
 
     def in_child():
         if file_limit is not None:
@@ -228,6 +231,16 @@ def case_source_read_error(binary, tree):
                         "cannot read /proc/self/mem: Input/output error", None)
 
 
+def case_source_read_error_standalone(binary, tree):
+    # The standalone viewer copies the bytes the scan reads: the same read
+    # error fails the run and takes its third fragment away as well.
+    tree.source = "/proc/self/mem"
+    if not os.path.exists(tree.source):
+        raise Skipped("no /proc/self/mem on this system")
+    return check_failed(tree, run_riruride(binary, tree, viewer="standalone"),
+                        "cannot read /proc/self/mem: Input/output error", None)
+
+
 def case_working_folder_not_writable(binary, tree):
     os.chmod(tree.work, 0o555)
     return check_failed(tree, run_riruride(binary, tree, unprivileged=True),
@@ -313,6 +326,7 @@ def case_earlier_document_replaced(binary, tree):
 CASES: list = [
     ("unreadable source", case_unreadable_source),
     ("source read error during the scan", case_source_read_error),
+    ("source read error, standalone viewer", case_source_read_error_standalone),
     ("working folder not writable", case_working_folder_not_writable),
     ("TEMP not writable", case_temp_not_writable),
     ("earlier document of another user in a sticky TEMP",

@@ -80,6 +80,7 @@ class Wine:
                 raise SystemExit("missing " + path + ": build the windows preset first")
         self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all")
         self.env.pop("RIRURIDE_WINEDEBUG", None)
+        self.env.pop(harness.VIEWER_VARIABLE, None)
         self.code_page = "cp" + self.wine([self.launcher, "--acp"]).strip()
         self.wine(["reg", "add", "HKCU\\Software\\Wine\\Debug", "/v", "RelayInclude",
                    "/t", "REG_SZ", "/d", TRACED_CALLS, "/f"])
@@ -90,6 +91,7 @@ class Wine:
         subprocess.run(["wineserver", "--kill"], env=self.env)
         subprocess.run(["wineserver", "--wait"], env=self.env)
         subprocess.run(["wineserver", "--persistent"], env=self.env, check=True)
+        self.PATH_ENCODING = self.code_page   # the ANSI code page
         if scratch:
             os.makedirs(scratch, exist_ok=True)
         self.session = os.path.realpath(tempfile.mkdtemp(prefix="riruride-wine-session-",
@@ -174,6 +176,7 @@ class Wine:
     def run(self, case: Case, s: Scratch, variables: dict) -> Observed:
         env = {name: None if value is None else self.ansi(value)
                for name, value in variables.items()}
+        env[harness.VIEWER_VARIABLE] = None if case.viewer is None else self.ansi(case.viewer)
         temp = env.get("TEMP") or env.get("TMP") or b""
         document = temp + b"\\" + DOCUMENT_NAME.encode()
         command_line = case.command_line or (
@@ -224,13 +227,16 @@ class Wine:
         if not self.linux_exe:
             return [("same document as the Linux build",
                      lambda: skip("no --linux-exe given"))]
-        return [("same document as the Linux build: " + f,
-                 lambda f=f: self.compare_with_linux(f)) for f in fixtures]
+        return [("same %s as the Linux build: %s" % (what, f),
+                 lambda f=f, viewer=viewer: self.compare_with_linux(f, viewer))
+                for f in fixtures
+                for viewer, what in (("", "document"), ("standalone", "standalone document"))]
 
-    def compare_with_linux(self, fixture: str) -> list:
+    def compare_with_linux(self, fixture: str, viewer: str) -> list:
         """Runs both builds on `fixture` with the same source path string (a
         Linux absolute path, which riruride.exe opens on Wine's drive Z:) and
-        returns what differs between their documents."""
+        RIRURIDE_VIEWER=`viewer` ("" for the default viewer), and returns what
+        differs between their documents."""
         s = Scratch(self.scratch, "riruride-same-")
         try:
             source = os.path.join(s.work, "plan 1 & 100%.svg")
@@ -239,14 +245,15 @@ class Wine:
             os.mkdir(linux_temp)
             os.mkdir(windows_temp)
             env = dict(harness.clean_environment(), TEMP=linux_temp, TMPDIR=s.tmpdir,
-                       BROWSER="true")
+                       BROWSER="true", **{harness.VIEWER_VARIABLE: viewer})
             code, err, _ = harness.run_program([self.linux_exe, source], s.work, env, s.rec,
                                                RUN_TIMEOUT)
             if code != 0:
                 return ["Linux build ended with %s: %r" % (code, err)]
             program = self.programs["Program Files"]
             code, err, _ = self.launch(s, self.ansi(program),
-                                       {"TEMP": self.ansi(windows_path(windows_temp))},
+                                       {"TEMP": self.ansi(windows_path(windows_temp)),
+                                        harness.VIEWER_VARIABLE: viewer.encode()},
                                        b'"' + self.ansi(program) + b'" ' + os.fsencode(source))
             if code != 0:
                 return ["riruride.exe ended with %s: %r" % (code, err)]
@@ -302,8 +309,10 @@ def traced_text(text: str) -> bytes:
 
 def check_message_boxes(case: Case, boxes: list) -> list:
     """The usage message is one wide message box without owner, icon or
-    other buttons than OK (style 0); no other run shows a box."""
-    if case.exit_code != 2:
+    other buttons than OK (style 0); no other run shows a box. An unknown
+    RIRURIDE_VIEWER ends with exit code 2 as well, reported like a failure
+    (on the standard error the launcher hands down)."""
+    if case.exit_code != 2 or not cases.known_viewer(case):
         return ["message box shown: %r" % boxes] if boxes else []
     wanted = [("MessageBoxW", 0, traced_text(cases.USAGE_TEXT), traced_text(USAGE_CAPTION), 0)]
     return [] if boxes == wanted else ["message boxes %r, expected %r" % (boxes, wanted)]
