@@ -160,7 +160,9 @@ def run_case(case: Case, platform, opts) -> list:
             fragment_keys={os.path.join("work", n) for n in cases.FRAGMENT_NAMES},
             path_encoding=platform.PATH_ENCODING)
         problems = cases.check(case, outcome, EXPECTED) + run.problems
-        if opts.checker and case.expected is not None and not problems:
+        # The rules are those of the default viewer document.
+        if (opts.checker and case.expected is not None
+                and not case.expected.startswith("standalone_") and not problems):
             problems += shape_problems(opts.checker, doc_file, outcome)
         return problems
     finally:
