@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds riruride and runs every test leg whose tools this machine has:
 #   native   the unit, end-to-end, fault and fuzz-replay tests of the release build
-#   asan     the same tests (and the browser test) built with AddressSanitizer and UBSan
+#   asan     the same tests (and the viewer's browser test) built with AddressSanitizer and UBSan
 #   fuzz     the libFuzzer target for 60 s on the seed corpus (clang)
 #   windows  riruride.exe cross-built with MinGW-w64, its tests under Wine
-#   browser  the viewer document in headless Chromium
+#   browser  the viewer document in headless Chromium, the standalone one in Chromium
+#            and Firefox ESR
 #   bench    the benchmark on small sources (proves it works, judges no target)
 #
 #   bash scripts/test_all.sh [--leg NAME]...
@@ -86,9 +87,11 @@ leg_browser() {
   ctest_leg browser --preset default --label-regex browser
 }
 
+# The standalone viewer's browser tests stay with the browser leg: under the
+# sanitizers riruride writes the standalone documents in the end-to-end cases.
 leg_asan() {
   cmake --preset asan && cmake --build --preset asan --parallel "$jobs" &&
-    ctest_leg asan --preset asan --parallel "$jobs"
+    ctest_leg asan --preset asan --parallel "$jobs" --exclude-regex '^standalone_in_'
 }
 
 # The fuzzer needs clang with libFuzzer (Debian: clang, libclang-rt-14-dev).
