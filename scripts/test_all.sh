@@ -88,3 +88,7 @@ else
   cmake --build --preset windows --parallel "$jobs"
   ctest --preset windows
 fi
+
+# --- packages: the Debian package and the ZIP of riruride.exe, listed --------
+echo "== packages"
+bash scripts/package.sh
