@@ -1,12 +1,14 @@
 #include "app/run_sequence.h"
 
+#include <array>
 #include <cstring>
 #include <string_view>
 
+#include "document/page_list.h"
 #include "document/viewer_document.h"
 #include "platform/platform.h"
-#include "platform/text_file.h"
-#include "scan/source_scan.h"
+#include "scan/line_buffer.h"
+#include "stream/text_file.h"
 
 namespace run_sequence {
 namespace {
@@ -19,6 +21,10 @@ constexpr std::string_view kUsageText =
     "Ariruride.exe \x82\xC9\x83h\x83\x89\x83\x62\x83O\x81\x95\x83h\x83\x8D\x83\x62\x83v"
     "\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81"
     "B";
+
+// The command that opens the document; Windows starts it through a call that
+// takes at most 255 bytes.
+using LaunchCommand = std::array<char, 256>;
 
 ExitStatus fail(const std::string& message) {
   platform::report(message);
@@ -56,8 +62,8 @@ bool close_after(bool first_ok, text_file::TextWriter& second, std::string* erro
 // Creates the two fragments and scans the open source into them, leaving the
 // outcome in `result`. Returns false with the reason in `error`.
 bool scan_into_fragments(text_file::ByteReader& source, std::string_view source_path,
-                         FilesToRemove& cleanup, LineBuffer& line,
-                         source_scan::ScanResult& result, std::string* error) {
+                         FilesToRemove& cleanup, page_list::ScanResult& result,
+                         std::string* error) {
   text_file::TextWriter page_list;
   text_file::TextWriter outline;
   if (!page_list.open(kPageListName, error)) return false;
@@ -65,7 +71,7 @@ bool scan_into_fragments(text_file::ByteReader& source, std::string_view source_
   if (!outline.open(kOutlineName, error)) return false;
   cleanup.add(kOutlineName);
 
-  result = source_scan::scan_source(source, page_list, outline, source_path, line);
+  result = page_list::write_fragments(source, page_list, outline, source_path);
 
   bool closed = close_after(outline.close(error), page_list, error);
   source.close();
@@ -78,22 +84,22 @@ bool scan_into_fragments(text_file::ByteReader& source, std::string_view source_
 }
 
 bool write_viewer(const char* document_path, std::string_view source_path,
-                  const source_scan::ScanResult& scan, FilesToRemove& cleanup,
-                  LineBuffer& line, std::string* error) {
+                  const page_list::ScanResult& scan, FilesToRemove& cleanup,
+                  std::string* error) {
   text_file::TextWriter document;
   if (!document.open(document_path, error)) return false;
   viewer_document::DocumentInputs inputs{source_path, scan, kPageListName, kOutlineName};
-  bool written = viewer_document::write_document(document, inputs, line, error);
+  LineBuffer copy_buffer;
+  bool written = viewer_document::write_document(document, inputs, copy_buffer, error);
   if (close_after(written, document, error)) return true;
   // A half-written document would show a wrong viewer; take it away.
   cleanup.add(document_path);
   return false;
 }
 
-void open_viewer(const char* document_path, LineBuffer& line) {
+void open_viewer(const char* document_path, LaunchCommand& command) {
   std::string error;
-  if (!platform::form_launch_command(document_path, line.data(), line.size(), &error) ||
-      !platform::start_launch_command(line.data(), document_path, &error)) {
+  if (!platform::start_launch_command(command.data(), document_path, &error)) {
     std::string notice = error;
     notice += "; the viewer document is ";
     notice += document_path;
@@ -108,18 +114,16 @@ void remove_enclosing_quotes(std::string& argument) {
   if (!argument.empty() && argument.back() == '"') argument.pop_back();
 }
 
-bool format_document_path(const char* folder, char separator, LineBuffer& path) {
-  std::size_t folder_size = std::strlen(folder);
-  std::size_t name_size = std::strlen(kDocumentName);
-  path[0] = '\0';
-  if (folder_size + 1 + name_size >= path.size()) return false;
-  std::memcpy(path.data(), folder, folder_size);
-  path[folder_size] = separator;
-  std::memcpy(path.data() + folder_size + 1, kDocumentName, name_size + 1);
+bool format_document_path(std::string_view folder, char separator, std::string& path) {
+  path.clear();
+  if (folder.size() + 1 + std::strlen(kDocumentName) > kMaxDocumentPath) return false;
+  path.append(folder);
+  path += separator;
+  path += kDocumentName;
   return true;
 }
 
-ExitStatus run(std::string command_argument) {
+ExitStatus run(std::string command_argument, const RunOptions& options) {
   // An argument of quotes alone names no file either.
   remove_enclosing_quotes(command_argument);
   if (command_argument.empty()) {
@@ -133,17 +137,17 @@ ExitStatus run(std::string command_argument) {
 
   const char* folder = platform::document_folder(&error);
   if (folder == nullptr) return fail(error);
-  LineBuffer document_path;
+  std::string document_path;
   if (!format_document_path(folder, platform::path_separator(), document_path)) {
     return fail(std::string("the document path in ") + folder +
                 " would be longer than 255 bytes");
   }
 
-  // The line buffer is not in use yet: check now, before any file is made,
-  // that the command which opens the document can be formed.
-  LineBuffer line;
-  if (!platform::form_launch_command(document_path.data(), line.data(), line.size(),
-                                     &error)) {
+  // Checked before any file is made: the command that opens the document.
+  LaunchCommand launch_command;
+  if (options.open_viewer &&
+      !platform::form_launch_command(document_path.c_str(), launch_command.data(),
+                                     launch_command.size(), &error)) {
     return fail(error);
   }
 
@@ -151,14 +155,14 @@ ExitStatus run(std::string command_argument) {
   if (!source.open(source_path.c_str(), &error)) return fail(error);
 
   FilesToRemove cleanup;
-  source_scan::ScanResult scan;
-  if (!scan_into_fragments(source, source_path, cleanup, line, scan, &error) ||
-      !write_viewer(document_path.data(), source_path, scan, cleanup, line, &error)) {
+  page_list::ScanResult scan;
+  if (!scan_into_fragments(source, source_path, cleanup, scan, &error) ||
+      !write_viewer(document_path.c_str(), source_path, scan, cleanup, &error)) {
     return fail(error);
   }
   cleanup.remove_all();
 
-  open_viewer(document_path.data(), line);
+  if (options.open_viewer) open_viewer(document_path.c_str(), launch_command);
   return kExitDone;
 }
 

@@ -36,21 +36,21 @@ INSTANTIATE_TEST_SUITE_P(
                     QuoteCase{"", ""}));
 
 TEST(DocumentPath, JoinsFolderSeparatorAndName) {
-  LineBuffer path;
+  std::string path;
   ASSERT_TRUE(run_sequence::format_document_path("C:\\Temp\\", '\\', path));
-  EXPECT_STREQ(path.data(), "C:\\Temp\\\\zuvaduv_multiview.htm");
+  EXPECT_EQ(path, "C:\\Temp\\\\zuvaduv_multiview.htm");
 }
 
 TEST(DocumentPath, FitsUpTo255BytesAndIsNeverCut) {
   const std::size_t name_and_separator = 1 + std::string("zuvaduv_multiview.htm").size();
   std::string longest(255 - name_and_separator, 'd');
-  LineBuffer path;
-  ASSERT_TRUE(run_sequence::format_document_path(longest.c_str(), '/', path));
-  EXPECT_EQ(std::string(path.data()), longest + "/zuvaduv_multiview.htm");
+  std::string path;
+  ASSERT_TRUE(run_sequence::format_document_path(longest, '/', path));
+  EXPECT_EQ(path, longest + "/zuvaduv_multiview.htm");
 
   std::string too_long = longest + "d";
-  EXPECT_FALSE(run_sequence::format_document_path(too_long.c_str(), '/', path));
-  EXPECT_STREQ(path.data(), "");
+  EXPECT_FALSE(run_sequence::format_document_path(too_long, '/', path));
+  EXPECT_EQ(path, "");
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text_file.h"
 #include "scan/line_buffer.h"
+#include "stream/text_file.h"
 
 namespace page_outline {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text_file.h"
+#include "document/page_list.h"
 #include "scan/line_buffer.h"
-#include "scan/source_scan.h"
+#include "stream/text_file.h"
 
 namespace viewer_document {
 
@@ -21,7 +21,7 @@ inline constexpr std::string_view kViewerCaption =
 
 struct DocumentInputs {
   std::string_view source_path;
-  source_scan::ScanResult scan;
+  page_list::ScanResult scan;
   const char* page_list_name = nullptr;
   const char* outline_name = nullptr;
 };

@@ -46,7 +46,7 @@ const std::string kTail = "</body>\r\n</html>\r\n";
 class ViewerDocumentTest : public testing::Test {
  protected:
   // Writes the document for `scan` with the fragments as they are on disk.
-  std::string write(source_scan::ScanResult scan) {
+  std::string write(page_list::ScanResult scan) {
     std::string path = dir_.file("zuvaduv_multiview.htm");
     text_file::TextWriter document;
     std::string error;

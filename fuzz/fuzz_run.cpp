@@ -295,7 +295,7 @@ ExitStatus run_captured() {
   if (messages < 0 || saved < 0 || dup2(messages, 2) < 0) fail_setup("cannot capture");
   close(messages);
   if (chdir(scratch.work.c_str()) != 0) fail_setup("cannot enter " + scratch.work);
-  ExitStatus status = run_sequence::run(scratch.source);
+  ExitStatus status = run_sequence::run(scratch.source, run_sequence::RunOptions{});
   if (fchdir(scratch.original_directory) != 0) fail_setup("cannot go back");
   std::fflush(stderr);
   if (dup2(saved, 2) < 0) fail_setup("cannot restore standard error");

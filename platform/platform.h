@@ -2,8 +2,9 @@
 #define RIRURIDE_PLATFORM_PLATFORM_H_
 
 // Everything riruride does differently per operating system. Each OS has one
-// implementation file (platform_posix.cpp, platform_windows.cpp) and its own
-// entry point, which hands the command argument to run_sequence::run.
+// implementation file (platform_posix.cpp, platform_windows.cpp); what all
+// systems share is in failure_message.cpp. Nothing here depends on the rest
+// of riruride.
 
 #include <cstddef>
 #include <cstdio>
@@ -11,6 +12,10 @@
 #include <string_view>
 
 namespace platform {
+
+// Returns "`action` `path`: `the system's reason for errno_value`".
+std::string describe_failure(std::string_view action, std::string_view path,
+                             int errno_value);
 
 enum class OpenMode { kReadBytes, kWriteBytes };
 

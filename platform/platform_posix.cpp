@@ -15,7 +15,6 @@
 #include <system_error>
 
 #include "platform/platform.h"
-#include "platform/text_file.h"
 
 extern char** environ;
 
@@ -139,7 +138,7 @@ bool start_launch_command(const char* command, const char* document_path,
   int result = posix_spawnp(&child, command, nullptr, &attributes, arguments, environ);
   posix_spawnattr_destroy(&attributes);
   if (result != 0) {
-    *error = text_file::describe_failure("cannot start", command, result);
+    *error = describe_failure("cannot start", command, result);
     return false;
   }
   return true;

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "document/viewer_document.h"
 #include "platform/platform.h"
 #include "platform/platform_windows.h"
 #include "tests/test_support.h"
@@ -143,7 +142,11 @@ TEST(OpenFile, RefusesADirectoryForReadingAsADirectory) {
 }
 
 TEST(ShiftJis, CaptionBecomesItsJapaneseText) {
-  EXPECT_EQ(platform::windows::shift_jis_to_utf16(viewer_document::kViewerCaption),
+  // "ZUV Aduv マルチページビューア" in Shift-JIS.
+  const char* caption =
+      "ZUV Aduv \x83}\x83\x8B\x83`\x83y\x81[\x83W\x83r\x83\x85\x81[\x83"
+      "A";
+  EXPECT_EQ(platform::windows::shift_jis_to_utf16(caption),
             L"ZUV Aduv \u30DE\u30EB\u30C1\u30DA\u30FC\u30B8\u30D3\u30E5\u30FC\u30A2");
 }
 

@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstring>
 
-#include "document/page_outline.h"
 
 namespace source_scan {
 namespace {
@@ -14,10 +13,6 @@ constexpr std::size_t kMaxStored = kLineCapacity - 1;
 constexpr std::string_view kPageGroupMarker = "<g id=\"page";
 constexpr std::string_view kOutlineEntryMarker = "<page num=";
 constexpr std::string_view kOutlineEndMarker = "</page>";
-
-// What a line is, by its markers. A higher value wins when a line holds
-// several: a page group over an outline entry over an outline end.
-enum class LineKind { kIgnored = 0, kOutlineEnd = 1, kOutlineEntry = 2, kPageGroup = 3 };
 
 // What the line reader made of one call: the reads it counted and the bytes
 // it stored before the NUL it put after them.
@@ -144,28 +139,6 @@ std::optional<int> number_after(const char* text) {
   return value;
 }
 
-void write_page_entry(text_file::TextWriter& page_list, int number,
-                      std::string_view source_path, PageSize size) {
-  page_list.write("<NOBR><A name=\"page");
-  page_list.write_number(number);
-  page_list.write("\"><embed src=\"");
-  page_list.write(source_path);
-  page_list.write("\" width=\"");
-  page_list.write_number(size.width);
-  page_list.write("px\" height=\"");
-  page_list.write_number(size.height);
-  page_list.write("px\"");
-  if (number == 1) {
-    page_list.write(" name=\"svg\"> 1</A></NOBR>\n");
-    return;
-  }
-  page_list.write(" name=\"svg");
-  page_list.write_number(number);
-  page_list.write("\"> ");
-  page_list.write_number(number);
-  page_list.write("</A></NOBR>\n");
-}
-
 }  // namespace
 
 SourceEncoding probe_byte_order(text_file::ByteReader& source) {
@@ -190,35 +163,26 @@ std::optional<PageSize> find_page_size(const char* line) {
   return PageSize{*width, *height};
 }
 
-ScanResult scan_source(text_file::ByteReader& source, text_file::TextWriter& page_list,
-                       text_file::TextWriter& outline, std::string_view source_path,
-                       LineBuffer& line) {
-  SourceEncoding encoding = probe_byte_order(source);
-  page_outline::OutlineState outline_state;
-  int page_count = 0;
-  char* text = line.data();
-  bool plain = encoding == SourceEncoding::kPlainBytes;
-  for (ReadLine read;;) {
+void start_scan(Scanner& scanner, text_file::ByteReader& source) {
+  scanner.source = &source;
+  scanner.encoding = probe_byte_order(source);
+}
+
+bool next_marked_line(Scanner& scanner, MarkedLine& marked) {
+  text_file::ByteReader& source = *scanner.source;
+  bool plain = scanner.encoding == SourceEncoding::kPlainBytes;
+  for (;;) {
     if (plain) skip_lines_without_markers(source);
-    read = read_source_line(line, encoding, source);
-    if (read.reads == 0) break;
-    switch (classify_line(text, read.stored)) {
-      case LineKind::kPageGroup:
-        if (std::optional<PageSize> size = find_page_size(text)) {
-          write_page_entry(page_list, ++page_count, source_path, *size);
-        }
-        break;
-      case LineKind::kOutlineEntry:
-        page_outline::add_entry(outline_state, text, outline);
-        break;
-      case LineKind::kOutlineEnd:
-        page_outline::end_entry(outline_state, outline);
-        break;
-      case LineKind::kIgnored:
-        break;
+    ReadLine read = read_source_line(scanner.line, scanner.encoding, source);
+    if (read.reads == 0) return false;
+    marked.kind = classify_line(scanner.line.data(), read.stored);
+    if (marked.kind == LineKind::kIgnored) continue;
+    if (marked.kind != LineKind::kPageGroup) return true;
+    if (std::optional<PageSize> size = find_page_size(scanner.line.data())) {
+      marked.size = *size;
+      return true;
     }
   }
-  return ScanResult{page_count, outline_state.plain_page_bar};
 }
 
 }  // namespace source_scan

@@ -2,27 +2,39 @@
 #define RIRURIDE_SCAN_SOURCE_SCAN_H_
 
 // The one pass over the source: the byte-order probe, the line reader, and the
-// scan loop that writes one embed line per page group to the page list and
-// hands outline lines to the page outline.
+// scan loop that finds the lines holding a page group, an outline entry or an
+// outline end. What is written for them is up to the caller.
 
 #include <optional>
-#include <string_view>
 
-#include "platform/text_file.h"
 #include "scan/line_buffer.h"
+#include "stream/text_file.h"
 
 namespace source_scan {
 
 enum class SourceEncoding { kPlainBytes = 0, kUtf16LittleEndian = 1, kUtf16BigEndian = 2 };
 
-struct ScanResult {
-  int page_count = 0;
-  bool plain_page_bar = true;  // false once an outline entry has a title of its own
-};
+// What a line is, by its markers. A higher value wins when a line holds
+// several: a page group over an outline entry over an outline end.
+enum class LineKind { kIgnored = 0, kOutlineEnd = 1, kOutlineEntry = 2, kPageGroup = 3 };
 
 struct PageSize {
   int width = 0;
   int height = 0;
+};
+
+// One pass over an open source. `line` holds the current source line.
+struct Scanner {
+  text_file::ByteReader* source = nullptr;
+  SourceEncoding encoding = SourceEncoding::kPlainBytes;
+  LineBuffer line{};
+};
+
+// A line the scan stopped at: a page group with its size, or an outline entry
+// or end, whose text is in the scanner's line buffer until the next call.
+struct MarkedLine {
+  LineKind kind = LineKind::kIgnored;
+  PageSize size;
 };
 
 // Reads the first two bytes of the source and returns the encoding they
@@ -42,12 +54,14 @@ int read_line(LineBuffer& line, SourceEncoding encoding, text_file::ByteReader& 
 // digits beyond INT_MAX gives INT_MAX.
 std::optional<PageSize> find_page_size(const char* line);
 
-// Scans the whole source: writes the page list and the outline fragment and
-// returns the page count and the plain page bar flag. `line` is the work
-// buffer. Stops at the end of the source or at a read error (source.failed()).
-ScanResult scan_source(text_file::ByteReader& source, text_file::TextWriter& page_list,
-                       text_file::TextWriter& outline, std::string_view source_path,
-                       LineBuffer& line);
+// Probes the byte order of the open `source` and readies `scanner` for its
+// first line.
+void start_scan(Scanner& scanner, text_file::ByteReader& source);
+
+// Reads on to the next page group that has a size, outline entry or outline
+// end, and describes it in `marked`. Returns false at the end of the source or
+// at a read error (source->failed() tells them apart).
+bool next_marked_line(Scanner& scanner, MarkedLine& marked);
 
 }  // namespace source_scan
 

@@ -49,6 +49,16 @@ inline std::string read_bytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Each byte of `text` as one UTF-16 code unit.
+inline std::string utf16(std::string_view text, bool little_endian) {
+  std::string units;
+  for (char byte : text) {
+    units += little_endian ? byte : '\0';
+    units += little_endian ? '\0' : byte;
+  }
+  return units;
+}
+
 }  // namespace test_support
 
 #endif  // RIRURIDE_TESTS_TEST_SUPPORT_H_

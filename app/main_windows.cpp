@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
+#include "app/command_line.h"
 #include "app/run_sequence.h"
-#include "platform/command_line.h"
 #include "platform/platform_windows.h"
 
 // The command line the C runtime hands over is ignored: the argument is taken
@@ -13,5 +13,5 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const char* argument =
       command_line::command_argument(GetCommandLineA(), platform::windows::is_ansi_lead_byte);
-  return run_sequence::run(argument);
+  return run_sequence::run(argument, run_sequence::RunOptions{});
 }

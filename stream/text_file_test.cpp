@@ -1,4 +1,4 @@
-#include "platform/text_file.h"
+#include "stream/text_file.h"
 
 #include <gtest/gtest.h>
 

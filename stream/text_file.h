@@ -1,5 +1,5 @@
-#ifndef RIRURIDE_PLATFORM_TEXT_FILE_H_
-#define RIRURIDE_PLATFORM_TEXT_FILE_H_
+#ifndef RIRURIDE_STREAM_TEXT_FILE_H_
+#define RIRURIDE_STREAM_TEXT_FILE_H_
 
 // riruride's own file layer on top of binary streams, so that every system
 // writes the same bytes: in text written by TextWriter each "\n" reaches the
@@ -13,10 +13,6 @@
 #include <string_view>
 
 namespace text_file {
-
-// Returns "`action` `path`: `the system's reason for errno_value`".
-std::string describe_failure(std::string_view action, std::string_view path,
-                             int errno_value);
 
 // Returns the first CR or LF among the `size` bytes at `bytes`, or nullptr.
 const char* find_line_end(const char* bytes, std::size_t size);
@@ -131,4 +127,4 @@ CopyResult copy_text_file(const char* path, TextWriter& to, char* buffer,
 
 }  // namespace text_file
 
-#endif  // RIRURIDE_PLATFORM_TEXT_FILE_H_
+#endif  // RIRURIDE_STREAM_TEXT_FILE_H_

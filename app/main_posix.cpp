@@ -17,5 +17,5 @@ int main(int argc, char** argv) {
     if (i > 1) command_argument += ' ';
     command_argument += argv[i];
   }
-  return run_sequence::run(std::move(command_argument));
+  return run_sequence::run(std::move(command_argument), run_sequence::RunOptions{});
 }

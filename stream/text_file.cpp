@@ -1,4 +1,4 @@
-#include "platform/text_file.h"
+#include "stream/text_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,21 +17,11 @@ std::FILE* open_stream(const char* path, platform::OpenMode mode,
                        std::string_view action, std::string* error) {
   errno = 0;
   std::FILE* file = platform::open_file(path, mode);
-  if (file == nullptr) *error = describe_failure(action, path, errno_or_io_error());
+  if (file == nullptr) *error = platform::describe_failure(action, path, errno_or_io_error());
   return file;
 }
 
 }  // namespace
-
-std::string describe_failure(std::string_view action, std::string_view path,
-                             int errno_value) {
-  std::string message(action);
-  message += ' ';
-  message += path;
-  message += ": ";
-  message += std::strerror(errno_value);
-  return message;
-}
 
 const char* find_line_end(const char* bytes, std::size_t size) {
   const void* lf = std::memchr(bytes, '\n', size);
@@ -72,7 +62,7 @@ bool ByteReader::refill() {
 }
 
 std::string ByteReader::failure() const {
-  return describe_failure("cannot read", path_, read_errno_);
+  return platform::describe_failure("cannot read", path_, read_errno_);
 }
 
 TextWriter::~TextWriter() {
@@ -94,7 +84,7 @@ bool TextWriter::close(std::string* error) {
   if (std::fclose(file_) != 0 && write_errno_ == 0) write_errno_ = errno_or_io_error();
   file_ = nullptr;
   if (write_errno_ == 0) return true;
-  *error = describe_failure("cannot write", path_, write_errno_);
+  *error = platform::describe_failure("cannot write", path_, write_errno_);
   return false;
 }
 

@@ -1,5 +1,5 @@
-#ifndef RIRURIDE_PLATFORM_COMMAND_LINE_H_
-#define RIRURIDE_PLATFORM_COMMAND_LINE_H_
+#ifndef RIRURIDE_APP_COMMAND_LINE_H_
+#define RIRURIDE_APP_COMMAND_LINE_H_
 
 // How a Windows program finds its command argument in the process command
 // line. The rule is kept free of the system so that the unit tests check it
@@ -20,4 +20,4 @@ const char* command_argument(const char* line, LeadByteTest is_lead_byte);
 
 }  // namespace command_line
 
-#endif  // RIRURIDE_PLATFORM_COMMAND_LINE_H_
+#endif  // RIRURIDE_APP_COMMAND_LINE_H_

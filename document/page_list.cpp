@@ -1,0 +1,54 @@
+#include "document/page_list.h"
+
+#include "document/page_outline.h"
+
+namespace page_list {
+
+void write_entry(text_file::TextWriter& page_list, int number, std::string_view source_path,
+                 source_scan::PageSize size) {
+  page_list.write("<NOBR><A name=\"page");
+  page_list.write_number(number);
+  page_list.write("\"><embed src=\"");
+  page_list.write(source_path);
+  page_list.write("\" width=\"");
+  page_list.write_number(size.width);
+  page_list.write("px\" height=\"");
+  page_list.write_number(size.height);
+  page_list.write("px\"");
+  if (number == 1) {
+    page_list.write(" name=\"svg\"> 1</A></NOBR>\n");
+    return;
+  }
+  page_list.write(" name=\"svg");
+  page_list.write_number(number);
+  page_list.write("\"> ");
+  page_list.write_number(number);
+  page_list.write("</A></NOBR>\n");
+}
+
+ScanResult write_fragments(text_file::ByteReader& source, text_file::TextWriter& page_list,
+                           text_file::TextWriter& outline, std::string_view source_path) {
+  source_scan::Scanner scanner;
+  source_scan::start_scan(scanner, source);
+  page_outline::OutlineState outline_state;
+  int page_count = 0;
+  source_scan::MarkedLine marked;
+  while (source_scan::next_marked_line(scanner, marked)) {
+    switch (marked.kind) {
+      case source_scan::LineKind::kPageGroup:
+        write_entry(page_list, ++page_count, source_path, marked.size);
+        break;
+      case source_scan::LineKind::kOutlineEntry:
+        page_outline::add_entry(outline_state, scanner.line.data(), outline);
+        break;
+      case source_scan::LineKind::kOutlineEnd:
+        page_outline::end_entry(outline_state, outline);
+        break;
+      case source_scan::LineKind::kIgnored:
+        break;
+    }
+  }
+  return ScanResult{page_count, outline_state.plain_page_bar};
+}
+
+}  // namespace page_list
