@@ -17,6 +17,7 @@ from __future__ import annotations
 
 import argparse
 import os
+import shlex
 import shutil
 import socket
 import stat
@@ -120,7 +121,8 @@ def write_recorder(s: Scratch, name: str, delay: float) -> str:
     path = os.path.join(s.rec, name)
     with open(path, "w") as f:
         f.write("#!/bin/sh\n"
-                "# Stands in for the web browser: records its arguments.\n")
+                "# Stands in for the web browser: records its arguments.\n"
+                "PATH=/bin:/usr/bin\n")
         if delay:
             f.write("sleep %g\n" % delay)
         f.write("for a in \"$@\"; do printf '%%s\\000' \"$a\"; done > '%s.part'\n"
@@ -130,11 +132,13 @@ def write_recorder(s: Scratch, name: str, delay: float) -> str:
 
 
 def browser_environment(case: Case, s: Scratch, env: dict) -> None:
+    """Sets BROWSER and PATH for the case. BROWSER's commands are split into
+    words, so the paths put into it are quoted."""
     kind = case.browser
     if kind in ("recorder", "recorder-blank-folder"):
-        env["BROWSER"] = write_recorder(s, "browser", 0)
+        env["BROWSER"] = shlex.quote(write_recorder(s, "browser", 0))
     elif kind == "slow-recorder":
-        env["BROWSER"] = write_recorder(s, "browser", cases.RECORDER_DELAY)
+        env["BROWSER"] = shlex.quote(write_recorder(s, "browser", cases.RECORDER_DELAY))
     elif kind == "recorder-on-path":
         write_recorder(s, PATH_BROWSER_NAME, 0)
         env["BROWSER"] = PATH_BROWSER_NAME
@@ -144,8 +148,17 @@ def browser_environment(case: Case, s: Scratch, env: dict) -> None:
             raise Skipped("the xdg-open fallback is the Linux one")
         write_recorder(s, "xdg-open", 0)
         env["PATH"] = s.rec + os.pathsep + env.get("PATH", os.defpath)
+    elif kind in ("list", "list-then-fallback"):
+        env["BROWSER"] = (case.browser_value
+                          .replace("{recorder}", shlex.quote(write_recorder(s, "browser", 0)))
+                          .replace("{missing}", shlex.quote(os.path.join(s.root, "no-such"))))
+        # Only the stand-in may open the document, not the system's xdg-open.
+        if kind == "list-then-fallback":
+            write_recorder(s, "xdg-open", 0)
+        env["PATH"] = s.rec
     elif kind == "missing":
         env["BROWSER"] = os.path.join(s.root, "no-such-browser")
+        env["PATH"] = s.rec   # no xdg-open to fall back to
     else:
         raise ValueError("unknown browser kind " + kind)
 
@@ -188,7 +201,8 @@ def wait_for_record(path: str, seconds: float):
 
 
 def run_program(exe: str, argv: list, case: Case, s: Scratch, env: dict):
-    """Runs riruride; returns (exit code or None, stderr bytes, seconds)."""
+    """Runs riruride; returns (exit code or None, stdout bytes, stderr bytes,
+    seconds)."""
     preexec = None
     cwd = s.work
     if case.setup == "cwd-removed":
@@ -212,8 +226,8 @@ def run_program(exe: str, argv: list, case: Case, s: Scratch, env: dict):
             proc.wait()
             code = None
         elapsed = time.monotonic() - start
-    with open(err_path, "rb") as f:
-        return code, f.read(), elapsed
+    with open(out_path, "rb") as out, open(err_path, "rb") as err:
+        return code, out.read(), err.read(), elapsed
 
 
 def base_environment() -> dict:
@@ -242,7 +256,7 @@ def run_case(case: Case, exe: str, keep: bool) -> Outcome:
 
         before = cases.snapshot(s.root, s.rec)
         argv = [s.expand(a) for a in case.args]
-        code, err, elapsed = run_program(exe, argv, case, s, env)
+        code, out, err, elapsed = run_program(exe, argv, case, s, env)
         if cases.expects_launch(case):
             wait = LAUNCH_WAIT + (cases.RECORDER_DELAY if case.browser == "slow-recorder" else 0)
             launched = wait_for_record(s.received, wait)
@@ -262,7 +276,7 @@ def run_case(case: Case, exe: str, keep: bool) -> Outcome:
         if case.temp == "system" and document is not None:
             os.remove(doc)
         return Outcome(
-            exit_code=code, stderr=err, elapsed=elapsed,
+            exit_code=code, stdout=out, stderr=err, elapsed=elapsed,
             source_path=os.fsencode(s.expand(case.source_path)),
             document_path=os.fsencode(doc), document=document,
             launched=None if launched is None else [os.fsencode(a) for a in launched],
