@@ -2,8 +2,11 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "document/page_list.h"
@@ -28,12 +31,17 @@ constexpr std::string_view kUsageText =
 // takes at most 255 bytes.
 using LaunchCommand = std::array<char, 256>;
 
+// How many names the new document tries before it gives up: each is taken
+// only by another run or by someone who plants them.
+constexpr unsigned kNewNameAttempts = 100;
+
 ExitStatus fail(const std::string& message) {
   platform::report(message);
   return kExitFailed;
 }
 
-// Deletes the files it was given when the run leaves, whichever way it leaves.
+// Deletes the files this run made when the run leaves, whichever way it
+// leaves. Only files this run made are ever added.
 class FilesToRemove {
  public:
   FilesToRemove() = default;
@@ -42,13 +50,15 @@ class FilesToRemove {
   ~FilesToRemove() { remove_all(); }
 
   void add(const char* path) { paths_[count_++] = path; }
+  // Takes back the file added last, which has gone by another way.
+  void drop_last() { --count_; }
   void remove_all() {
     for (std::size_t i = 0; i < count_; ++i) platform::remove_file(paths_[i]);
     count_ = 0;
   }
 
  private:
-  const char* paths_[3] = {};
+  const char* paths_[4] = {};
   std::size_t count_ = 0;
 };
 
@@ -61,17 +71,55 @@ bool close_after(bool first_ok, text_file::TextWriter& second, std::string* erro
   return false;
 }
 
-// Creates the two fragments and scans the open source into them, leaving the
+// Returns why the run cannot make the fragment `name`, which exists already
+// in the current folder.
+std::string name_taken_message(const char* name, std::string_view source_path) {
+  std::string folder;
+  std::string ignored;
+  if (!platform::current_directory(&folder, &ignored)) folder = "the current directory";
+  if (platform::same_file(std::string(source_path).c_str(), name)) {
+    return "the source " + std::string(source_path) + " has the name of riruride's fragment " +
+           name + " in " + folder + "; rename it, or start riruride in another folder";
+  }
+  return std::string(name) + " already exists in " + folder +
+         ": another riruride may be running there, or an interrupted run left it behind; "
+         "remove it once no riruride runs there";
+}
+
+// Makes each of `writers` as the fragment named at the same place in `names`,
+// in the current folder, and never takes over a file that is there. Returns
+// false with the reason in `error`; when a name is taken, before any is made.
+bool create_fragments(std::span<const char* const> names,
+                      std::span<text_file::TextWriter* const> writers,
+                      std::string_view source_path, FilesToRemove& cleanup,
+                      std::string* error) {
+  for (const char* name : names) {
+    if (platform::entry_exists(name)) {
+      *error = name_taken_message(name, source_path);
+      return false;
+    }
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!writers[i]->open(names[i], error)) {
+      // Another run may have made it since the look above.
+      if (platform::entry_exists(names[i])) *error = name_taken_message(names[i], source_path);
+      return false;
+    }
+    cleanup.add(names[i]);
+  }
+  return true;
+}
+
+// Creates the fragments and scans the open source into them, leaving the
 // outcome in `result`. Returns false with the reason in `error`.
 bool scan_into_fragments(text_file::ByteReader& source, std::string_view source_path,
                          FilesToRemove& cleanup, page_list::ScanResult& result,
                          std::string* error) {
   text_file::TextWriter page_list;
   text_file::TextWriter outline;
-  if (!page_list.open(kPageListName, error)) return false;
-  cleanup.add(kPageListName);
-  if (!outline.open(kOutlineName, error)) return false;
-  cleanup.add(kOutlineName);
+  constexpr std::array<const char*, 2> kNames = {kPageListName, kOutlineName};
+  const std::array<text_file::TextWriter*, 2> writers = {&page_list, &outline};
+  if (!create_fragments(kNames, writers, source_path, cleanup, error)) return false;
 
   result = page_list::write_fragments(source, page_list, outline, source_path);
 
@@ -85,18 +133,51 @@ bool scan_into_fragments(text_file::ByteReader& source, std::string_view source_
   return true;
 }
 
-bool write_viewer(const char* document_path, std::string_view source_path,
+// Returns eight hex digits that differ from run to run and attempt to attempt.
+std::string name_suffix(unsigned attempt) {
+  std::uint64_t mixed =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (std::uint64_t{attempt} << 40) ^ reinterpret_cast<std::uintptr_t>(&attempt);
+  mixed ^= mixed >> 33;
+  mixed *= 0xff51afd7ed558ccdULL;
+  mixed ^= mixed >> 33;
+  char digits[9];
+  std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(mixed & 0xFFFFFFFFu));
+  return digits;
+}
+
+// Creates `document` under a new name beside `document_path`, left in
+// `new_path`. Returns false with the reason in `error`.
+bool create_new_document(const std::string& document_path, text_file::TextWriter& document,
+                         std::string& new_path, std::string* error) {
+  for (unsigned attempt = 0; attempt < kNewNameAttempts; ++attempt) {
+    new_path = document_path + "." + name_suffix(attempt);
+    if (document.open(new_path.c_str(), error)) return true;
+    if (!platform::entry_exists(new_path.c_str())) return false;  // not a clash of names
+  }
+  return false;
+}
+
+// Writes the document under a new name in its folder and, once it is whole
+// and closed, moves it onto `document_path` in one step. Returns false with
+// the reason in `error`; the new file is then removed by `cleanup` and an
+// earlier document stays as it was.
+bool write_viewer(const std::string& document_path, std::string_view source_path,
                   const page_list::ScanResult& scan, FilesToRemove& cleanup,
-                  std::string* error) {
+                  std::string& new_path, std::string* error) {
   text_file::TextWriter document;
-  if (!document.open(document_path, error)) return false;
+  if (!create_new_document(document_path, document, new_path, error)) return false;
+  cleanup.add(new_path.c_str());
   viewer_document::DocumentInputs inputs{source_path, scan, kPageListName, kOutlineName};
   LineBuffer copy_buffer;
   bool written = viewer_document::write_document(document, inputs, copy_buffer, error);
-  if (close_after(written, document, error)) return true;
-  // A half-written document would show a wrong viewer; take it away.
-  cleanup.add(document_path);
-  return false;
+  if (!close_after(written, document, error)) return false;
+  if (!platform::replace_file(new_path.c_str(), document_path.c_str())) {
+    *error = platform::describe_failure("cannot replace", document_path, errno);
+    return false;
+  }
+  cleanup.drop_last();
+  return true;
 }
 
 void open_viewer(const char* document_path, LaunchCommand& command) {
@@ -163,11 +244,19 @@ ExitStatus run(std::string command_argument, const RunOptions& options) {
 
   text_file::ByteReader source;
   if (!source.open(source_path.c_str(), &error)) return fail(error);
+  // The new document would take the source's name, or write through it.
+  if (platform::same_file(source_path.c_str(), document_path.c_str())) {
+    return fail("the source " + source_path + " is the viewer document " + document_path +
+                ", which riruride replaces; give TEMP another folder or the source "
+                "another name");
+  }
 
+  platform::remove_created_files_on_interrupt();
+  std::string new_document_path;
   FilesToRemove cleanup;
   page_list::ScanResult scan;
   if (!scan_into_fragments(source, source_path, cleanup, scan, &error) ||
-      !write_viewer(document_path.c_str(), source_path, scan, cleanup, &error)) {
+      !write_viewer(document_path, source_path, scan, cleanup, new_document_path, &error)) {
     return fail(error);
   }
   cleanup.remove_all();

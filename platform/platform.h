@@ -17,21 +17,57 @@ namespace platform {
 std::string describe_failure(std::string_view action, std::string_view path,
                              int errno_value);
 
-enum class OpenMode { kReadBytes, kWriteBytes };
+// Returns `text` with every control character (below 0x20, and 0x7F) written
+// as \n, \r, \t or \xHH, so that a message stays one line.
+std::string escape_control_characters(std::string_view text);
+
+enum class OpenMode { kReadBytes, kCreateNew };
 
 // Opens `path` as a binary stream, letting other programs read and write the
 // file meanwhile. Returns nullptr with errno set on failure; a directory is
-// refused for reading with EISDIR.
+// refused for reading with EISDIR. kCreateNew makes a new file that only its
+// owner may read and write, and fails with EEXIST when anything, even a link,
+// has that name: an existing file is never opened for writing. Should
+// SIGINT, SIGTERM or SIGHUP end the process, a file made so is removed unless
+// remove_file or replace_file has taken it over (POSIX; see
+// remove_created_files_on_interrupt).
 std::FILE* open_file(const char* path, OpenMode mode);
 
-// Deletes `path`. Returns false when it could not be deleted.
+// Deletes `path`, a file this process made. Returns false when it could not
+// be deleted.
 bool remove_file(const char* path);
+
+// Returns true when anything, even a link that leads nowhere, is known to
+// have the name `path`.
+bool entry_exists(const char* path);
+
+// Returns true when `first` and `second` both exist and are the same file
+// (the same device and inode, or volume and file index), links followed.
+bool same_file(const char* first, const char* second);
+
+// Moves the file `from` onto the name `to` in one step, replacing whatever
+// entry has that name without following it. Returns false with errno set.
+bool replace_file(const char* from, const char* to);
+
+// From now on SIGINT, SIGTERM and SIGHUP remove the files that open_file made
+// and that are still there, then end the process as the signal would have.
+// A signal that is ignored or already handled (as under nohup, or by a
+// fuzzer that runs riruride in its own process) is left so. Windows has no
+// such signals for a program without a console: nothing is done there.
+void remove_created_files_on_interrupt();
+
+// Puts the current directory into `folder`. Returns false with the reason in
+// `error` when it cannot be found.
+bool current_directory(std::string* folder, std::string* error);
 
 // Returns the byte that joins the document folder and the document's name.
 char path_separator();
 
 // Returns the folder that receives the viewer document, or nullptr (with the
-// reason in `error`) when the environment names none.
+// reason in `error`) when the environment names none or the default folder
+// is not fit for it. On POSIX the default, when TEMP and TMPDIR are unset or
+// empty, is /tmp/riruride-<uid>: made private (0700) when missing, and used
+// only when it is a real folder of the user's that no one else may write.
 const char* document_folder(std::string* error);
 
 // Turns the source path, as the command argument gave it, into the path that
@@ -42,7 +78,8 @@ bool resolve_source_path(std::string& path, std::string* error);
 // Shows the usage message. `caption` and `text` are Shift-JIS bytes.
 void show_usage(std::string_view caption, std::string_view text);
 
-// Tells the user about a failure or a notice, in one line of text.
+// Tells the user about a failure or a notice, in one line of text: control
+// characters in it are shown escaped.
 void report(std::string_view message);
 
 // Forms into `command` (of `capacity` bytes) the command that opens the

@@ -4,11 +4,14 @@
 
 #include <fcntl.h>
 #include <iconv.h>
+#include <limits.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +35,114 @@ constexpr const char* kDesktopOpener = "xdg-open";
 const char* non_empty_env(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
+// The signals after which the files this process made are removed.
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The files open_file made and nothing has taken over yet. The signal
+// handler reads them, so they live in fixed buffers, changed only while the
+// interrupts are held. A run makes four files at most; a file made while all
+// are in use (by a program that deletes its files by other means) is made
+// all the same, without this care.
+struct CreatedFile {
+  volatile std::sig_atomic_t in_use = 0;
+  char path[PATH_MAX] = {};
+};
+CreatedFile created_files[8];
+
+// Holds back the interrupts for its lifetime: a file is never made or
+// removed without its entry in created_files changing with it.
+class InterruptsHeld {
+ public:
+  InterruptsHeld() {
+    sigset_t interrupts;
+    sigemptyset(&interrupts);
+    for (int number : kInterrupts) sigaddset(&interrupts, number);
+    sigprocmask(SIG_BLOCK, &interrupts, &before_);
+  }
+  ~InterruptsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+// Returns false when `path` does not fit the buffers.
+bool remember_created(const char* path) {
+  std::size_t size = std::strlen(path);
+  if (size >= sizeof created_files[0].path) return false;
+  for (CreatedFile& file : created_files) {
+    if (file.in_use) continue;
+    std::memcpy(file.path, path, size + 1);
+    file.in_use = 1;
+    return true;
+  }
+  return true;
+}
+
+void forget_created(const char* path) {
+  for (CreatedFile& file : created_files) {
+    if (file.in_use && std::strcmp(file.path, path) == 0) file.in_use = 0;
+  }
+}
+
+// Only async-signal-safe calls: unlink, signal, raise. The signal, raised
+// again with its default action, ends the process once the handler returns.
+extern "C" void remove_created_and_end(int number) {
+  for (CreatedFile& file : created_files) {
+    if (file.in_use) unlink(file.path);
+  }
+  std::signal(number, SIG_DFL);
+  std::raise(number);
+}
+
+// Creates `path` exclusively, never through a link, for the owner alone.
+std::FILE* create_new_file(const char* path) {
+  InterruptsHeld held;
+  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  int reason = ENAMETOOLONG;   // too long to remember
+  if (remember_created(path)) {
+    if (std::FILE* file = fdopen(fd, "wb")) return file;
+    reason = errno;
+  }
+  close(fd);
+  unlink(path);
+  forget_created(path);
+  errno = reason;
+  return nullptr;
+}
+
+// The default folder of the document: /tmp/riruride-<uid>, made when
+// missing. Returns nullptr, with the reason in `error`, unless it is a
+// folder (not a link) of this user's that no one else may write.
+const char* private_default_folder(std::string* error) {
+  static char folder[64];
+  uid_t user = geteuid();
+  std::snprintf(folder, sizeof folder, "/tmp/riruride-%lu", static_cast<unsigned long>(user));
+  if (mkdir(folder, 0700) != 0 && errno != EEXIST) {
+    *error = describe_failure("cannot create", folder, errno);
+    return nullptr;
+  }
+  struct stat status;
+  if (lstat(folder, &status) != 0) {
+    *error = describe_failure("cannot examine", folder, errno);
+    return nullptr;
+  }
+  const char* why = nullptr;
+  if (!S_ISDIR(status.st_mode)) {
+    why = "it is not a folder";
+  } else if (status.st_uid != user) {
+    why = "it belongs to another user";
+  } else if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    why = "others may write in it";
+  }
+  if (why == nullptr) return folder;
+  *error = std::string("the document folder ") + folder + " is not safe to use: " + why +
+           "; remove it, or name another folder in TEMP";
+  return nullptr;
 }
 
 void write_to_stderr(std::string_view text) {
@@ -78,7 +189,7 @@ int spawn_detached(const browser_list::Command& words) {
 // POSIX lets fopen open a directory for reading, and the read fails only
 // later; riruride refuses it at once, before any file is made.
 std::FILE* open_file(const char* path, OpenMode mode) {
-  if (mode == OpenMode::kWriteBytes) return std::fopen(path, "wb");
+  if (mode == OpenMode::kCreateNew) return create_new_file(path);
   std::FILE* file = std::fopen(path, "rb");
   struct stat status;
   if (file != nullptr && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
@@ -89,28 +200,74 @@ std::FILE* open_file(const char* path, OpenMode mode) {
   return file;
 }
 
-bool remove_file(const char* path) { return std::remove(path) == 0; }
-
-char path_separator() { return '/'; }
-
-// TEMP is the name riruride knows from Windows; here TMPDIR is the usual one.
-const char* document_folder(std::string*) {
-  if (const char* temp = non_empty_env("TEMP")) return temp;
-  if (const char* tmpdir = non_empty_env("TMPDIR")) return tmpdir;
-  return "/tmp";
+bool remove_file(const char* path) {
+  InterruptsHeld held;
+  bool removed = unlink(path) == 0;
+  forget_created(path);
+  return removed;
 }
 
-// The document lies in another folder than the source, so the embeds need the
-// source's absolute path.
-bool resolve_source_path(std::string& path, std::string* error) {
-  if (path.front() == '/') return true;
+bool entry_exists(const char* path) {
+  struct stat status;
+  return lstat(path, &status) == 0;
+}
+
+bool same_file(const char* first, const char* second) {
+  struct stat one;
+  struct stat other;
+  return stat(first, &one) == 0 && stat(second, &other) == 0 && one.st_dev == other.st_dev &&
+         one.st_ino == other.st_ino;
+}
+
+bool replace_file(const char* from, const char* to) {
+  InterruptsHeld held;
+  if (std::rename(from, to) != 0) return false;
+  forget_created(from);
+  return true;
+}
+
+void remove_created_files_on_interrupt() {
+  struct sigaction action = {};
+  action.sa_handler = remove_created_and_end;
+  sigemptyset(&action.sa_mask);
+  for (int number : kInterrupts) sigaddset(&action.sa_mask, number);
+  for (int number : kInterrupts) {
+    struct sigaction before;
+    if (sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_DFL) {
+      sigaction(number, &action, nullptr);
+    }
+  }
+}
+
+bool current_directory(std::string* folder, std::string* error) {
   std::error_code code;
   std::filesystem::path current = std::filesystem::current_path(code);
   if (code) {
     *error = "cannot find the current directory: " + code.message();
     return false;
   }
-  path = current.native() + "/" + path;
+  *folder = current.native();
+  return true;
+}
+
+char path_separator() { return '/'; }
+
+// TEMP is the name riruride knows from Windows; here TMPDIR is the usual one.
+// /tmp itself is shared with every user, who could put anything at the
+// document's name; the default is a folder of the user's own below it.
+const char* document_folder(std::string* error) {
+  if (const char* temp = non_empty_env("TEMP")) return temp;
+  if (const char* tmpdir = non_empty_env("TMPDIR")) return tmpdir;
+  return private_default_folder(error);
+}
+
+// The document lies in another folder than the source, so the embeds need the
+// source's absolute path.
+bool resolve_source_path(std::string& path, std::string* error) {
+  if (path.front() == '/') return true;
+  std::string current;
+  if (!current_directory(&current, error)) return false;
+  path = current + "/" + path;
   return true;
 }
 
@@ -123,7 +280,7 @@ void show_usage(std::string_view caption, std::string_view text) {
 
 void report(std::string_view message) {
   write_to_stderr("riruride: ");
-  write_to_stderr(message);
+  write_to_stderr(escape_control_characters(message));
   write_to_stderr("\n");
 }
 

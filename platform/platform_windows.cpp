@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
 #include <share.h>
 
 #include <cerrno>
@@ -24,6 +26,67 @@ constexpr std::string_view kExplorer = "\\explorer.exe ";
 const char* non_empty_env(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
+// The errno value closest to a Windows error code, for the messages.
+int errno_from(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    default:
+      return EIO;
+  }
+}
+
+// Creates `path` exclusively, sharing it as the other files are shared, and
+// letting it be moved or deleted while open.
+std::FILE* create_new_file(const char* path) {
+  HANDLE handle = CreateFileA(path, GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = errno_from(GetLastError());
+    return nullptr;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd == -1) {
+    CloseHandle(handle);
+    DeleteFileA(path);
+    errno = EMFILE;
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(fd, "wb");
+  if (file == nullptr) {
+    int reason = errno;
+    _close(fd);
+    DeleteFileA(path);
+    errno = reason;
+  }
+  return file;
+}
+
+// Returns false when `path` cannot be opened to be told apart from others.
+bool file_identity(const char* path, BY_HANDLE_FILE_INFORMATION* identity) {
+  HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  bool known = GetFileInformationByHandle(handle, identity) != 0;
+  CloseHandle(handle);
+  return known;
 }
 
 bool is_directory(const char* path) {
@@ -67,13 +130,49 @@ bool is_ansi_lead_byte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
 // Windows refuses to open a directory as a file; the reason is made the same
 // as on the other systems.
 std::FILE* open_file(const char* path, OpenMode mode) {
-  const char* how = mode == OpenMode::kWriteBytes ? "wb" : "rb";
-  std::FILE* file = _fsopen(path, how, _SH_DENYNO);
-  if (file == nullptr && mode == OpenMode::kReadBytes && is_directory(path)) errno = EISDIR;
+  if (mode == OpenMode::kCreateNew) return create_new_file(path);
+  std::FILE* file = _fsopen(path, "rb", _SH_DENYNO);
+  if (file == nullptr && is_directory(path)) errno = EISDIR;
   return file;
 }
 
 bool remove_file(const char* path) { return std::remove(path) == 0; }
+
+// A file held open by a program that shares nothing has no attributes to
+// read, but exists all the same.
+bool entry_exists(const char* path) {
+  return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ||
+         GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+bool same_file(const char* first, const char* second) {
+  BY_HANDLE_FILE_INFORMATION one;
+  BY_HANDLE_FILE_INFORMATION other;
+  return file_identity(first, &one) && file_identity(second, &other) &&
+         one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+         one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+}
+
+bool replace_file(const char* from, const char* to) {
+  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0) return true;
+  errno = errno_from(GetLastError());
+  return false;
+}
+
+// A program without a console gets no Ctrl+C; ending it from outside
+// (TerminateProcess) runs nothing of it.
+void remove_created_files_on_interrupt() {}
+
+bool current_directory(std::string* folder, std::string* error) {
+  char buffer[MAX_PATH];
+  DWORD size = GetCurrentDirectoryA(sizeof buffer, buffer);
+  if (size == 0 || size >= sizeof buffer) {
+    *error = "cannot find the current directory";
+    return false;
+  }
+  folder->assign(buffer, size);
+  return true;
+}
 
 char path_separator() { return '\\'; }
 
@@ -108,11 +207,9 @@ void show_usage(std::string_view caption, std::string_view text) {
 // such handle, as after a drag and drop, the user sees a message box instead.
 // The message holds paths in the ANSI code page, so the ANSI call shows them.
 void report(std::string_view message) {
-  std::string line = "riruride: ";
-  line += message;
-  line += "\r\n";
-  if (write_to_stderr(line)) return;
-  MessageBoxA(nullptr, std::string(message).c_str(), "riruride", MB_OK | MB_ICONERROR);
+  std::string shown = escape_control_characters(message);
+  if (write_to_stderr("riruride: " + shown + "\r\n")) return;
+  MessageBoxA(nullptr, shown.c_str(), "riruride", MB_OK | MB_ICONERROR);
 }
 
 // The command is "SystemRoot\explorer.exe document", the document path

@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OpenFile, LetsOtherProgramsReadAndWriteMeanwhile) {
   test_support::ScratchDir dir;
   std::string path = dir.file("shared.htm");
-  for (platform::OpenMode mode : {platform::OpenMode::kWriteBytes,
+  for (platform::OpenMode mode : {platform::OpenMode::kCreateNew,
                                   platform::OpenMode::kReadBytes}) {
     std::FILE* file = platform::open_file(path.c_str(), mode);
     ASSERT_NE(file, nullptr) << path;

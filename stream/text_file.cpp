@@ -73,7 +73,7 @@ bool TextWriter::open(const char* path, std::string* error) {
   path_ = path;
   write_errno_ = 0;
   used_ = 0;
-  file_ = open_stream(path, platform::OpenMode::kWriteBytes, "cannot create", error);
+  file_ = open_stream(path, platform::OpenMode::kCreateNew, "cannot create", error);
   return file_ != nullptr;
 }
 

@@ -77,7 +77,8 @@ class TextWriter {
   // Closes the file without reporting; see close() for the checked way.
   ~TextWriter();
 
-  // Creates or truncates `path`. Returns false with the reason in `error`.
+  // Creates `path`, which must not exist yet (see platform::open_file).
+  // Returns false with the reason in `error`.
   bool open(const char* path, std::string* error);
   // Flushes and closes the file. Returns false, with the path and the
   // system's reason in `error`, when any write or the close failed.

@@ -77,14 +77,15 @@ TEST(TextWriter, CreateFailureNamesThePath) {
   EXPECT_FALSE(writer.is_open());
 }
 
-TEST(TextWriter, FullDiskIsReportedByClose) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+TEST(TextWriter, RefusesAnExistingFile) {
+  ScratchDir dir;
+  std::string path = dir.file("out.htm");
+  test_support::write_bytes(path, "kept");
   text_file::TextWriter writer;
   std::string error;
-  ASSERT_TRUE(writer.open("/dev/full", &error)) << error;
-  writer.write(std::string(100000, 'x'));
-  EXPECT_FALSE(writer.close(&error));
-  EXPECT_NE(error.find("/dev/full"), std::string::npos) << error;
+  EXPECT_FALSE(writer.open(path.c_str(), &error));
+  EXPECT_NE(error.find(path), std::string::npos) << error;
+  EXPECT_EQ(test_support::read_bytes(path), "kept");
 }
 
 TEST(TextReader, TurnsCrLfIntoLineEndsAndKeepsLoneCr) {

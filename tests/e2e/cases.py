@@ -24,8 +24,10 @@ the case's `launched`, with {document} for the document path.
 from __future__ import annotations
 
 import errno
+import hashlib
 import os
 import re
+import stat
 from dataclasses import dataclass, field
 from typing import Optional
 
@@ -56,15 +58,17 @@ class Case:
     args: tuple = ("{name}",)
     source_path: str = "{abs}"       # the source path the document must name
     temp: str = "plain"              # plain, blanks, trailing-slash, missing, path-255,
-                                     # path-256, unset, empty, system
+                                     # path-256, unset, empty, work (the working folder)
     browser: str = "recorder"        # a RECORDING_BROWSERS kind, or missing
     browser_value: str = ""          # list kinds: the BROWSER template
     launched: tuple = ("{document}",)  # what the browser must get, when it is started
     opens: bool = True               # False: a run that succeeds starts no browser
     stdout: str = ""                 # exact standard output ({document}, {version}),
                                      # or "help" for the help text
-    setup: Optional[str] = None      # stale, source-dir, source-socket, source-unreadable,
-                                     # cwd-readonly, cwd-removed, fragment-blocked
+    setup: Optional[str] = None      # stale-document, stale-fragments, source-dir,
+                                     # source-socket, source-unreadable, cwd-readonly,
+                                     # cwd-removed, fragment-blocked, fragment-file,
+                                     # document-hard-link
     stderr: tuple = ()               # usage, note, {source}, {document}, errno:NAME
     posix_only: bool = False
 
@@ -92,6 +96,7 @@ class Outcome:
     fragments_left: list = field(default_factory=list)
     created: set = field(default_factory=set)   # paths that appeared in the scratch tree
     removed: set = field(default_factory=set)   # paths that vanished from it
+    changed: set = field(default_factory=set)   # paths whose kind or bytes changed
     document_key: Optional[str] = None          # the document's entry in created
     fragment_keys: set = field(default_factory=set)
     stdout: Optional[bytes] = None              # None: not observable on this platform
@@ -180,15 +185,13 @@ CASES = [
     Case("TEMP ending in a slash", THREE, "three_pages.htm", temp="trailing-slash"),
     Case("TEMP unset: TMPDIR is used", THREE, "three_pages.htm", temp="unset"),
     Case("TEMP empty: TMPDIR is used", THREE, "three_pages.htm", temp="empty"),
-    Case("TEMP and TMPDIR unset: /tmp is used", THREE, "three_pages.htm",
-         temp="system", posix_only=True),
     Case("document path of exactly 255 bytes", THREE, "three_pages.htm", temp="path-255"),
     Case("document path of 256 bytes", THREE, None, exit_code=1, temp="path-256",
          stderr=("note",)),
     Case("TEMP folder missing", THREE, None, exit_code=1, temp="missing",
          stderr=("{document}", "errno:ENOENT")),
-    Case("stale document and fragments are replaced", THREE, "three_pages.htm",
-         setup="stale"),
+    Case("earlier document is replaced", THREE, "three_pages.htm",
+         setup="stale-document"),
 
     # --- launching the browser --------------------------------------------
     Case("browser found on PATH", THREE, "three_pages.htm", browser="recorder-on-path"),
@@ -285,6 +288,16 @@ CASES = [
          stderr=("note",), posix_only=True),
     Case("fragment name taken by a folder", THREE, None, exit_code=1,
          setup="fragment-blocked", stderr=("note",)),
+    Case("a file of the user's named like a fragment is kept", THREE, None, exit_code=1,
+         setup="fragment-file", stderr=("note",)),
+    Case("fragments left by an interrupted run are kept and stop the run", THREE, None,
+         exit_code=1, setup="stale-fragments", stderr=("note",)),
+    Case("source named like a fragment is kept", THREE, None, exit_code=1,
+         place="tmp2.htm", stderr=("note",)),
+    Case("source is the document: TEMP is the working folder", THREE, None, exit_code=1,
+         place=DOCUMENT_NAME, temp="work", stderr=("{source}",)),
+    Case("source is a hard link of the document", THREE, None, exit_code=1,
+         setup="document-hard-link", stderr=("{source}",)),
 ]
 
 
@@ -337,7 +350,11 @@ def first_difference(got: bytes, want: bytes) -> str:
 
 def check_document(case: Case, outcome: Outcome, expected_dir: str) -> list:
     if case.expected is None:
-        return [] if outcome.document is None else ["a document was written"]
+        # A file that was at the document's place before and stayed as it
+        # was is no document of this run.
+        key = outcome.document_key
+        kept = key is not None and key not in outcome.created | outcome.changed
+        return [] if outcome.document is None or kept else ["a document was written"]
     if outcome.document is None:
         return ["no document at %r" % outcome.document_path]
     with open(os.path.join(expected_dir, case.expected), "rb") as f:
@@ -352,18 +369,23 @@ def check_document(case: Case, outcome: Outcome, expected_dir: str) -> list:
 
 
 def check_files(case: Case, outcome: Outcome) -> list:
+    """Only the document may appear or change; nothing that was there before
+    the run may go, whatever its name."""
     problems = []
-    if outcome.fragments_left:
+    if outcome.fragments_left and case.exit_code == 0:
         problems.append("fragments left: " + ", ".join(outcome.fragments_left))
-    allowed_new = set()
+    allowed = set()
     if case.expected is not None and outcome.document_key:
-        allowed_new.add(outcome.document_key)
-    stray = sorted(outcome.created - allowed_new)
+        allowed.add(outcome.document_key)
+    stray = sorted(outcome.created - allowed)
     if stray:
         problems.append("files created: %r" % stray)
-    gone = sorted(outcome.removed - outcome.fragment_keys)
+    gone = sorted(outcome.removed)
     if gone:
         problems.append("files removed: %r" % gone)
+    altered = sorted(outcome.changed - allowed)
+    if altered:
+        problems.append("files changed: %r" % altered)
     return problems
 
 
@@ -406,10 +428,26 @@ def check(case: Case, outcome: Outcome, expected_dir: str) -> list:
     return problems
 
 
-def snapshot(root: str, skip: str) -> set:
-    """Returns every file and folder below `root`, as paths relative to it,
-    leaving out the folder `skip` (the recorder's) and what it holds."""
-    seen = set()
+def fingerprint(path: str):
+    """What an entry is, compared before and after a run: its kind, and for a
+    file its bytes, for a link its target."""
+    status = os.lstat(path)
+    if stat.S_ISLNK(status.st_mode):
+        return ("link", os.readlink(path))
+    if stat.S_ISREG(status.st_mode):
+        try:
+            with open(path, "rb") as f:
+                return ("file", hashlib.sha256(f.read()).hexdigest())
+        except OSError:
+            return ("file", "unreadable", status.st_size, status.st_mtime_ns)
+    return (stat.S_IFMT(status.st_mode),)
+
+
+def snapshot(root: str, skip: str) -> dict:
+    """Returns every file and folder below `root`, as paths relative to it
+    mapped to their fingerprint, leaving out the folder `skip` (the
+    recorder's) and what it holds."""
+    seen = {}
     for folder, dirs, files in os.walk(root):
         if folder == skip:
             dirs[:] = []
@@ -417,5 +455,11 @@ def snapshot(root: str, skip: str) -> set:
         for name in dirs + files:
             full = os.path.join(folder, name)
             if full != skip:
-                seen.add(os.path.relpath(full, root))
+                seen[os.path.relpath(full, root)] = fingerprint(full)
     return seen
+
+
+def differences(before: dict, after: dict) -> dict:
+    """The created, removed and changed fields of an Outcome."""
+    return dict(created=set(after) - set(before), removed=set(before) - set(after),
+                changed={p for p in set(before) & set(after) if before[p] != after[p]})

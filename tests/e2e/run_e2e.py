@@ -107,14 +107,13 @@ def temp_folder(case: Case, s: Scratch):
         return None, plain, plain
     if kind == "empty":
         return "", plain, plain
-    if kind == "system":
-        return "", None, None
+    if kind == "work":
+        return s.work, None, s.work
     raise ValueError("unknown temp kind " + kind)
 
 
 def document_path(temp, tmpdir) -> str:
-    folder = temp or tmpdir or "/tmp"
-    return folder + "/" + cases.DOCUMENT_NAME
+    return (temp or tmpdir) + "/" + cases.DOCUMENT_NAME
 
 
 def write_recorder(s: Scratch, name: str, delay: float) -> str:
@@ -164,13 +163,19 @@ def browser_environment(case: Case, s: Scratch, env: dict) -> None:
 
 
 def apply_setup(case: Case, s: Scratch, doc_folder) -> None:
-    if case.setup == "stale":
+    if case.setup == "stale-document":
         with open(os.path.join(doc_folder, cases.DOCUMENT_NAME), "wb") as f:
             f.write(b"<html>document of an earlier run</html>\r\n" * 200)
+    elif case.setup == "stale-fragments":
         with open(os.path.join(s.work, "tmp2.htm"), "wb") as f:
             f.write(b'<NOBR><A name="page9"><embed src="old.svg"> 9</A></NOBR>\r\n' * 50)
         with open(os.path.join(s.work, "tmp3.htm"), "wb") as f:
             f.write(b'<LI><A href="#page9">[9] Old</A>\r\n' * 50)
+    elif case.setup == "fragment-file":
+        with open(os.path.join(s.work, "tmp2.htm"), "wb") as f:
+            f.write(b"notes of the user's own\n")
+    elif case.setup == "document-hard-link":
+        os.link(s.fields["real"], os.path.join(doc_folder, cases.DOCUMENT_NAME))
     elif case.setup == "source-unreadable":
         if running_as_root():
             raise Skipped("running as root, file permissions are not enforced")
@@ -264,7 +269,7 @@ def run_case(case: Case, exe: str, keep: bool) -> Outcome:
             launched = wait_for_record(s.received, NO_LAUNCH_GRACE)
         after = cases.snapshot(s.root, s.rec)
         if case.setup == "cwd-removed":
-            after.add("work")   # removed by this runner, not by riruride
+            after["work"] = before["work"]   # removed by this runner, not by riruride
 
         document = None
         if os.path.isfile(doc):
@@ -273,8 +278,6 @@ def run_case(case: Case, exe: str, keep: bool) -> Outcome:
         doc_real = os.path.normpath(doc)
         doc_key = (os.path.relpath(doc_real, s.root)
                    if doc_real.startswith(s.root + os.sep) else None)
-        if case.temp == "system" and document is not None:
-            os.remove(doc)
         return Outcome(
             exit_code=code, stdout=out, stderr=err, elapsed=elapsed,
             source_path=os.fsencode(s.expand(case.source_path)),
@@ -282,8 +285,7 @@ def run_case(case: Case, exe: str, keep: bool) -> Outcome:
             launched=None if launched is None else [os.fsencode(a) for a in launched],
             fragments_left=[n for n in cases.FRAGMENT_NAMES
                             if os.path.isfile(os.path.join(s.work, n))],
-            created=after - before, removed=before - after,
-            document_key=doc_key,
+            document_key=doc_key, **cases.differences(before, after),
             fragment_keys={os.path.join("work", n) for n in cases.FRAGMENT_NAMES})
     finally:
         cleanup(s, keep)

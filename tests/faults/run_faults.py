@@ -19,6 +19,7 @@ Usage: run_faults.py RIRURIDE_BINARY
 
 import dataclasses
 import os
+import re
 import resource
 import shutil
 import signal
@@ -66,7 +67,7 @@ class Tree:
     an unprivileged user can reach."""
 
     def __init__(self, root: str, name: str):
-        self.root = os.path.join(root, name.replace(" ", "_").replace(",", ""))
+        self.root = os.path.join(root, re.sub(r"[^A-Za-z0-9.-]+", "_", name))
         self.work = os.path.join(self.root, "work")
         self.temp = os.path.join(self.root, "temp")
         self.record = os.path.join(self.root, "record")
@@ -142,17 +143,23 @@ def launches(tree: Tree, wait: float) -> list:
 
 def check_failed(tree: Tree, outcome: Outcome, message: str,
                  document_before: Optional[bytes]) -> list:
-    """The run failed as it should: exit 1, exactly `message`, no browser, no
-    fragment, and the document as it was before the run (absent when None)."""
+    """The run failed as it should: exit 1, exactly `message` ({new} in it
+    stands for the suffix of the new document's name), no browser, no
+    fragment, no new document, and the document as it was before the run
+    (absent when None)."""
     problems = []
     if outcome.exit_code != 1:
         problems.append("exit code %d, expected 1" % outcome.exit_code)
-    expected = ("riruride: " + message + "\n").encode()
-    if outcome.stderr != expected:
+    expected = "riruride: " + message + "\n"
+    pattern = re.escape(expected).replace(re.escape("{new}"), r"\.[0-9a-f]{8}")
+    if not re.fullmatch(pattern.encode(), outcome.stderr):
         problems.append("message %r, expected %r" % (outcome.stderr, expected))
     left = sorted(os.listdir(tree.work))
     if left:
         problems.append("left behind in the working folder: %s" % left)
+    left = sorted(set(os.listdir(tree.temp)) - {DOCUMENT_NAME})
+    if left:
+        problems.append("left behind in TEMP: %s" % left)
     if document_before is None:
         if os.path.lexists(tree.document):
             problems.append("a document was left in TEMP")
@@ -255,12 +262,13 @@ def case_working_folder_not_writable(binary, tree):
 def case_temp_not_writable(binary, tree):
     os.chmod(tree.temp, 0o555)
     return check_failed(tree, run_riruride(binary, tree, unprivileged=True),
-                        "cannot create %s: Permission denied" % tree.document, None)
+                        "cannot create %s{new}: Permission denied" % tree.document, None)
 
 
 def case_earlier_document_of_another_user(binary, tree):
     # A shared TEMP such as /tmp: sticky, and the earlier document belongs to
-    # someone else, so it may be neither replaced nor removed.
+    # someone else, so it may be neither replaced nor removed. The new
+    # document is written, cannot take the earlier one's place, and goes.
     if not running_as_root():
         raise Skipped("needs root to make a document of another user")
     os.chmod(tree.temp, 0o1777)
@@ -269,7 +277,8 @@ def case_earlier_document_of_another_user(binary, tree):
         f.write(earlier)
     os.chmod(tree.document, 0o644)
     return check_failed(tree, run_riruride(binary, tree, unprivileged=True),
-                        "cannot create %s: Permission denied" % tree.document, earlier)
+                        "cannot replace %s: Operation not permitted" % tree.document,
+                        earlier)
 
 
 def case_page_list_over_file_limit(binary, tree):
@@ -296,7 +305,7 @@ def case_document_over_file_limit(binary, tree):
     os.remove(tree.document)
     return (problems
             + disk_full(binary, tree, MANY_PAGES,
-                        "cannot write %s: File too large" % tree.document, limit)
+                        "cannot write %s{new}: File too large" % tree.document, limit)
             + recovered(binary, tree, 12000))
 
 
@@ -311,7 +320,7 @@ def case_working_folder_full(binary, tree):
 def case_temp_full(binary, tree):
     with Tmpfs(tree.temp, "128k"):
         problems = disk_full(binary, tree, MANY_PAGES,
-                             "cannot write %s: No space left on device" % tree.document)
+                             "cannot write %s{new}: No space left on device" % tree.document)
     return problems + recovered(binary, tree, 12000)
 
 
@@ -342,19 +351,18 @@ CASES: list = [
 ]
 
 
-def main() -> int:
-    if len(sys.argv) != 2:
-        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
-        return 2
-    root = tempfile.mkdtemp(prefix="riruride-faults-")
+def run_suite(cases: list, binary_path: str, prefix: str, kind: str) -> int:
+    """Runs each (name, check) of `cases` on a copy of the binary in a fresh
+    Tree of its own; prints one line per case. Returns the exit status."""
+    root = tempfile.mkdtemp(prefix=prefix)
     os.chmod(root, 0o755)
     failed = 0
     try:
         # A copy that the unprivileged user can reach wherever the build lies.
         binary = os.path.join(root, "riruride")
-        shutil.copy(sys.argv[1], binary)
+        shutil.copy(binary_path, binary)
         os.chmod(binary, 0o755)
-        for name, check in CASES:
+        for name, check in cases:
             tree = Tree(root, name)
             try:
                 problems = check(binary, tree)
@@ -368,11 +376,19 @@ def main() -> int:
                     print("     " + problem)
             else:
                 print("ok   %s" % name)
+            sys.stdout.flush()
     finally:
         shutil.rmtree(root, ignore_errors=True)
-    print("%d of %d fault cases failed" % (failed, len(CASES)) if failed
-          else "all fault cases passed")
+    print("%d of %d %s cases failed" % (failed, len(cases), kind) if failed
+          else "all %s cases passed" % kind)
     return 1 if failed else 0
+
+
+def main() -> int:
+    if len(sys.argv) != 2:
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    return run_suite(CASES, sys.argv[1], "riruride-faults-", "fault")
 
 
 if __name__ == "__main__":

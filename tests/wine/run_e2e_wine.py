@@ -248,6 +248,8 @@ def temp_folder(case: Case, s: Scratch):
         return {"TEMP": "", "TMP": windows_path(plain)}, plain
     if kind == "none":
         return {"TEMP": None, "TMP": None}, None
+    if kind == "work":
+        return {"TEMP": windows_path(s.work)}, s.work
     raise ValueError("unknown temp kind " + kind)
 
 
@@ -256,12 +258,18 @@ def apply_setup(case: Case, s: Scratch, doc_folder) -> None:
         if running_as_root():
             raise Skipped("running as root, file permissions are not enforced")
         os.chmod(s.unix_source if case.setup == "source-unreadable" else s.work, 0)
-    elif case.setup == "stale":
+    elif case.setup == "stale-document":
         with open(os.path.join(doc_folder, cases.DOCUMENT_NAME), "wb") as f:
             f.write(b"<html>document of an earlier run</html>\r\n" * 200)
+    elif case.setup == "stale-fragments":
         for name in cases.FRAGMENT_NAMES:
             with open(os.path.join(s.work, name), "wb") as f:
                 f.write(b"<LI>stale fragment line</LI>\r\n" * 50)
+    elif case.setup == "fragment-file":
+        with open(os.path.join(s.work, "tmp2.htm"), "wb") as f:
+            f.write(b"notes of the user's own\n")
+    elif case.setup == "document-hard-link":
+        os.link(s.unix_source, os.path.join(doc_folder, cases.DOCUMENT_NAME))
     elif case.setup == "fragment-blocked":
         os.mkdir(os.path.join(s.work, "tmp3.htm"))
         with open(os.path.join(s.work, "tmp3.htm", "keep"), "wb") as f:
@@ -385,7 +393,7 @@ def run_case(wc: WinCase, wine: Wine, keep: bool):
             document_path=document_path, document=document, launched=launched,
             fragments_left=[n for n in cases.FRAGMENT_NAMES
                             if os.path.isfile(os.path.join(s.work, n))],
-            created=after - before, removed=before - after, document_key=doc_key,
+            document_key=doc_key, **cases.differences(before, after),
             fragment_keys={os.path.join("work", n) for n in cases.FRAGMENT_NAMES})
     finally:
         cleanup(s, keep)

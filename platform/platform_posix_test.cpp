@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "platform/platform.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using test_support::ScratchDir;
+
+// Whatever has the name already, the new file is not made and what was
+// there is kept: a file, a link to a file, a link that leads nowhere.
+TEST(CreateNew, RefusesEveryExistingEntry) {
+  ScratchDir dir;
+  std::string target = dir.file("target.txt");
+  test_support::write_bytes(target, "kept");
+  std::string file = dir.file("file.htm");
+  test_support::write_bytes(file, "kept");
+  std::string link = dir.file("link.htm");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  std::string dangling = dir.file("dangling.htm");
+  ASSERT_EQ(symlink(dir.file("absent.txt").c_str(), dangling.c_str()), 0);
+  for (const std::string& path : {file, link, dangling}) {
+    errno = 0;
+    EXPECT_EQ(platform::open_file(path.c_str(), platform::OpenMode::kCreateNew), nullptr)
+        << path;
+    EXPECT_EQ(errno, EEXIST) << path;
+  }
+  EXPECT_EQ(test_support::read_bytes(target), "kept");
+  EXPECT_EQ(test_support::read_bytes(file), "kept");
+  EXPECT_FALSE(platform::entry_exists(dir.file("absent.txt").c_str()));
+  EXPECT_TRUE(platform::entry_exists(dangling.c_str()));
+}
+
+TEST(CreateNew, MakesAFileForItsOwnerAlone) {
+  ScratchDir dir;
+  std::string path = dir.file("new.htm");
+  std::FILE* file = platform::open_file(path.c_str(), platform::OpenMode::kCreateNew);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(std::fclose(file), 0);
+  struct stat status;
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  EXPECT_TRUE(platform::remove_file(path.c_str()));
+}
+
+TEST(SameFile, TellsFilesByIdentityNotByName) {
+  ScratchDir dir;
+  std::string source = dir.file("plan.svg");
+  test_support::write_bytes(source, "svg");
+  std::string copy = dir.file("copy.svg");
+  test_support::write_bytes(copy, "svg");
+  std::string hard_link = dir.file("hard.htm");
+  ASSERT_EQ(link(source.c_str(), hard_link.c_str()), 0);
+  std::string sym_link = dir.file("sym.htm");
+  ASSERT_EQ(symlink(source.c_str(), sym_link.c_str()), 0);
+  EXPECT_TRUE(platform::same_file(source.c_str(), hard_link.c_str()));
+  EXPECT_TRUE(platform::same_file(source.c_str(), sym_link.c_str()));
+  EXPECT_FALSE(platform::same_file(source.c_str(), copy.c_str()));
+  EXPECT_FALSE(platform::same_file(source.c_str(), dir.file("absent.htm").c_str()));
+}
+
+// The link at the document's name is replaced, not followed.
+TEST(ReplaceFile, ReplacesALinkAndLeavesItsTarget) {
+  ScratchDir dir;
+  std::string target = dir.file("target.txt");
+  test_support::write_bytes(target, "kept");
+  std::string document = dir.file("document.htm");
+  ASSERT_EQ(symlink(target.c_str(), document.c_str()), 0);
+  std::string fresh = dir.file("fresh.htm");
+  test_support::write_bytes(fresh, "new");
+  EXPECT_TRUE(platform::replace_file(fresh.c_str(), document.c_str()));
+  EXPECT_EQ(test_support::read_bytes(document), "new");
+  EXPECT_EQ(test_support::read_bytes(target), "kept");
+  EXPECT_FALSE(platform::entry_exists(fresh.c_str()));
+}
+
+}  // namespace
