@@ -12,7 +12,6 @@
 #include "document/page_list.h"
 #include "document/viewer_document.h"
 #include "platform/platform.h"
-#include "scan/line_buffer.h"
 #include "stream/text_file.h"
 
 namespace run_sequence {
@@ -169,8 +168,7 @@ bool write_viewer(const std::string& document_path, std::string_view source_path
   if (!create_new_document(document_path, document, new_path, error)) return false;
   cleanup.add(new_path.c_str());
   viewer_document::DocumentInputs inputs{source_path, scan, kPageListName, kOutlineName};
-  LineBuffer copy_buffer;
-  bool written = viewer_document::write_document(document, inputs, copy_buffer, error);
+  bool written = viewer_document::write_document(document, inputs, error);
   if (!close_after(written, document, error)) return false;
   if (!platform::replace_file(new_path.c_str(), document_path.c_str())) {
     *error = platform::describe_failure("cannot replace", document_path, errno);

@@ -1,13 +1,24 @@
 #!/usr/bin/env python3
-"""Writes a large drawing source for the benchmark, in the line conventions
-riruride reads: an outline of nested page entries in the metadata, then one
-page group per page with its content lines.
+"""Writes a large source for the benchmark in one of several shapes, each in
+the line conventions riruride reads (an outline of nested page entries in the
+metadata, then one page group per page with its content lines) but stressing
+another part of it:
 
-The output is the same for the same arguments (fixed seed). About one line in
-three ends in CR LF, the rest in LF; every page carries at least one path line
-longer than 255 bytes.
+  typical     nearly every line starts with '<': an outline, then page groups
+              of 20 path lines each (one of them past the line reader's
+              255-byte cut); a third of the page groups end their lines in
+              CR LF, the rest in LF
+  utf16le     the typical drawing as UTF-16 little-endian with a byte-order mark
+  pages       every line a page group (the output is as large as the source)
+  one-line    a minified drawing: one line without any line end, page groups
+              of a thousand paths
+  cr-only     the typical drawing with CR alone as every line end
+  long-lines  page groups of 2,000-byte path lines
 
-usage: make_source.py OUTPUT [--mib N] [--pages N]
+The output is the same for the same arguments (fixed seed). The size is
+reached within a few hundred bytes, for utf16le in bytes of the file.
+
+usage: make_source.py OUTPUT [--shape NAME] [--mib N]
 """
 
 import argparse
@@ -16,48 +27,20 @@ import sys
 
 SEED = 6
 MIB = 1024 * 1024
-# Pages per MiB of source when --pages is not given: 100 000 pages in 256 MiB.
-PAGES_PER_MIB = 100000 / 256
+PATH_LINES_PER_PAGE = 20
+LONG_LINE_SIZE = 2000
+# About the bytes of one page group of the typical drawing, which sets the
+# number of outline entries.
+TYPICAL_PAGE_SIZE = 3600
+# Paths per page group of the one-line drawing: about 110 KiB per page.
+MINIFIED_PATHS_PER_PAGE = 1000
 
 SIZES = [("595.28", "841.89"), ("841.89", "595.28"), ("612", "792"),
          ("1190.55", "841.89"), ("420.94", "595.28")]
 COLOURS = ["#1f4e79", "#a0522d", "#2e6b30", "#7fb77e", "#333333", "#c00000"]
-
-
-def outline_lines(rng, pages):
-    """Yields (text, crlf) for the outline: chapters of up to nine sections,
-    some self-closing, some with their end tag on a line of their own, some
-    with subsections of their own; every 50th entry is titled "New Page"."""
-    num = 0
-
-    def title(label):
-        return "New Page" if num % 50 == 0 else label
-
-    chapter = 0
-    while num < pages:
-        num += 1
-        chapter += 1
-        crlf = rng.random() < 0.3
-        yield f'<page num="{num}" title="{title(f"Chapter {chapter}")}">', crlf
-        for section in range(1, rng.randint(1, 9) + 1):
-            if num >= pages:
-                break
-            num += 1
-            label = title(f"Section {chapter}.{section} of the drawing")
-            kind = rng.random()
-            if kind < 0.5:
-                yield f' <page num="{num}" title="{label}"/>', crlf
-            elif kind < 0.8 or num + 2 > pages:
-                yield f' <page num="{num}" title="{label}">', crlf
-                yield " </page>", crlf
-            else:
-                yield f' <page num="{num}" title="{label}">', crlf
-                for sub in range(1, 3):
-                    num += 1
-                    yield (f'  <page num="{num}" title="'
-                           f'{title(f"Detail {chapter}.{section}.{sub}")}"/>', crlf)
-                yield " </page>", crlf
-        yield "</page>", crlf
+HEAD = ['<?xml version="1.0" encoding="UTF-8" standalone="no"?>',
+        '<svg xmlns="http://www.w3.org/2000/svg" version="1.1" width="842" '
+        'height="842" viewBox="0 0 842 842">']
 
 
 def path_data(rng, points):
@@ -70,94 +53,175 @@ def path_data(rng, points):
     return " ".join(parts)
 
 
-def content_line(rng, number):
-    colour = rng.choice(COLOURS)
-    kind = rng.random()
-    if kind < 0.35:
-        return (f'<rect x="{rng.randint(0, 500)}" y="{rng.randint(0, 800)}" '
-                f'width="{rng.randint(1, 300)}" height="{rng.randint(1, 300)}" '
-                f'fill="none" stroke="{colour}" stroke-width="{rng.randint(1, 4)}"/>')
-    if kind < 0.6:
-        return (f'<text x="{rng.randint(0, 500)}" y="{rng.randint(0, 800)}" '
-                f'font-family="sans-serif" font-size="{rng.randint(8, 40)}" '
-                f'fill="{colour}">Label {number}-{rng.randint(1, 999)}</text>')
-    if kind < 0.8:
-        return (f'<circle cx="{rng.randint(0, 500)}" cy="{rng.randint(0, 800)}" '
-                f'r="{rng.randint(1, 90)}" fill="{colour}"/>')
-    return (f'<path d="{path_data(rng, rng.randint(2, 8))}" fill="none" '
-            f'stroke="{colour}" stroke-width="{rng.randint(1, 4)}"/>')
+def path_line(rng, points):
+    return (f'<path d="{path_data(rng, points)}" fill="none" '
+            f'stroke="{rng.choice(COLOURS)}" stroke-width="{rng.randint(1, 4)}"/>')
 
 
-def page_lines(rng, number, budget):
-    """Yields the lines of one page group, about `budget` bytes in all."""
+class Pools:
+    """Content lines drawn from pools made once: a random choice among a few
+    thousand lines reads like a drawing and is made much faster than fresh
+    random data for every line."""
+
+    def __init__(self, rng):
+        self.short = [path_line(rng, rng.randint(2, 8)) for _ in range(4000)]
+        self.long = [path_line(rng, rng.randint(20, 60)) for _ in range(1000)]
+        # Path lines of exactly LONG_LINE_SIZE bytes.
+        tail = '" fill="none" stroke="#333333" stroke-width="1"/>'
+        room = LONG_LINE_SIZE - len('<path d="') - len(tail)
+        self.sized = [f'<path d="{path_data(rng, 200)[:room]}{tail}' for _ in range(500)]
+
+
+def page_head(rng, number):
     width, height = rng.choice(SIZES)
     visibility = "visible" if number == 1 else "hidden"
-    head = (f'<g id="page{number}" width="{width}" height="{height}" '
+    return (f'<g id="page{number}" width="{width}" height="{height}" '
             f'visibility="{visibility}">')
-    yield head
-    used = len(head)
-    # The long line: path data well past the line reader's 255-byte cut.
-    long_line = (f'<path d="{path_data(rng, rng.randint(20, 120))}" fill="none" '
-                 f'stroke="{rng.choice(COLOURS)}" stroke-width="1"/>')
-    yield long_line
-    used += len(long_line)
-    while used < budget - 8:
-        line = content_line(rng, number)
-        yield line
-        used += len(line) + 1
-    yield "</g>"
 
 
-def write_source(path, mib, pages):
+def typical_page(rng, pools, number):
+    lines = [page_head(rng, number)]
+    long_at = rng.randrange(PATH_LINES_PER_PAGE)
+    for index in range(PATH_LINES_PER_PAGE):
+        pool = pools.long if index == long_at else pools.short
+        lines.append(rng.choice(pool))
+    lines.append("</g>")
+    return lines
+
+
+def long_lines_page(rng, pools, number):
+    lines = [page_head(rng, number)]
+    lines += [rng.choice(pools.sized) for _ in range(4)]
+    lines.append("</g>")
+    return lines
+
+
+def outline_lines(rng, pages):
+    """Yields the outline: chapters of up to nine sections, some self-closing,
+    some with their end tag on a line of their own, some with subsections of
+    their own; every 50th entry is titled "New Page"."""
+    num = 0
+
+    def title(label):
+        return "New Page" if num % 50 == 0 else label
+
+    chapter = 0
+    while num < pages:
+        num += 1
+        chapter += 1
+        yield f'<page num="{num}" title="{title(f"Chapter {chapter}")}">'
+        for section in range(1, rng.randint(1, 9) + 1):
+            if num >= pages:
+                break
+            num += 1
+            label = title(f"Section {chapter}.{section} of the drawing")
+            kind = rng.random()
+            if kind < 0.5:
+                yield f' <page num="{num}" title="{label}"/>'
+            elif kind < 0.8 or num + 2 > pages:
+                yield f' <page num="{num}" title="{label}">'
+                yield " </page>"
+            else:
+                yield f' <page num="{num}" title="{label}">'
+                for sub in range(1, 3):
+                    num += 1
+                    yield f'  <page num="{num}" title="{title(f"Detail {chapter}.{section}.{sub}")}"/>'
+                yield " </page>"
+        yield "</page>"
+
+
+def drawing_text(rng, size, line_ends, make_page, page_size):
+    """Returns the drawing as one str of about `size` characters. `line_ends`
+    picks the line end of each page group (and of the head and outline)."""
+    pools = Pools(rng)
+    pages = max(1, size // page_size)
+    parts = []
+    used = 0
+
+    def add(lines, end):
+        nonlocal used
+        text = end.join(lines) + end
+        parts.append(text)
+        used += len(text)
+
+    add(HEAD + ["<metadata>", "<outline>"], line_ends(rng))
+    add(list(outline_lines(rng, pages)), line_ends(rng))
+    add(["</outline>", "</metadata>"], line_ends(rng))
+    number = 0
+    while used < size - 8:
+        number += 1
+        add(make_page(rng, pools, number), line_ends(rng))
+    parts.append("</svg>")
+    return "".join(parts)[:size]
+
+
+def lf_or_crlf(rng):
+    return "\r\n" if rng.random() < 0.33 else "\n"
+
+
+def pages_only(size):
+    lines = [line + "\n" for line in HEAD]
+    used = sum(len(line) for line in lines)
+    number = 0
+    while True:
+        number += 1
+        width, height = SIZES[number % len(SIZES)]
+        line = f'<g id="page{number}" width="{width}" height="{height}"/>\n'
+        if used + len(line) > size:
+            break
+        lines.append(line)
+        used += len(line)
+    # The last page group whole, and the size made up to the byte.
+    return "".join(lines) + " " * (size - used)
+
+
+def minified_page(rng, pools, number):
+    lines = [page_head(rng, number)]
+    lines += [rng.choice(pools.short) for _ in range(MINIFIED_PATHS_PER_PAGE)]
+    lines.append("</g>")
+    return lines
+
+
+def one_line(rng, size):
+    # A minified drawing: its line breaks taken out, the whole file is one
+    # line, with pages of many paths, so that markers lie far apart.
+    return drawing_text(rng, size, lambda _: "", minified_page,
+                        MINIFIED_PATHS_PER_PAGE * 110)
+
+
+def source_bytes(shape, size):
     rng = random.Random(SEED)
-    target = mib * MIB
-    pieces = []
-    size = 0
+    if shape == "typical":
+        return drawing_text(rng, size, lf_or_crlf, typical_page, TYPICAL_PAGE_SIZE).encode()
+    if shape == "utf16le":
+        text = drawing_text(rng, size // 2 - 1, lf_or_crlf, typical_page, TYPICAL_PAGE_SIZE)
+        return b"\xff\xfe" + text.encode("utf-16-le")
+    if shape == "pages":
+        return pages_only(size).encode()
+    if shape == "one-line":
+        return one_line(rng, size).encode()
+    if shape == "cr-only":
+        return drawing_text(rng, size, lambda _: "\r", typical_page,
+                            TYPICAL_PAGE_SIZE).encode()
+    if shape == "long-lines":
+        return drawing_text(rng, size, lf_or_crlf, long_lines_page,
+                            4 * LONG_LINE_SIZE).encode()
+    raise ValueError(shape)
 
-    def emit(text, crlf):
-        nonlocal size
-        line = text + ("\r\n" if crlf else "\n")
-        pieces.append(line)
-        size += len(line)
 
-    emit('<?xml version="1.0" encoding="UTF-8" standalone="no"?>', False)
-    emit('<svg xmlns="http://www.w3.org/2000/svg" version="1.1" width="842" '
-         'height="842" viewBox="0 0 842 842">', False)
-    emit("<metadata>", False)
-    emit("<outline>", False)
-    for text, crlf in outline_lines(rng, pages):
-        emit(text, crlf)
-    emit("</outline>", False)
-    emit("</metadata>", False)
-
-    with open(path, "w", encoding="ascii", newline="") as out:
-        out.write("".join(pieces))
-        written = size
-        pieces.clear()
-        for number in range(1, pages + 1):
-            budget = max(64, (target - written - 8) // (pages - number + 1))
-            crlf = rng.random() < 0.33
-            size = 0
-            for text in page_lines(rng, number, budget):
-                emit(text, crlf)
-            written += size
-            if len(pieces) > 4096:
-                out.write("".join(pieces))
-                pieces.clear()
-        emit("</svg>", False)
-        out.write("".join(pieces))
+SHAPES = ["typical", "utf16le", "pages", "one-line", "cr-only", "long-lines"]
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("output")
-    parser.add_argument("--mib", type=int, default=256, help="about this size (MiB)")
-    parser.add_argument("--pages", type=int, default=None,
-                        help="page groups and outline entries (default: 100000 per 256 MiB)")
+    parser.add_argument("--shape", choices=SHAPES, default="typical")
+    parser.add_argument("--mib", type=float, default=64, help="size (MiB)")
     args = parser.parse_args()
-    pages = args.pages if args.pages is not None else max(1, round(args.mib * PAGES_PER_MIB))
+    data = source_bytes(args.shape, int(args.mib * MIB))
     try:
-        write_source(args.output, args.mib, pages)
+        with open(args.output, "wb") as out:
+            out.write(data)
     except OSError as error:
         sys.exit(f"make_source.py: cannot write {args.output}: {error.strerror}")
 

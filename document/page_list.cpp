@@ -4,26 +4,28 @@
 
 namespace page_list {
 
+// The fixed pieces carry their line ends as CR LF already; only the source
+// path can hold a "\n" to turn into CR LF.
 void write_entry(text_file::TextWriter& page_list, int number, std::string_view source_path,
                  source_scan::PageSize size) {
-  page_list.write("<NOBR><A name=\"page");
+  page_list.write_bytes("<NOBR><A name=\"page");
   page_list.write_number(number);
-  page_list.write("\"><embed src=\"");
+  page_list.write_bytes("\"><embed src=\"");
   page_list.write(source_path);
-  page_list.write("\" width=\"");
+  page_list.write_bytes("\" width=\"");
   page_list.write_number(size.width);
-  page_list.write("px\" height=\"");
+  page_list.write_bytes("px\" height=\"");
   page_list.write_number(size.height);
-  page_list.write("px\"");
+  page_list.write_bytes("px\"");
   if (number == 1) {
-    page_list.write(" name=\"svg\"> 1</A></NOBR>\n");
+    page_list.write_bytes(" name=\"svg\"> 1</A></NOBR>\r\n");
     return;
   }
-  page_list.write(" name=\"svg");
+  page_list.write_bytes(" name=\"svg");
   page_list.write_number(number);
-  page_list.write("\"> ");
+  page_list.write_bytes("\"> ");
   page_list.write_number(number);
-  page_list.write("</A></NOBR>\n");
+  page_list.write_bytes("</A></NOBR>\r\n");
 }
 
 ScanResult write_fragments(text_file::ByteReader& source, text_file::TextWriter& page_list,

@@ -49,35 +49,34 @@ void add_entry(OutlineState& state, char* line, text_file::TextWriter& outline) 
   if (state.entry_count < INT_MAX) ++state.entry_count;
 
   write_indent(outline, state.depth);
-  outline.write("<LI><A href=\"#page");
+  outline.write_bytes("<LI><A href=\"#page");
   outline.write_number(state.entry_count);
-  outline.write("\">[");
+  outline.write_bytes("\">[");
   outline.write_number(state.entry_count);
-  outline.write("] ");
+  outline.write_bytes("] ");
   outline.write(shown_title);
-  outline.write("</A>\n");
+  outline.write_bytes("</A>\r\n");
 
   if (std::strchr(closing_quote + 1, '/') != nullptr) return;
   state.depth = raised(state.depth);
   write_indent(outline, state.depth);
-  outline.write("<UL>\n");
+  outline.write_bytes("<UL>\r\n");
 }
 
 void end_entry(OutlineState& state, text_file::TextWriter& outline) {
   write_indent(outline, state.depth);
-  outline.write("</UL>\n");
+  outline.write_bytes("</UL>\r\n");
   state.depth = lowered(state.depth);
 }
 
 bool write_layout(text_file::TextWriter& document, std::string_view source_path,
-                  const char* outline_name, LineBuffer& copy_buffer, std::string* error) {
+                  const char* outline_name, std::string* error) {
   document.write("<H3>");
   document.write(source_path);
   document.write("</H3>\n");
   document.write(kTableOfContentsHeading);
   document.write("<UL>\n");
-  text_file::CopyResult copied = text_file::copy_text_file(
-      outline_name, document, copy_buffer.data(), copy_buffer.size(), error);
+  text_file::CopyResult copied = text_file::copy_text_file(outline_name, document, error);
   if (copied == text_file::CopyResult::kReadFailed) return false;
   document.write("</UL>\n");
   document.write("\n");

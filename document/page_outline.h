@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "scan/line_buffer.h"
 #include "stream/text_file.h"
 
 namespace page_outline {
@@ -30,11 +29,11 @@ void add_entry(OutlineState& state, char* line, text_file::TextWriter& outline);
 void end_entry(OutlineState& state, text_file::TextWriter& outline);
 
 // Writes the outline layout: the source path as heading, the table of contents
-// with the outline fragment at `outline_name` copied in through `copy_buffer`.
+// with the outline fragment at `outline_name` copied in.
 // A fragment that cannot be opened leaves the list empty. Returns false, with
 // the reason in `error`, when the fragment could not be read.
 bool write_layout(text_file::TextWriter& document, std::string_view source_path,
-                  const char* outline_name, LineBuffer& copy_buffer, std::string* error);
+                  const char* outline_name, std::string* error);
 
 }  // namespace page_outline
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "scan/line_buffer.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -165,9 +166,7 @@ class OutlineLayoutTest : public testing::Test {
     text_file::TextWriter document;
     std::string error;
     EXPECT_TRUE(document.open(path.c_str(), &error)) << error;
-    LineBuffer buffer;
-    EXPECT_TRUE(page_outline::write_layout(document, "C:\\a b\\x.svg", fragment_name, buffer,
-                                           &error))
+    EXPECT_TRUE(page_outline::write_layout(document, "C:\\a b\\x.svg", fragment_name, &error))
         << error;
     EXPECT_TRUE(document.close(&error)) << error;
     return test_support::read_bytes(path);

@@ -54,11 +54,11 @@ void write_head(text_file::TextWriter& document, std::string_view source_path,
 void write_plain_page_bar(text_file::TextWriter& document, int page_count) {
   document.write("Page\n");
   for (int number = 1; number <= page_count; ++number) {
-    document.write(" <A href=\"#page");
+    document.write_bytes(" <A href=\"#page");
     document.write_number(number);
-    document.write("\">[");
+    document.write_bytes("\">[");
     document.write_number(number);
-    document.write("]</A>");
+    document.write_bytes("]</A>");
   }
   document.write(" <BR><BR>\n");
 }
@@ -66,16 +66,16 @@ void write_plain_page_bar(text_file::TextWriter& document, int page_count) {
 }  // namespace
 
 bool write_document(text_file::TextWriter& document, const DocumentInputs& inputs,
-                    LineBuffer& copy_buffer, std::string* error) {
+                    std::string* error) {
   write_head(document, inputs.source_path, inputs.scan.page_count);
   if (inputs.scan.plain_page_bar) {
     write_plain_page_bar(document, inputs.scan.page_count);
   } else if (!page_outline::write_layout(document, inputs.source_path, inputs.outline_name,
-                                         copy_buffer, error)) {
+                                         error)) {
     return false;
   }
-  text_file::CopyResult copied = text_file::copy_text_file(
-      inputs.page_list_name, document, copy_buffer.data(), copy_buffer.size(), error);
+  text_file::CopyResult copied =
+      text_file::copy_text_file(inputs.page_list_name, document, error);
   if (copied == text_file::CopyResult::kReadFailed) return false;
   document.write("</body>\n");
   document.write("</html>\n");

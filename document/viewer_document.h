@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "document/page_list.h"
-#include "scan/line_buffer.h"
 #include "stream/text_file.h"
 
 namespace viewer_document {
@@ -26,11 +25,11 @@ struct DocumentInputs {
   const char* outline_name = nullptr;
 };
 
-// Writes the whole document to `document`, copying the fragments through
-// `copy_buffer`. A fragment that cannot be opened again is left out. Returns
-// false, with the reason in `error`, when a fragment could not be read.
+// Writes the whole document to `document`, the fragments copied in. A
+// fragment that cannot be opened again is left out. Returns false, with the
+// reason in `error`, when a fragment could not be read.
 bool write_document(text_file::TextWriter& document, const DocumentInputs& inputs,
-                    LineBuffer& copy_buffer, std::string* error);
+                    std::string* error);
 
 }  // namespace viewer_document
 

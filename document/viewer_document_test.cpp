@@ -53,8 +53,7 @@ class ViewerDocumentTest : public testing::Test {
     EXPECT_TRUE(document.open(path.c_str(), &error)) << error;
     viewer_document::DocumentInputs inputs{"/w/a&b %d.svg", scan, page_list_.c_str(),
                                            outline_.c_str()};
-    LineBuffer buffer;
-    EXPECT_TRUE(viewer_document::write_document(document, inputs, buffer, &error)) << error;
+    EXPECT_TRUE(viewer_document::write_document(document, inputs, &error)) << error;
     EXPECT_TRUE(document.close(&error)) << error;
     return test_support::read_bytes(path);
   }

@@ -4,9 +4,8 @@
 #include <array>
 #include <cstddef>
 
-// The fixed buffer of a source line during the scan (at most 255 stored bytes
-// and a NUL); the fragments are copied into the document through one of the
-// same size.
+// The fixed buffer of a source line during the scan: at most 255 stored bytes
+// and a NUL.
 inline constexpr std::size_t kLineCapacity = 256;
 using LineBuffer = std::array<char, kLineCapacity>;
 

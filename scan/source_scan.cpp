@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "stream/wide_bytes.h"
 
 namespace source_scan {
 namespace {
@@ -21,53 +22,75 @@ struct ReadLine {
   std::size_t stored = 0;
 };
 
-bool is_line_end(int byte) { return byte == '\r' || byte == '\n'; }
 bool is_digit(char byte) { return byte >= '0' && byte <= '9'; }
 
-// Plain bytes are taken from the reader's buffer in runs up to the next line
-// end, which gives the same lines as taking them one at a time.
-ReadLine read_plain_line(LineBuffer& line, text_file::ByteReader& source) {
-  std::size_t stored = 0;
-  while (stored < kMaxStored && (source.buffered_size() != 0 || source.refill())) {
-    std::size_t room = std::min(kMaxStored - stored, source.buffered_size());
+// Makes the next read of the source the scanner's window. Returns false at the
+// end of the source. A UTF-16 unit split by the end of a read is joined with
+// the first byte of the next one.
+bool refill_window(Scanner& scanner) {
+  text_file::ByteReader& source = *scanner.source;
+  bool plain = scanner.encoding == SourceEncoding::kPlainBytes;
+  bool little_endian = scanner.encoding == SourceEncoding::kUtf16LittleEndian;
+  do {
+    if (source.buffered_size() == 0 && !source.refill()) return false;
     const char* bytes = source.buffered();
-    const char* end = text_file::find_line_end(bytes, room);
-    std::size_t count = end ? static_cast<std::size_t>(end - bytes) + 1 : room;
-    std::memcpy(line.data() + stored, bytes, count);
-    source.take(count);
-    stored += count;
-    if (end) break;
-  }
-  line[stored] = '\0';
-  return ReadLine{static_cast<int>(stored), stored};
+    std::size_t size = source.buffered_size();
+    source.take(size);
+    if (plain) {
+      scanner.at = bytes;
+      scanner.end = bytes + size;
+      return true;
+    }
+    char* low = scanner.low_bytes.data();
+    char* out = low;
+    if (scanner.has_split_unit) {
+      *out++ = little_endian ? scanner.split_unit_first_byte : bytes[0];
+      scanner.has_split_unit = false;
+      ++bytes;
+      --size;
+    }
+    wide_bytes::take_low_bytes(bytes, size / 2, little_endian, out);
+    out += size / 2;
+    if (size % 2 != 0) {
+      scanner.has_split_unit = true;
+      scanner.split_unit_first_byte = bytes[size - 1];
+    }
+    scanner.at = low;
+    scanner.end = out;
+  } while (scanner.at == scanner.end);
+  return true;
 }
 
-ReadLine read_utf16_line(LineBuffer& line, SourceEncoding encoding,
-                         text_file::ByteReader& source) {
-  int reads = 0;
+// Runs up to the next line end are copied whole, which gives the same lines
+// as taking the bytes one at a time. The first byte of a unit cut short by
+// the end of the source counts as a read and ends the line.
+ReadLine read_source_line(Scanner& scanner) {
   std::size_t stored = 0;
+  bool split_unit_at_end = false;
   while (stored < kMaxStored) {
-    int first = source.get();
-    if (first == EOF) break;
-    ++reads;
-    int second = source.get();
-    if (second == EOF) break;
-    ++reads;
-    int low = encoding == SourceEncoding::kUtf16LittleEndian ? first : second;
-    line[stored++] = static_cast<char>(low);
-    if (is_line_end(low)) break;
+    if (scanner.at == scanner.end && !refill_window(scanner)) {
+      split_unit_at_end = scanner.has_split_unit;
+      scanner.has_split_unit = false;
+      break;
+    }
+    std::size_t room =
+        std::min(kMaxStored - stored, static_cast<std::size_t>(scanner.end - scanner.at));
+    const char* line_end = wide_bytes::find_line_end(scanner.at, scanner.at + room);
+    std::size_t count = line_end ? static_cast<std::size_t>(line_end - scanner.at) + 1 : room;
+    std::memcpy(scanner.line.data() + stored, scanner.at, count);
+    scanner.at += count;
+    stored += count;
+    if (line_end) break;
   }
-  line[stored] = '\0';
+  scanner.line[stored] = '\0';
+  int reads = static_cast<int>(stored);
+  if (scanner.encoding != SourceEncoding::kPlainBytes) {
+    reads = 2 * reads + (split_unit_at_end ? 1 : 0);
+  }
   return ReadLine{reads, stored};
 }
 
-ReadLine read_source_line(LineBuffer& line, SourceEncoding encoding,
-                          text_file::ByteReader& source) {
-  if (encoding == SourceEncoding::kPlainBytes) return read_plain_line(line, source);
-  return read_utf16_line(line, encoding, source);
-}
-
-// Returns the marker that starts at `at`, a '<' before `end`.
+// Returns the marker that starts at `at` and ends before `end`, if any.
 LineKind marker_at(const char* at, const char* end) {
   auto starts_with = [&](std::string_view marker) {
     return static_cast<std::size_t>(end - at) >= marker.size() &&
@@ -79,32 +102,48 @@ LineKind marker_at(const char* at, const char* end) {
   return LineKind::kIgnored;
 }
 
-// Returns the last CR or LF in [begin, end), or nullptr.
-const char* last_line_end(const char* begin, const char* end) {
-  while (end != begin) {
-    --end;
-    if (is_line_end(static_cast<unsigned char>(*end))) return end;
-  }
-  return nullptr;
+// Returns the first marker wholly in [at, end), or nullptr. Every marker holds
+// "page"; the search goes for its 'g', much rarer in a drawing than the '<'
+// that starts every element. Markers cannot overlap, so the first "page" that
+// is part of a marker is part of the first marker.
+const char* find_marker(const char* at, const char* end) {
+  constexpr std::string_view kPage = "page";
+  constexpr std::size_t kPageAt[] = {kPageGroupMarker.find(kPage),
+                                     kOutlineEntryMarker.find(kPage),
+                                     kOutlineEndMarker.find(kPage)};
+  constexpr std::size_t kGAt = kPage.find('g');
+  if (static_cast<std::size_t>(end - at) < kOutlineEndMarker.size()) return nullptr;
+  const char* found = nullptr;
+  wide_bytes::find_byte_if(at + kGAt, end, 'g', [&](const char* g) {
+    const char* page = g - kGAt;
+    if (static_cast<std::size_t>(end - page) < kPage.size() ||
+        std::memcmp(page, kPage.data(), kPage.size()) != 0) {
+      return false;
+    }
+    for (std::size_t page_at : kPageAt) {
+      if (static_cast<std::size_t>(page - at) < page_at) continue;
+      if (marker_at(page - page_at, end) == LineKind::kIgnored) continue;
+      found = page - page_at;
+      return true;
+    }
+    return false;
+  });
+  return found;
 }
 
-// Takes from the reader's buffer, without reading them as lines, the bytes up
-// to the last line end before the first marker in the buffer. Every line and
-// every piece of a long line among them lacks a marker, so the scan loop would
-// ignore them; after them the next line starts, as it would there. A marker
-// cut off by the end of the buffer has no line end after its start, so the
-// bytes taken end before its line.
-void skip_lines_without_markers(text_file::ByteReader& source) {
-  const char* bytes = source.buffered();
-  const char* end = bytes + source.buffered_size();
-  const char* at = bytes;
-  while ((at = static_cast<const char*>(
-              std::memchr(at, '<', static_cast<std::size_t>(end - at)))) != nullptr &&
-         marker_at(at, end) == LineKind::kIgnored) {
-    ++at;
-  }
-  const char* line_end = last_line_end(bytes, at != nullptr ? at : end);
-  if (line_end != nullptr) source.take(static_cast<std::size_t>(line_end + 1 - bytes));
+// Passes over the lines, and the 255-byte pieces of long lines, that hold no
+// marker, up to the start of the one that holds the first marker of the
+// window; without a marker, up to the start of the last piece that begins in
+// the window, which may hold one cut off by the window's end. The window must
+// start where a line or piece starts; pieces begin every 255 bytes from the
+// start of their line. Every byte is looked at a fixed number of times.
+void skip_lines_without_markers(Scanner& scanner) {
+  if (scanner.at == scanner.end) return;
+  const char* marker = find_marker(scanner.at, scanner.end);
+  const char* limit = marker != nullptr ? marker : scanner.end;
+  const char* line_end = wide_bytes::find_last_line_end(scanner.at, limit);
+  const char* piece_start = line_end != nullptr ? line_end + 1 : scanner.at;
+  scanner.at = limit - static_cast<std::size_t>(limit - piece_start) % kMaxStored;
 }
 
 // Returns the kind of the line of `stored` bytes at `text`. Every marker
@@ -149,9 +188,7 @@ SourceEncoding probe_byte_order(text_file::ByteReader& source) {
   return SourceEncoding::kPlainBytes;
 }
 
-int read_line(LineBuffer& line, SourceEncoding encoding, text_file::ByteReader& source) {
-  return read_source_line(line, encoding, source).reads;
-}
+int read_line(Scanner& scanner) { return read_source_line(scanner).reads; }
 
 std::optional<PageSize> find_page_size(const char* line) {
   const char* width_word = std::strstr(line, "width");
@@ -166,14 +203,14 @@ std::optional<PageSize> find_page_size(const char* line) {
 void start_scan(Scanner& scanner, text_file::ByteReader& source) {
   scanner.source = &source;
   scanner.encoding = probe_byte_order(source);
+  scanner.at = scanner.end = nullptr;
+  scanner.has_split_unit = false;
 }
 
 bool next_marked_line(Scanner& scanner, MarkedLine& marked) {
-  text_file::ByteReader& source = *scanner.source;
-  bool plain = scanner.encoding == SourceEncoding::kPlainBytes;
   for (;;) {
-    if (plain) skip_lines_without_markers(source);
-    ReadLine read = read_source_line(scanner.line, scanner.encoding, source);
+    skip_lines_without_markers(scanner);
+    ReadLine read = read_source_line(scanner);
     if (read.reads == 0) return false;
     marked.kind = classify_line(scanner.line.data(), read.stored);
     if (marked.kind == LineKind::kIgnored) continue;

@@ -5,6 +5,7 @@
 // scan loop that finds the lines holding a page group, an outline entry or an
 // outline end. What is written for them is up to the caller.
 
+#include <array>
 #include <optional>
 
 #include "scan/line_buffer.h"
@@ -23,10 +24,18 @@ struct PageSize {
   int height = 0;
 };
 
-// One pass over an open source. `line` holds the current source line.
+// One pass over an open source. The scan works on the text of the source, one
+// byte per character, a window of one read at a time: the reader's own
+// buffer for plain bytes, the low bytes of the read's UTF-16 code units in
+// `low_bytes`. `line` holds the current source line.
 struct Scanner {
   text_file::ByteReader* source = nullptr;
   SourceEncoding encoding = SourceEncoding::kPlainBytes;
+  const char* at = nullptr;   // the text not yet taken: [at, end)
+  const char* end = nullptr;
+  bool has_split_unit = false;  // a read ended inside a code unit
+  char split_unit_first_byte = 0;
+  std::array<char, text_file::ByteReader::kBufferSize / 2 + 1> low_bytes{};
   LineBuffer line{};
 };
 
@@ -42,11 +51,12 @@ struct MarkedLine {
 // The two bytes are consumed in every case.
 SourceEncoding probe_byte_order(text_file::ByteReader& source);
 
-// Reads one line into `line`: at most 255 stored bytes, ending after a CR or
-// LF, followed by a NUL. Of a UTF-16 code unit only the low byte is stored;
-// a unit cut short by the end of the source is dropped. Returns the number of
-// reads made, 0 exactly when the first read finds the end of the source.
-int read_line(LineBuffer& line, SourceEncoding encoding, text_file::ByteReader& source);
+// Reads the scanner's next line into `scanner.line`: at most 255 stored bytes,
+// ending after a CR or LF, followed by a NUL. Of a UTF-16 code unit only the
+// low byte is stored; a unit cut short by the end of the source is dropped.
+// Returns the number of byte reads that makes, 0 exactly when the source was
+// already at its end.
+int read_line(Scanner& scanner);
 
 // Returns the page size on a page-group line: the first run of digits after
 // the first "width" and after the first "height". Returns nullopt when either

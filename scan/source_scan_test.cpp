@@ -29,10 +29,11 @@ ReadLines read_all_lines(std::string_view bytes) {
   text_file::ByteReader source;
   std::string error;
   EXPECT_TRUE(source.open(path.c_str(), &error)) << error;
-  ReadLines result{source_scan::probe_byte_order(source), {}, {}};
-  LineBuffer line;
-  while (int count = source_scan::read_line(line, result.encoding, source)) {
-    result.lines.emplace_back(line.data());
+  source_scan::Scanner scanner;
+  source_scan::start_scan(scanner, source);
+  ReadLines result{scanner.encoding, {}, {}};
+  while (int count = source_scan::read_line(scanner)) {
+    result.lines.emplace_back(scanner.line.data());
     result.counts.push_back(count);
   }
   return result;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 
 #include "platform/platform.h"
+#include "stream/wide_bytes.h"
 
 namespace text_file {
 namespace {
@@ -22,14 +22,6 @@ std::FILE* open_stream(const char* path, platform::OpenMode mode,
 }
 
 }  // namespace
-
-const char* find_line_end(const char* bytes, std::size_t size) {
-  const void* lf = std::memchr(bytes, '\n', size);
-  std::size_t before_lf =
-      lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes) : size;
-  const void* cr = std::memchr(bytes, '\r', before_lf);
-  return static_cast<const char*>(cr != nullptr ? cr : lf);
-}
 
 ByteReader::~ByteReader() { close(); }
 
@@ -74,6 +66,8 @@ bool TextWriter::open(const char* path, std::string* error) {
   write_errno_ = 0;
   used_ = 0;
   file_ = open_stream(path, platform::OpenMode::kCreateNew, "cannot create", error);
+  // The buffer here is the only one: each flush is one write of the system.
+  if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
   return file_ != nullptr;
 }
 
@@ -93,20 +87,14 @@ void TextWriter::write(std::string_view text) {
   while (!text.empty()) {
     const void* lf = std::memchr(text.data(), '\n', text.size());
     if (lf == nullptr) {
-      put_run(text.data(), text.size());
+      write_bytes(text);
       return;
     }
     std::size_t run = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
-    put_run(text.data(), run);
-    put_run("\r\n", 2);
+    write_bytes(text.substr(0, run));
+    write_bytes("\r\n");
     text.remove_prefix(run + 1);
   }
-}
-
-void TextWriter::write_number(long long value) {
-  char digits[24];
-  auto result = std::to_chars(digits, digits + sizeof digits, value);
-  write(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
 }
 
 void TextWriter::write_blanks(std::size_t count) {
@@ -137,35 +125,36 @@ void TextWriter::flush_buffer() {
   used_ = 0;
 }
 
-// The bytes before the next CR or LF are copied from the reader's buffer in
-// runs; only at a CR or LF is the single byte looked at.
-std::size_t TextReader::read_piece(char* piece, std::size_t capacity) {
-  std::size_t count = 0;
-  while (count + 1 < capacity && (bytes_.buffered_size() != 0 || bytes_.refill())) {
-    std::size_t room = std::min(capacity - 1 - count, bytes_.buffered_size());
-    const char* run = bytes_.buffered();
-    const char* line_end = find_line_end(run, room);
-    std::size_t run_size =
-        line_end != nullptr ? static_cast<std::size_t>(line_end - run) : room;
-    std::memcpy(piece + count, run, run_size);
-    bytes_.take(run_size);
-    count += run_size;
-    if (line_end == nullptr) continue;
-    int byte = bytes_.get();
-    if (byte == '\r' && bytes_.peek() == '\n') byte = bytes_.get();
-    piece[count++] = static_cast<char>(byte);
-    if (byte == '\n') break;
+namespace {
+
+// Writes `size` bytes at `bytes`, a CR before each LF that no CR precedes;
+// `after_cr` tells whether the byte before them was a CR. Returns whether
+// their last byte is a CR.
+bool copy_text_run(const char* bytes, std::size_t size, bool after_cr, TextWriter& to) {
+  const char* end = bytes + size;
+  const char* run = bytes;
+  if (size != 0 && bytes[0] == '\n' && !after_cr) {
+    to.write_bytes("\r");
   }
-  piece[count] = '\0';
-  return count;
+  for (const char* lf = bytes; (lf = wide_bytes::find_lf_without_cr(lf + 1, end)) != nullptr;) {
+    to.write_bytes(std::string_view(run, static_cast<std::size_t>(lf - run)));
+    to.write_bytes("\r");
+    run = lf;
+  }
+  to.write_bytes(std::string_view(run, static_cast<std::size_t>(end - run)));
+  return size != 0 ? end[-1] == '\r' : after_cr;
 }
 
-CopyResult copy_text_file(const char* path, TextWriter& to, char* buffer,
-                          std::size_t capacity, std::string* error) {
-  TextReader reader;
+}  // namespace
+
+CopyResult copy_text_file(const char* path, TextWriter& to, std::string* error) {
+  ByteReader reader;
   if (!reader.open(path, error)) return CopyResult::kNotOpened;
-  while (std::size_t count = reader.read_piece(buffer, capacity)) {
-    to.write(std::string_view(buffer, count));
+  bool after_cr = false;
+  while (reader.refill()) {
+    std::size_t size = reader.buffered_size();
+    after_cr = copy_text_run(reader.buffered(), size, after_cr, to);
+    reader.take(size);
   }
   if (reader.failed()) {
     *error = reader.failure();

@@ -3,19 +3,17 @@
 
 // riruride's own file layer on top of binary streams, so that every system
 // writes the same bytes: in text written by TextWriter each "\n" reaches the
-// disk as CR LF and every other byte is written as it is; TextReader turns
-// each CR LF back into "\n", keeps a CR that no LF follows and treats every
-// other byte, 0x1A included, as an ordinary byte. ByteReader reads raw bytes.
+// disk as CR LF and every other byte, 0x1A included, is written as it is.
+// ByteReader reads raw bytes.
 
+#include <charconv>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace text_file {
-
-// Returns the first CR or LF among the `size` bytes at `bytes`, or nullptr.
-const char* find_line_end(const char* bytes, std::size_t size);
 
 // Reads a binary stream through a fixed buffer of its own. A read error ends
 // the stream like its end does; failed() tells the two apart afterwards.
@@ -85,13 +83,30 @@ class TextWriter {
   bool close(std::string* error);
   bool is_open() const { return file_ != nullptr; }
 
+  // Writes `text` with each "\n" as CR LF.
   void write(std::string_view text);
-  void write_number(long long value);
+  // Writes `bytes` as they are: for text whose line ends are CR LF already.
+  void write_bytes(std::string_view bytes) {
+    if (bytes.size() > sizeof buffer_ - used_) {
+      put_run(bytes.data(), bytes.size());
+      return;
+    }
+    std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+  // Writes `value` in decimal, straight into the buffer.
+  void write_number(long long value) {
+    constexpr std::size_t kMaxDigits = 20;  // "-9223372036854775808"
+    if (sizeof buffer_ - used_ < kMaxDigits) flush_buffer();
+    char* end = std::to_chars(buffer_ + used_, buffer_ + sizeof buffer_, value).ptr;
+    used_ = static_cast<std::size_t>(end - buffer_);
+  }
   void write_blanks(std::size_t count);
 
  private:
   // Appends `count` bytes as they are, flushing the buffer whenever it is full.
   void put_run(const char* bytes, std::size_t count);
+  // Writes the whole buffer with one write of the unbuffered stream.
   void flush_buffer();
 
   std::FILE* file_ = nullptr;
@@ -101,30 +116,13 @@ class TextWriter {
   char buffer_[kBufferSize];
 };
 
-// Reads a text file piece by piece.
-class TextReader {
- public:
-  // Opens `path` for reading. Returns false with the reason in `error`.
-  bool open(const char* path, std::string* error) {
-    return bytes_.open(path, error);
-  }
-  // Reads into `piece` at most `capacity` - 1 bytes, ending after the first
-  // "\n", and puts a NUL after them. Returns the number of bytes, 0 at the end.
-  std::size_t read_piece(char* piece, std::size_t capacity);
-  bool failed() const { return bytes_.failed(); }
-  std::string failure() const { return bytes_.failure(); }
-
- private:
-  ByteReader bytes_;
-};
-
 enum class CopyResult { kCopied, kNotOpened, kReadFailed };
 
-// Copies the text file at `path` onto `to`, read into `buffer` (of `capacity`
-// bytes) one piece at a time and written piece by piece. Returns kNotOpened
-// or kReadFailed, with the reason in `error`, when it could not be read.
-CopyResult copy_text_file(const char* path, TextWriter& to, char* buffer,
-                          std::size_t capacity, std::string* error);
+// Copies the text file at `path` onto `to` through the reader's buffer, each
+// CR LF and every other byte as it is but a LF that no CR precedes, which
+// becomes CR LF like any "\n" written. Returns kNotOpened or kReadFailed, with
+// the reason in `error`, when it could not be read.
+CopyResult copy_text_file(const char* path, TextWriter& to, std::string* error);
 
 }  // namespace text_file
 

@@ -23,21 +23,19 @@ std::string written_bytes(std::string_view text) {
   return test_support::read_bytes(path);
 }
 
-// The pieces a text reader of `capacity` bytes gives for a file of `bytes`.
-std::vector<std::string> pieces(std::string_view bytes, std::size_t capacity) {
+// The bytes copy_text_file writes for a file of `bytes`.
+std::string copied_bytes(std::string_view bytes) {
   ScratchDir dir;
-  std::string path = dir.file("in.htm");
-  test_support::write_bytes(path, bytes);
-  text_file::TextReader reader;
+  std::string from = dir.file("from.htm");
+  std::string to = dir.file("to.htm");
+  test_support::write_bytes(from, bytes);
+  text_file::TextWriter writer;
   std::string error;
-  EXPECT_TRUE(reader.open(path.c_str(), &error)) << error;
-  std::vector<std::string> result;
-  std::vector<char> piece(capacity);
-  while (std::size_t count = reader.read_piece(piece.data(), capacity)) {
-    EXPECT_EQ(piece[count], '\0');
-    result.emplace_back(piece.data(), count);
-  }
-  return result;
+  EXPECT_TRUE(writer.open(to.c_str(), &error)) << error;
+  EXPECT_EQ(text_file::copy_text_file(from.c_str(), writer, &error),
+            text_file::CopyResult::kCopied);
+  EXPECT_TRUE(writer.close(&error)) << error;
+  return test_support::read_bytes(to);
 }
 
 TEST(TextWriter, EveryLineEndReachesTheDiskAsCrLf) {
@@ -88,57 +86,60 @@ TEST(TextWriter, RefusesAnExistingFile) {
   EXPECT_EQ(test_support::read_bytes(path), "kept");
 }
 
-TEST(TextReader, TurnsCrLfIntoLineEndsAndKeepsLoneCr) {
-  EXPECT_EQ(pieces("a\r\nb\rc\r\r\n\x1A" "d", 256),
-            (std::vector<std::string>{"a\n", "b\rc\r\n", "\x1A" "d"}));
-}
-
-TEST(TextReader, LongLineArrivesInPiecesOfAtMost255Bytes) {
-  std::string line(300, 'x');
-  EXPECT_EQ(pieces(line + "\r\n", 256),
-            (std::vector<std::string>{std::string(255, 'x'), std::string(45, 'x') + "\n"}));
-}
-
-TEST(TextReader, CrLfAtAPieceBoundaryIsStillOneLineEnd) {
-  std::string before(254, 'a');
-  std::string full(255, 'b');
-  EXPECT_EQ(pieces(before + "\r\n" + full + "\r\nz", 256),
-            (std::vector<std::string>{before + "\n", full, "\n", "z"}));
-}
-
-TEST(TextReader, CrLfSplitByTheEndOfAReadIsStillOneLineEnd) {
-  std::size_t before = text_file::ByteReader::kBufferSize - 1;
-  std::vector<std::string> got = pieces(std::string(before, 'a') + "\r\nb", 256);
-  ASSERT_EQ(got.size(), before / 255 + 2);
-  for (std::size_t i = 0; i + 2 < got.size(); ++i) EXPECT_EQ(got[i], std::string(255, 'a'));
-  EXPECT_EQ(got[got.size() - 2], std::string(before % 255, 'a') + "\n");
-  EXPECT_EQ(got.back(), "b");
-}
-
-TEST(CopyTextFile, CopiesLongLinesWholeWithOneCrLf) {
+TEST(TextWriter, WritesBytesAsTheyAreAcrossItsBuffer) {
   ScratchDir dir;
-  std::string from = dir.file("from.htm");
-  std::string to = dir.file("to.htm");
-  std::string text = std::string(254, 'a') + "\r\n" + std::string(600, 'b') + "\r\nc\rd\r\n";
-  test_support::write_bytes(from, text);
+  std::string path = dir.file("out.htm");
   text_file::TextWriter writer;
   std::string error;
-  ASSERT_TRUE(writer.open(to.c_str(), &error)) << error;
-  char buffer[256];
-  EXPECT_EQ(text_file::copy_text_file(from.c_str(), writer, buffer, sizeof buffer, &error),
-            text_file::CopyResult::kCopied);
+  ASSERT_TRUE(writer.open(path.c_str(), &error)) << error;
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) {
+    writer.write_bytes("a\nb\r\n");
+    writer.write_number(i);
+    expected += "a\nb\r\n" + std::to_string(i);
+  }
   ASSERT_TRUE(writer.close(&error)) << error;
-  EXPECT_EQ(test_support::read_bytes(to), text);
+  ASSERT_GT(expected.size(), 2 * text_file::TextWriter::kBufferSize);
+  EXPECT_EQ(test_support::read_bytes(path), expected);
 }
+
+struct CopyCase {
+  const char* name;
+  std::string file;
+  std::string copy;
+};
+
+class CopyTextFileTest : public testing::TestWithParam<CopyCase> {};
+
+TEST_P(CopyTextFileTest, WritesTheFileAsTextWithCrLf) {
+  EXPECT_EQ(copied_bytes(GetParam().file), GetParam().copy);
+}
+
+// Bytes that fill a read of the copy but its last byte.
+const std::string kReadButOneByte = std::string(text_file::ByteReader::kBufferSize - 1, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CopyTextFileTest,
+    testing::Values(
+        CopyCase{"CrLfAndLoneCrStay", "a\r\nb\rc\r\r\n\x1A" "d", "a\r\nb\rc\r\r\n\x1A" "d"},
+        CopyCase{"LoneLfBecomesCrLf", "\na\n\r\n\n", "\r\na\r\n\r\n\r\n"},
+        CopyCase{"LongLinesStayWhole",
+                 std::string(254, 'a') + "\r\n" + std::string(600, 'b') + "\r\nc\rd\r\n",
+                 std::string(254, 'a') + "\r\n" + std::string(600, 'b') + "\r\nc\rd\r\n"},
+        CopyCase{"CrLfSplitByTheEndOfAReadStaysOneLineEnd", kReadButOneByte + "\r\nb\n",
+                 kReadButOneByte + "\r\nb\r\n"},
+        CopyCase{"LfAfterAReadEndingInAnotherByteGetsItsCr", kReadButOneByte + "x\nb",
+                 kReadButOneByte + "x\r\nb"},
+        CopyCase{"EmptyFileCopiesNothing", "", ""}),
+    [](const testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
 
 TEST(CopyTextFile, MissingFileIsNotOpened) {
   ScratchDir dir;
   text_file::TextWriter writer;
   std::string error;
   ASSERT_TRUE(writer.open(dir.file("to.htm").c_str(), &error)) << error;
-  char buffer[256];
   std::string missing = dir.file("missing.htm");
-  EXPECT_EQ(text_file::copy_text_file(missing.c_str(), writer, buffer, sizeof buffer, &error),
+  EXPECT_EQ(text_file::copy_text_file(missing.c_str(), writer, &error),
             text_file::CopyResult::kNotOpened);
   EXPECT_NE(error.find(missing), std::string::npos) << error;
 }

@@ -1,0 +1,132 @@
+#ifndef RIRURIDE_STREAM_WIDE_BYTES_H_
+#define RIRURIDE_STREAM_WIDE_BYTES_H_
+
+// The byte loops that run over the whole source and the whole document:
+// taking the low bytes of UTF-16 code units, finding a byte that passes a
+// test, line ends, and a LF that no CR precedes. Where GCC or Clang targets
+// SSE2 (every x86-64) they take 16 bytes at a step; the plain loops give the
+// same results everywhere else.
+
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define RIRURIDE_WIDE_BYTES_SSE2 1
+#endif
+
+namespace wide_bytes {
+
+inline bool is_line_end(char byte) { return byte == '\r' || byte == '\n'; }
+
+// Writes to `out` the low byte of each of the `count` code units at `units`:
+// the first byte of each unit when `little_endian`, else the second.
+inline void take_low_bytes(const char* units, std::size_t count, bool little_endian,
+                           char* out) {
+  std::size_t done = 0;
+#if defined(RIRURIDE_WIDE_BYTES_SSE2)
+  const __m128i low_mask = _mm_set1_epi16(0x00FF);
+  for (; done + 16 <= count; done += 16) {
+    __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done));
+    __m128i second =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done + 16));
+    // In memory order, byte 0 of each 16-bit lane is the unit's first byte.
+    if (little_endian) {
+      first = _mm_and_si128(first, low_mask);
+      second = _mm_and_si128(second, low_mask);
+    } else {
+      first = _mm_srli_epi16(first, 8);
+      second = _mm_srli_epi16(second, 8);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done),
+                     _mm_packus_epi16(first, second));
+  }
+#endif
+  const char* low = units + (little_endian ? 0 : 1);
+  for (; done < count; ++done) out[done] = low[2 * done];
+}
+
+// Returns the first `byte` in [begin, end) at which `accept(at)` holds, or
+// nullptr. `accept` may look at the bytes from `at` up to `end`.
+template <typename Accept>
+const char* find_byte_if(const char* begin, const char* end, char byte, Accept accept) {
+#if defined(RIRURIDE_WIDE_BYTES_SSE2)
+  const __m128i wanted = _mm_set1_epi8(byte);
+  for (; end - begin >= 16; begin += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+    auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
+    for (; hits != 0; hits &= hits - 1) {
+      const char* at = begin + __builtin_ctz(hits);
+      if (accept(at)) return at;
+    }
+  }
+#endif
+  for (; begin != end; ++begin) {
+    if (*begin == byte && accept(begin)) return begin;
+  }
+  return nullptr;
+}
+
+// Returns the first CR or LF in [begin, end), or nullptr.
+inline const char* find_line_end(const char* begin, const char* end) {
+#if defined(RIRURIDE_WIDE_BYTES_SSE2)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; end - begin >= 16; begin += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+    int hits = _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
+    if (hits != 0) return begin + __builtin_ctz(static_cast<unsigned>(hits));
+  }
+#endif
+  for (; begin != end; ++begin) {
+    if (is_line_end(*begin)) return begin;
+  }
+  return nullptr;
+}
+
+// Returns the first LF in [begin, end) whose byte before, begin[-1] for the
+// first, is no CR, or nullptr.
+inline const char* find_lf_without_cr(const char* begin, const char* end) {
+#if defined(RIRURIDE_WIDE_BYTES_SSE2)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; end - begin >= 16; begin += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+    __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin - 1));
+    int hits = _mm_movemask_epi8(
+        _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(block, lf)));
+    if (hits != 0) return begin + __builtin_ctz(static_cast<unsigned>(hits));
+  }
+#endif
+  for (; begin < end; ++begin) {
+    if (*begin == '\n' && begin[-1] != '\r') return begin;
+  }
+  return nullptr;
+}
+
+// Returns the last CR or LF in [begin, end), or nullptr.
+inline const char* find_last_line_end(const char* begin, const char* end) {
+#if defined(RIRURIDE_WIDE_BYTES_SSE2)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (end - begin >= 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+    int hits = _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
+    if (hits != 0) {
+      int last = 31 - __builtin_clz(static_cast<unsigned>(hits));
+      return end - 16 + last;
+    }
+    end -= 16;
+  }
+#endif
+  while (end != begin) {
+    --end;
+    if (is_line_end(*end)) return end;
+  }
+  return nullptr;
+}
+
+}  // namespace wide_bytes
+
+#endif  // RIRURIDE_STREAM_WIDE_BYTES_H_
