@@ -5,13 +5,16 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string_view>
 
 #include "document/page_list.h"
+#include "document/standalone_document.h"
 #include "document/viewer_document.h"
 #include "platform/platform.h"
+#include "stream/base64.h"
 #include "stream/text_file.h"
 
 namespace run_sequence {
@@ -110,19 +113,35 @@ bool create_fragments(std::span<const char* const> names,
 }
 
 // Creates the fragments and scans the open source into them, leaving the
-// outcome in `result`. Returns false with the reason in `error`.
+// outcome in `result`. The standalone viewer gets a third fragment, the
+// source's bytes in base64, taken from the blocks the scan reads. Returns
+// false with the reason in `error`.
 bool scan_into_fragments(text_file::ByteReader& source, std::string_view source_path,
-                         FilesToRemove& cleanup, page_list::ScanResult& result,
-                         std::string* error) {
+                         ViewerKind viewer, FilesToRemove& cleanup,
+                         page_list::ScanResult& result, std::string* error) {
   text_file::TextWriter page_list;
   text_file::TextWriter outline;
-  constexpr std::array<const char*, 2> kNames = {kPageListName, kOutlineName};
-  const std::array<text_file::TextWriter*, 2> writers = {&page_list, &outline};
-  if (!create_fragments(kNames, writers, source_path, cleanup, error)) return false;
+  text_file::TextWriter source_copy;
+  bool standalone = viewer == ViewerKind::kStandalone;
+  constexpr std::array<const char*, 3> kNames = {kPageListName, kOutlineName, kSourceCopyName};
+  const std::array<text_file::TextWriter*, 3> writers = {&page_list, &outline, &source_copy};
+  std::size_t count = standalone ? 3 : 2;
+  if (!create_fragments(std::span(kNames).first(count), std::span(writers).first(count),
+                        source_path, cleanup, error)) {
+    return false;
+  }
+  base64::LineEncoder encoder{&source_copy};
+  if (standalone) source.copy_blocks_to(&encoder);
 
-  result = page_list::write_fragments(source, page_list, outline, source_path);
+  result = page_list::write_fragments(
+      source, page_list, outline, source_path,
+      standalone ? page_list::EntryKind::kFrame : page_list::EntryKind::kEmbed);
 
   bool closed = close_after(outline.close(error), page_list, error);
+  if (standalone) {
+    base64::finish(encoder);
+    closed = close_after(closed, source_copy, error);
+  }
   source.close();
   if (!closed) return false;
   if (source.failed()) {
@@ -130,6 +149,21 @@ bool scan_into_fragments(text_file::ByteReader& source, std::string_view source_
     return false;
   }
   return true;
+}
+
+// Writes the document of `viewer` from the outcome of the scan.
+bool write_by_kind(text_file::TextWriter& document, ViewerKind viewer,
+                   const viewer_document::DocumentInputs& inputs, std::string* error) {
+  if (viewer == ViewerKind::kDefault) {
+    return viewer_document::write_document(document, inputs, error);
+  }
+  std::string utf8_path = platform::path_to_utf8(inputs.source_path);
+  std::string path_text = standalone_document::path_as_html_text(utf8_path);
+  std::string source_url =
+      standalone_document::path_as_file_url(utf8_path, platform::path_separator());
+  standalone_document::StandaloneInputs standalone{inputs, path_text, source_url,
+                                                   kSourceCopyName};
+  return standalone_document::write_document(document, standalone, error);
 }
 
 // Returns eight hex digits that differ from run to run and attempt to attempt.
@@ -162,13 +196,13 @@ bool create_new_document(const std::string& document_path, text_file::TextWriter
 // the reason in `error`; the new file is then removed by `cleanup` and an
 // earlier document stays as it was.
 bool write_viewer(const std::string& document_path, std::string_view source_path,
-                  const page_list::ScanResult& scan, FilesToRemove& cleanup,
+                  ViewerKind viewer, const page_list::ScanResult& scan, FilesToRemove& cleanup,
                   std::string& new_path, std::string* error) {
   text_file::TextWriter document;
   if (!create_new_document(document_path, document, new_path, error)) return false;
   cleanup.add(new_path.c_str());
   viewer_document::DocumentInputs inputs{source_path, scan, kPageListName, kOutlineName};
-  bool written = viewer_document::write_document(document, inputs, error);
+  bool written = write_by_kind(document, viewer, inputs, error);
   if (!close_after(written, document, error)) return false;
   if (!platform::replace_file(new_path.c_str(), document_path.c_str())) {
     *error = platform::describe_failure("cannot replace", document_path, errno);
@@ -189,6 +223,17 @@ void open_viewer(const char* document_path, LaunchCommand& command) {
 }
 
 }  // namespace
+
+bool choose_viewer(const char* value, ViewerKind& viewer, std::string* error) {
+  if (value == nullptr || value[0] == '\0') return true;
+  if (std::string_view(value) == "standalone") {
+    viewer = ViewerKind::kStandalone;
+    return true;
+  }
+  *error = std::string(kViewerVariable) + " is \"" + value +
+           "\"; riruride knows only \"standalone\" (or leave it unset)";
+  return false;
+}
 
 void remove_enclosing_quotes(std::string& argument) {
   if (!argument.empty() && argument.front() == '"') argument.erase(0, 1);
@@ -213,6 +258,13 @@ ExitStatus print(std::string_view text) {
 }
 
 ExitStatus run(std::string command_argument, const RunOptions& options) {
+  std::string error;
+  ViewerKind viewer = options.viewer;
+  if (!choose_viewer(std::getenv(kViewerVariable), viewer, &error)) {
+    platform::report(error);
+    return kExitUsage;
+  }
+
   // An argument of quotes alone names no file either.
   remove_enclosing_quotes(command_argument);
   if (command_argument.empty()) {
@@ -220,7 +272,6 @@ ExitStatus run(std::string command_argument, const RunOptions& options) {
     return kExitUsage;
   }
 
-  std::string error;
   std::string& source_path = command_argument;
   if (!platform::resolve_source_path(source_path, &error)) return fail(error);
 
@@ -253,8 +304,9 @@ ExitStatus run(std::string command_argument, const RunOptions& options) {
   std::string new_document_path;
   FilesToRemove cleanup;
   page_list::ScanResult scan;
-  if (!scan_into_fragments(source, source_path, cleanup, scan, &error) ||
-      !write_viewer(document_path, source_path, scan, cleanup, new_document_path, &error)) {
+  if (!scan_into_fragments(source, source_path, viewer, cleanup, scan, &error) ||
+      !write_viewer(document_path, source_path, viewer, scan, cleanup, new_document_path,
+                    &error)) {
     return fail(error);
   }
   cleanup.remove_all();

@@ -14,6 +14,8 @@ namespace run_sequence {
 
 inline constexpr const char* kPageListName = "tmp2.htm";
 inline constexpr const char* kOutlineName = "tmp3.htm";
+// The source's bytes in base64, for the standalone viewer.
+inline constexpr const char* kSourceCopyName = "tmp4.htm";
 inline constexpr const char* kDocumentName = "zuvaduv_multiview.htm";
 
 // The longest document path, in bytes, that riruride accepts.
@@ -26,6 +28,14 @@ struct RunOptions {
   bool open_viewer = true;
   ViewerKind viewer = ViewerKind::kDefault;
 };
+
+// The environment variable that chooses the viewer on every system.
+inline constexpr const char* kViewerVariable = "RIRURIDE_VIEWER";
+
+// Applies the variable's `value` (nullptr when unset) to `viewer`: unset or
+// empty leaves it, "standalone" chooses the standalone viewer. Returns false,
+// with a message naming the value in `error`, for any other value.
+bool choose_viewer(const char* value, ViewerKind& viewer, std::string* error);
 
 // Removes a double quote at the start of `argument`, then one at its end.
 // Each end loses its quote on its own; nothing else changes.
@@ -42,8 +52,10 @@ ExitStatus print(std::string_view text);
 // Runs the whole pass for `command_argument` (the command line after the
 // program's name): shows the usage message when it names no file, else scans
 // the file, writes the viewer document and opens it (or, when `options` say
-// not to, prints its path on standard output). Failures are reported through
-// the platform layer; the result is the process exit status.
+// not to, prints its path on standard output). RIRURIDE_VIEWER may choose the
+// standalone viewer over `options`; a value it does not know ends the run with
+// kExitUsage. Failures are reported through the platform layer; the result is
+// the process exit status.
 ExitStatus run(std::string command_argument, const RunOptions& options);
 
 }  // namespace run_sequence

@@ -53,4 +53,41 @@ TEST(DocumentPath, FitsUpTo255BytesAndIsNeverCut) {
   EXPECT_EQ(path, "");
 }
 
+struct ViewerCase {
+  const char* value;  // nullptr: unset
+  run_sequence::ViewerKind before;
+  bool known;
+  run_sequence::ViewerKind after;
+};
+
+void PrintTo(const ViewerCase& c, std::ostream* out) { *out << (c.value ? c.value : "unset"); }
+
+class ChooseViewerTest : public testing::TestWithParam<ViewerCase> {};
+
+TEST_P(ChooseViewerTest, OnlyStandaloneIsKnown) {
+  run_sequence::ViewerKind viewer = GetParam().before;
+  std::string error;
+  EXPECT_EQ(run_sequence::choose_viewer(GetParam().value, viewer, &error), GetParam().known);
+  EXPECT_EQ(viewer, GetParam().after);
+  if (!GetParam().known) {
+    EXPECT_NE(error.find(std::string("RIRURIDE_VIEWER is \"") + GetParam().value + "\""),
+              std::string::npos)
+        << error;
+  }
+}
+
+constexpr auto kDefault = run_sequence::ViewerKind::kDefault;
+constexpr auto kStandalone = run_sequence::ViewerKind::kStandalone;
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ChooseViewerTest,
+    testing::Values(ViewerCase{nullptr, kDefault, true, kDefault},
+                    ViewerCase{"", kDefault, true, kDefault},
+                    ViewerCase{nullptr, kStandalone, true, kStandalone},
+                    ViewerCase{"standalone", kDefault, true, kStandalone},
+                    ViewerCase{"Standalone", kDefault, false, kDefault},
+                    ViewerCase{"standalone ", kDefault, false, kDefault},
+                    ViewerCase{"default", kDefault, false, kDefault},
+                    ViewerCase{"%s %n", kStandalone, false, kStandalone}));
+
 }  // namespace

@@ -28,8 +28,24 @@ void write_entry(text_file::TextWriter& page_list, int number, std::string_view 
   page_list.write_bytes("</A></NOBR>\r\n");
 }
 
+void write_frame_entry(text_file::TextWriter& page_list, int number,
+                       source_scan::PageSize size) {
+  page_list.write("<NOBR><A name=\"page");
+  page_list.write_number(number);
+  page_list.write("\"><iframe id=\"svg");
+  page_list.write_number(number);
+  page_list.write("\" width=\"");
+  page_list.write_number(size.width);
+  page_list.write("\" height=\"");
+  page_list.write_number(size.height);
+  page_list.write("\" scrolling=\"no\" style=\"border:0\"></iframe> ");
+  page_list.write_number(number);
+  page_list.write("</A></NOBR>\n");
+}
+
 ScanResult write_fragments(text_file::ByteReader& source, text_file::TextWriter& page_list,
-                           text_file::TextWriter& outline, std::string_view source_path) {
+                           text_file::TextWriter& outline, std::string_view source_path,
+                           EntryKind kind) {
   source_scan::Scanner scanner;
   source_scan::start_scan(scanner, source);
   page_outline::OutlineState outline_state;
@@ -38,7 +54,11 @@ ScanResult write_fragments(text_file::ByteReader& source, text_file::TextWriter&
   while (source_scan::next_marked_line(scanner, marked)) {
     switch (marked.kind) {
       case source_scan::LineKind::kPageGroup:
-        write_entry(page_list, ++page_count, source_path, marked.size);
+        if (kind == EntryKind::kEmbed) {
+          write_entry(page_list, ++page_count, source_path, marked.size);
+        } else {
+          write_frame_entry(page_list, ++page_count, marked.size);
+        }
         break;
       case source_scan::LineKind::kOutlineEntry:
         page_outline::add_entry(outline_state, scanner.line.data(), outline);

@@ -1,9 +1,10 @@
 #ifndef RIRURIDE_DOCUMENT_PAGE_LIST_H_
 #define RIRURIDE_DOCUMENT_PAGE_LIST_H_
 
-// The page list: one embed line per page group, written to the page-list
-// fragment while the source is scanned, and the loop that hands the scan's
-// outline lines to the page outline.
+// The page list: one line per page group, written to the page-list fragment
+// while the source is scanned, and the loop that hands the scan's outline
+// lines to the page outline. A line holds an embed of the source (the default
+// viewer) or an iframe that the standalone viewer's script fills.
 
 #include <string_view>
 
@@ -18,15 +19,23 @@ struct ScanResult {
   bool plain_page_bar = true;  // false once an outline entry has a title of its own
 };
 
+enum class EntryKind { kEmbed, kFrame };
+
 // Writes the embed line of page `number`, which shows `source_path` at `size`.
 void write_entry(text_file::TextWriter& page_list, int number, std::string_view source_path,
                  source_scan::PageSize size);
 
-// Scans the whole open `source`: writes the page list and the outline
-// fragment and returns the page count and the plain page bar flag. Stops at
-// the end of the source or at a read error (source.failed()).
+// Writes the iframe line of page `number`: anchor "page<number>", an iframe
+// "svg<number>" of `size` pixels, then the number.
+void write_frame_entry(text_file::TextWriter& page_list, int number,
+                       source_scan::PageSize size);
+
+// Scans the whole open `source`: writes the page list, with lines of `kind`,
+// and the outline fragment and returns the page count and the plain page bar
+// flag. Stops at the end of the source or at a read error (source.failed()).
 ScanResult write_fragments(text_file::ByteReader& source, text_file::TextWriter& page_list,
-                           text_file::TextWriter& outline, std::string_view source_path);
+                           text_file::TextWriter& outline, std::string_view source_path,
+                           EntryKind kind = EntryKind::kEmbed);
 
 }  // namespace page_list
 

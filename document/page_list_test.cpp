@@ -18,7 +18,8 @@ struct Scanned {
   std::string outline;
 };
 
-Scanned scan(std::string_view source_bytes, std::string_view source_path) {
+Scanned scan(std::string_view source_bytes, std::string_view source_path,
+             page_list::EntryKind kind = page_list::EntryKind::kEmbed) {
   ScratchDir dir;
   std::string source_file = dir.file("source.svg");
   test_support::write_bytes(source_file, source_bytes);
@@ -29,7 +30,8 @@ Scanned scan(std::string_view source_bytes, std::string_view source_path) {
   EXPECT_TRUE(source.open(source_file.c_str(), &error)) << error;
   EXPECT_TRUE(page_list.open(dir.file("tmp2.htm").c_str(), &error)) << error;
   EXPECT_TRUE(outline.open(dir.file("tmp3.htm").c_str(), &error)) << error;
-  Scanned scanned{page_list::write_fragments(source, page_list, outline, source_path), {}, {}};
+  Scanned scanned{page_list::write_fragments(source, page_list, outline, source_path, kind),
+                  {}, {}};
   EXPECT_TRUE(page_list.close(&error)) << error;
   EXPECT_TRUE(outline.close(&error)) << error;
   scanned.page_list = test_support::read_bytes(dir.file("tmp2.htm"));
@@ -56,6 +58,24 @@ TEST(WriteFragments, WritesOneEmbedLinePerPageGroup) {
             "<NOBR><A name=\"page3\"><embed src=\"/d/a b%s.svg\" width=\"10px\" "
             "height=\"20px\" name=\"svg3\"> 3</A></NOBR>\r\n");
   EXPECT_EQ(scanned.outline, "");
+}
+
+TEST(WriteFragments, WritesOneIframeLinePerPageGroupForTheStandaloneViewer) {
+  Scanned scanned = scan(
+      "<?xml version=\"1.0\"?>\n"
+      "<g id=\"page1\" width=\"595.28\" height=\"841.89\">\r\n"
+      "<g id=\"page2\" height=\"300\">\n"
+      "<g id=\"page3\" width=\"100\" height=\"200\"><page num=\"1\" title=\"T\"/>\n"
+      "<page num=\"2\" title=\"U\"/>\n",
+      "/d/a b.svg", page_list::EntryKind::kFrame);
+  EXPECT_EQ(scanned.result.page_count, 2);
+  EXPECT_FALSE(scanned.result.plain_page_bar);
+  EXPECT_EQ(scanned.page_list,
+            "<NOBR><A name=\"page1\"><iframe id=\"svg1\" width=\"595\" height=\"841\" "
+            "scrolling=\"no\" style=\"border:0\"></iframe> 1</A></NOBR>\r\n"
+            "<NOBR><A name=\"page2\"><iframe id=\"svg2\" width=\"100\" height=\"200\" "
+            "scrolling=\"no\" style=\"border:0\"></iframe> 2</A></NOBR>\r\n");
+  EXPECT_EQ(scanned.outline, "<LI><A href=\"#page1\">[1] U</A>\r\n");
 }
 
 TEST(WriteFragments, PageGroupAtTheFirstByteIsLostToTheProbe) {

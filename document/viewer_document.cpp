@@ -48,7 +48,6 @@ void write_head(text_file::TextWriter& document, std::string_view source_path,
   document.write_number(page_count);
   document.write(";\n");
   document.write(kScript);
-  document.write(kRefreshNotice);
 }
 
 void write_plain_page_bar(text_file::TextWriter& document, int page_count) {
@@ -65,20 +64,24 @@ void write_plain_page_bar(text_file::TextWriter& document, int page_count) {
 
 }  // namespace
 
-bool write_document(text_file::TextWriter& document, const DocumentInputs& inputs,
-                    std::string* error) {
-  write_head(document, inputs.source_path, inputs.scan.page_count);
+bool write_body(text_file::TextWriter& document, const DocumentInputs& inputs,
+                std::string_view heading, std::string* error) {
+  document.write(kRefreshNotice);
   if (inputs.scan.plain_page_bar) {
     write_plain_page_bar(document, inputs.scan.page_count);
-  } else if (!page_outline::write_layout(document, inputs.source_path, inputs.outline_name,
-                                         error)) {
+  } else if (!page_outline::write_layout(document, heading, inputs.outline_name, error)) {
     return false;
   }
   text_file::CopyResult copied =
       text_file::copy_text_file(inputs.page_list_name, document, error);
-  if (copied == text_file::CopyResult::kReadFailed) return false;
-  document.write("</body>\n");
-  document.write("</html>\n");
+  return copied != text_file::CopyResult::kReadFailed;
+}
+
+bool write_document(text_file::TextWriter& document, const DocumentInputs& inputs,
+                    std::string* error) {
+  write_head(document, inputs.source_path, inputs.scan.page_count);
+  if (!write_body(document, inputs, inputs.source_path, error)) return false;
+  document.write(kTail);
   return true;
 }
 

@@ -18,12 +18,21 @@ inline constexpr std::string_view kViewerCaption =
     "ZUV Aduv \x83}\x83\x8B\x83`\x83y\x81[\x83W\x83r\x83\x85\x81[\x83"
     "A";
 
+inline constexpr std::string_view kTail = "</body>\n</html>\n";
+
 struct DocumentInputs {
   std::string_view source_path;
   page_list::ScanResult scan;
   const char* page_list_name = nullptr;
   const char* outline_name = nullptr;
 };
+
+// Writes the body's content: the notice, the plain page bar or the outline
+// layout under `heading`, and the page list, the fragments copied in. A
+// fragment that cannot be opened again is left out. Returns false, with the
+// reason in `error`, when a fragment could not be read.
+bool write_body(text_file::TextWriter& document, const DocumentInputs& inputs,
+                std::string_view heading, std::string* error);
 
 // Writes the whole document to `document`, the fragments copied in. A
 // fragment that cannot be opened again is left out. Returns false, with the

@@ -75,6 +75,12 @@ const char* document_folder(std::string* error);
 // the reason in `error` when that is not possible.
 bool resolve_source_path(std::string& path, std::string* error);
 
+// Returns the path's text in UTF-8, from the system's encoding of paths:
+// UTF-8 already on Linux and macOS (returned as it is, valid or not), the
+// ANSI code page on Windows (a byte it cannot map becomes its default
+// character).
+std::string path_to_utf8(std::string_view path);
+
 // Shows the usage message. `caption` and `text` are Shift-JIS bytes.
 void show_usage(std::string_view caption, std::string_view text);
 

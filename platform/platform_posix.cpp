@@ -271,6 +271,8 @@ bool resolve_source_path(std::string& path, std::string* error) {
   return true;
 }
 
+std::string path_to_utf8(std::string_view path) { return std::string(path); }
+
 void show_usage(std::string_view caption, std::string_view text) {
   write_to_stderr(shift_jis_to_utf8(caption));
   write_to_stderr("\n");

@@ -109,18 +109,21 @@ bool write_to_stderr(std::string_view text) {
 
 namespace windows {
 
-std::wstring shift_jis_to_utf16(std::string_view text) {
+std::wstring code_page_to_utf16(UINT code_page, DWORD flags, std::string_view text) {
   if (text.empty()) return std::wstring();
   int size = static_cast<int>(text.size());
-  int wide_size = MultiByteToWideChar(kShiftJisCodePage, MB_ERR_INVALID_CHARS, text.data(),
-                                      size, nullptr, 0);
+  int wide_size = MultiByteToWideChar(code_page, flags, text.data(), size, nullptr, 0);
   if (wide_size <= 0) return std::wstring();
   std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
-  if (MultiByteToWideChar(kShiftJisCodePage, MB_ERR_INVALID_CHARS, text.data(), size,
-                          wide.data(), wide_size) != wide_size) {
+  if (MultiByteToWideChar(code_page, flags, text.data(), size, wide.data(), wide_size) !=
+      wide_size) {
     return std::wstring();
   }
   return wide;
+}
+
+std::wstring shift_jis_to_utf16(std::string_view text) {
+  return code_page_to_utf16(kShiftJisCodePage, MB_ERR_INVALID_CHARS, text);
 }
 
 bool is_ansi_lead_byte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
@@ -188,6 +191,21 @@ const char* document_folder(std::string* error) {
 // Explorer opens the document from wherever it is, so the source path stays
 // as the command argument gave it.
 bool resolve_source_path(std::string&, std::string*) { return true; }
+
+// Should the system fail to convert, the bytes are given as they are.
+std::string path_to_utf8(std::string_view path) {
+  std::wstring wide = windows::code_page_to_utf16(CP_ACP, 0, path);
+  if (wide.empty()) return std::string(path);
+  int wide_size = static_cast<int>(wide.size());
+  int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, nullptr, 0, nullptr,
+                                 nullptr);
+  std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  if (size <= 0 || WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, utf8.data(), size,
+                                       nullptr, nullptr) != size) {
+    return std::string(path);
+  }
+  return utf8;
+}
 
 // The texts are shown through the wide call, converted from code page 932, so
 // that they read right whatever the system's ANSI code page is. Should the

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "stream/base64.h"
 #include "stream/wide_bytes.h"
 
 namespace text_file {
@@ -50,6 +51,7 @@ bool ByteReader::refill() {
   }
   pos_ = 0;
   end_ = count;
+  if (copy_ != nullptr) base64::encode(*copy_, buffer_, count);
   return true;
 }
 

@@ -13,6 +13,10 @@
 #include <string>
 #include <string_view>
 
+namespace base64 {
+struct LineEncoder;
+}
+
 namespace text_file {
 
 // Reads a binary stream through a fixed buffer of its own. A read error ends
@@ -53,8 +57,13 @@ class ByteReader {
   // Returns the failed read described with the path and the system's reason.
   std::string failure() const;
 
+  // Hands every block read from now on to `copy`, whole and in order, before
+  // any of it is taken; nullptr stops it.
+  void copy_blocks_to(base64::LineEncoder* copy) { copy_ = copy; }
+
  private:
   std::FILE* file_ = nullptr;
+  base64::LineEncoder* copy_ = nullptr;
   std::string path_;
   int read_errno_ = 0;
   std::size_t pos_ = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "stream/base64.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -36,6 +37,46 @@ std::string copied_bytes(std::string_view bytes) {
             text_file::CopyResult::kCopied);
   EXPECT_TRUE(writer.close(&error)) << error;
   return test_support::read_bytes(to);
+}
+
+// Encodes `bytes` in one block, as the reference for what a tapped reader
+// hands on.
+std::string base64_of(std::string_view bytes, const ScratchDir& dir) {
+  std::string path = dir.file("whole.htm");
+  text_file::TextWriter out;
+  std::string error;
+  EXPECT_TRUE(out.open(path.c_str(), &error)) << error;
+  base64::LineEncoder encoder{&out};
+  base64::encode(encoder, bytes.data(), bytes.size());
+  base64::finish(encoder);
+  EXPECT_TRUE(out.close(&error)) << error;
+  return test_support::read_bytes(path);
+}
+
+// Every block read reaches the copy once and in order, whether its bytes are
+// taken one by one, skipped in runs or never looked at.
+TEST(ByteReader, HandsEveryBlockItReadsToItsCopy) {
+  ScratchDir dir;
+  std::string bytes;
+  for (std::size_t i = 0; i < 2 * text_file::ByteReader::kBufferSize + 77; ++i) {
+    bytes += static_cast<char>(i * 7 + i / 251);
+  }
+  test_support::write_bytes(dir.file("source.svg"), bytes);
+  text_file::ByteReader reader;
+  text_file::TextWriter copy;
+  std::string error;
+  ASSERT_TRUE(reader.open(dir.file("source.svg").c_str(), &error)) << error;
+  ASSERT_TRUE(copy.open(dir.file("copy.htm").c_str(), &error)) << error;
+  base64::LineEncoder encoder{&copy};
+  reader.copy_blocks_to(&encoder);
+  EXPECT_EQ(reader.get(), static_cast<unsigned char>(bytes[0]));
+  reader.take(reader.buffered_size());
+  while (reader.get() != EOF) {
+  }
+  base64::finish(encoder);
+  EXPECT_FALSE(reader.failed());
+  ASSERT_TRUE(copy.close(&error)) << error;
+  EXPECT_EQ(test_support::read_bytes(dir.file("copy.htm")), base64_of(bytes, dir));
 }
 
 TEST(TextWriter, EveryLineEndReachesTheDiskAsCrLf) {

@@ -13,19 +13,15 @@
 // Prints "SKIP: ..." and exits 0 when Chromium or playwright-core is missing;
 // exits 1 when a check fails or riruride does not write its document.
 
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { pathToFileURL } from 'node:url';
 
-const HERE = path.dirname(fileURLToPath(import.meta.url));
-const REPOSITORY = path.resolve(HERE, '..', '..');
-
-const CAPTION = 'ZUV Aduv マルチページビューア';
-const NOTICE = '(ページの内容が以前のままなら、最新の情報に更新を実行してください)';
-const TOC_HEADING = '目次';
-const CONTENTS_HEADING = '内容';
+import {
+  CAPTION, CONTENTS_HEADING, HERE, NOTICE, REPOSITORY, TOC_HEADING, check, coloursAt,
+  findExecutable, finish, markerProbes, near, runRiruride, same, shown, skip,
+} from './checks.mjs';
 
 // A fresh profile is given to every launch. --disable-dev-shm-usage keeps
 // Chromium off /dev/shm, which containers keep small.
@@ -34,14 +30,6 @@ const CHROMIUM_ARGS = [
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
   '--disable-dev-shm-usage',
 ];
-
-// Where copy k must show which colour, as points in the source's own user
-// space: in our test sources page k paints a 50 px square of its own colour
-// centred at (45 + 60(k-1), 45) and nothing else reaches these points, so
-// copy k must show its own square there and white at every other page's.
-const WHITE = [255, 255, 255];
-const markerProbes = (colours) => colours.map((_, k) => colours.map((colour, j) => (
-  { x: 45 + 60 * j, y: 45, colour: j === k ? colour : WHITE })));
 
 // What each source must give, written from the sources by hand. The
 // examples are the two drawings in examples/, the pictures in docs/ show
@@ -112,25 +100,6 @@ const NAME_LOOKUP_SHIM = `(() => {
   };
 })();`;
 
-let failures = 0;
-
-// Prints one check's outcome; a failed check makes the run exit 1.
-function check(ok, what, detail = '') {
-  if (ok) {
-    console.log(`ok - ${what}`);
-  } else {
-    failures += 1;
-    console.log(`not ok - ${what}${detail ? `\n    ${detail}` : ''}`);
-  }
-}
-
-const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
-const shown = (value) => JSON.stringify(value);
-
-function skip(reason) {
-  console.log(`SKIP: ${reason}`);
-  process.exit(0);
-}
 
 // Returns {exe, screenshots}; exits 2 on a malformed command line.
 function parseArgs(argv) {
@@ -150,17 +119,6 @@ function parseArgs(argv) {
   return args;
 }
 
-// Returns the Chromium to drive: $RIRURIDE_CHROMIUM or /usr/bin/chromium;
-// skips the test when it is not an executable file.
-function findChromium() {
-  const candidate = process.env.RIRURIDE_CHROMIUM || '/usr/bin/chromium';
-  try {
-    fs.accessSync(candidate, fs.constants.X_OK);
-  } catch (error) {
-    skip(`no Chromium at ${candidate} (${error.code}); install Debian's chromium or set RIRURIDE_CHROMIUM`);
-  }
-  return candidate;
-}
 
 // Returns playwright-core's chromium launcher; skips when it is not installed.
 async function loadPlaywright() {
@@ -177,16 +135,9 @@ async function loadPlaywright() {
 function writeDocument(exe, testCase, dir) {
   const source = path.join(dir, path.basename(testCase.source));
   fs.copyFileSync(path.join(REPOSITORY, testCase.source), source);
-  const run = spawnSync(exe, [source], {
-    cwd: dir,
-    env: { ...process.env, TEMP: dir, BROWSER: 'true' },
-    encoding: 'utf8',
-  });
-  const document = path.join(dir, 'zuvaduv_multiview.htm');
-  const written = run.status === 0 && fs.existsSync(document);
-  check(written, `${testCase.name}: riruride writes the viewer document`,
-    `exit ${run.status}${run.error ? ` (${run.error.message})` : ''}; stderr: ${run.stderr}`);
-  return written ? { source, document } : null;
+  const document = runRiruride(exe, source, dir, null,
+    `${testCase.name}: riruride writes the viewer document`);
+  return document ? { source, document } : null;
 }
 
 // Starts Chromium with a fresh profile and the given extra flags; returns
@@ -350,23 +301,6 @@ async function readCopies(page, pageCount, probes = []) {
 // The visibility each page group must have when copy k shows page k alone.
 const showing = (k, count) => Array.from({ length: count }, (_, j) => (j + 1 === k ? 'visible' : 'hidden'));
 
-// Returns the RGB colour at each point of a PNG, read back through a canvas.
-async function coloursAt(decoder, png, points) {
-  return decoder.evaluate(async ({ data, at }) => {
-    const image = new Image();
-    image.src = `data:image/png;base64,${data}`;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    return at.map(({ x, y }) => [...context.getImageData(x, y, 1, 1).data.slice(0, 3)]);
-  }, { data: png.toString('base64'), at: points });
-}
-
-// Flat fills come out of the screenshot exactly; a little room for rounding.
-const near = (a, b) => a.every((value, i) => Math.abs(value - b[i]) <= 4);
 
 // Checks that copy k shows page k and hides the other pages, in each SVG
 // document and at the case's probe points on a screenshot of each embed.
@@ -411,7 +345,7 @@ async function checkPlainBrowser(testCase, page, errors, seen) {
 
 async function main() {
   const args = parseArgs(process.argv.slice(2));
-  const executablePath = findChromium();
+  const executablePath = findExecutable('RIRURIDE_CHROMIUM', '/usr/bin/chromium', 'chromium');
   const chromium = await loadPlaywright();
   if (!fs.existsSync(args.exe)) {
     console.error(`riruride not found at ${args.exe}`);
@@ -463,8 +397,7 @@ async function main() {
   }
 
   fs.rmSync(work, { recursive: true, force: true });
-  console.log(failures === 0 ? '# all browser checks passed' : `# ${failures} browser check(s) failed`);
-  process.exit(failures === 0 ? 0 : 1);
+  finish();
 }
 
 main().catch((error) => {

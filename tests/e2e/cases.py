@@ -13,7 +13,11 @@ Argument and path templates:
   {real}  {abs} normalised (for runs whose working folder cannot be used)
 
 Expected documents live in expected/; the ASCII placeholder @SOURCE@ in them
-stands for the source path as the document must name it.
+stands for the source path as the document must name it. Those of the
+standalone viewer (expected/standalone_*.htm) hold instead @SOURCE_TEXT@ (the
+path as HTML text), @SOURCE_URL@ (its file: URL), @SCRIPT@ (the viewer's
+script as the repository holds it) and @SOURCE_BASE64@ (the fixture's bytes),
+which check() works out on its own.
 
 BROWSER lists (browser kind "list", POSIX): the case's browser_value, where
 {recorder} is the stand-in browser's path and {missing} a program that does not
@@ -23,19 +27,25 @@ the case's `launched`, with {document} for the document path.
 
 from __future__ import annotations
 
+import base64
 import errno
 import hashlib
 import os
 import re
 import stat
+import urllib.parse
 from dataclasses import dataclass, field
 from typing import Optional
 
 USAGE_TEXT = ("ZUV Aduv で作成した .svg ファイルを、riruride.exe に"
               "ドラッグ＆ドロップしてください。")
 DOCUMENT_NAME = "zuvaduv_multiview.htm"
-FRAGMENT_NAMES = ("tmp2.htm", "tmp3.htm")
+FRAGMENT_NAMES = ("tmp2.htm", "tmp3.htm", "tmp4.htm")
+DEFAULT_FRAGMENT_NAMES = FRAGMENT_NAMES[:2]   # the standalone viewer makes the third
 PLACEHOLDER = b"@SOURCE@"
+VIEWER_VARIABLE = "RIRURIDE_VIEWER"
+HERE = os.path.dirname(os.path.abspath(__file__))
+VIEWER_SCRIPT = os.path.join(HERE, "..", "..", "document", "standalone_viewer.js")
 
 # The slow stand-in browser sleeps this long before it records anything;
 # riruride must have ended well before that.
@@ -69,8 +79,19 @@ class Case:
                                      # source-socket, source-unreadable, cwd-readonly,
                                      # cwd-removed, fragment-blocked, fragment-file,
                                      # document-hard-link
-    stderr: tuple = ()               # usage, note, {source}, {document}, errno:NAME
+    stderr: tuple = ()               # usage, note, {source}, {document}, errno:NAME,
+                                     # text:<exact text>
     posix_only: bool = False
+    viewer: Optional[str] = None     # RIRURIDE_VIEWER; None: removed from the environment
+
+
+def known_viewer(case: Case) -> bool:
+    return case.viewer in (None, "", "standalone")
+
+
+def fragments_made(case: Case) -> tuple:
+    """The fragments a run of the case makes (and removes again)."""
+    return FRAGMENT_NAMES if case.viewer == "standalone" else DEFAULT_FRAGMENT_NAMES
 
 
 def expects_launch(case: Case) -> bool:
@@ -100,6 +121,7 @@ class Outcome:
     document_key: Optional[str] = None          # the document's entry in created
     fragment_keys: set = field(default_factory=set)
     stdout: Optional[bytes] = None              # None: not observable on this platform
+    path_encoding: str = "utf-8"     # the system's encoding of source_path
 
 
 THREE = "three_pages_lf.svg"
@@ -176,6 +198,8 @@ CASES = [
 
     # --- usage ------------------------------------------------------------
     Case("no argument", None, exit_code=2, args=(), stderr=("usage",)),
+    Case("no argument with RIRURIDE_VIEWER=standalone", None, exit_code=2, args=(),
+         stderr=("usage",), viewer="standalone"),
     Case('empty quoted argument ""', None, exit_code=2, args=('""',), stderr=("usage",)),
     Case("lone double quote", None, exit_code=2, args=('"',), stderr=("usage",)),
     Case("empty argument", None, exit_code=2, args=("",), stderr=("usage",)),
@@ -298,6 +322,44 @@ CASES = [
          place=DOCUMENT_NAME, temp="work", stderr=("{source}",)),
     Case("source is a hard link of the document", THREE, None, exit_code=1,
          setup="document-hard-link", stderr=("{source}",)),
+
+    # --- choosing the viewer ----------------------------------------------
+    Case("RIRURIDE_VIEWER unset: the default document, byte for byte",
+         "outline_two_self.svg", "outline_two_self.htm", viewer=None),
+    Case("RIRURIDE_VIEWER empty: the default document, byte for byte", THREE,
+         "three_pages.htm", viewer=""),
+    Case("RIRURIDE_VIEWER of another value: exit 2, naming it", THREE, None, exit_code=2,
+         viewer="Standalone %s", stderr=('text:RIRURIDE_VIEWER is "Standalone %s"',)),
+    Case("the default viewer leaves a file named like the third fragment alone", THREE,
+         "three_pages.htm", setup="fragment-file-tmp4"),
+    Case("standalone: page bar, iframes and the source in base64", THREE,
+         "standalone_three_pages.htm", viewer="standalone"),
+    Case("--standalone chooses the standalone viewer", THREE, "standalone_three_pages.htm",
+         args=("--standalone", "{name}"), posix_only=True),
+    Case("--standalone without a path shows the usage", None, exit_code=2,
+         args=("--standalone",), stderr=("usage",), posix_only=True),
+    Case("standalone: outline layout headed by the path as text", "outline_two_self.svg",
+         "standalone_outline_two_self.htm", viewer="standalone"),
+    Case("standalone: UTF-16 source carried whole, byte-order mark included",
+         "three_pages_utf16be.svg", "standalone_three_pages.htm", viewer="standalone"),
+    Case("standalone: empty source", "empty.svg", "standalone_no_pages.htm",
+         viewer="standalone"),
+    Case("standalone: one-byte source", "one_byte.svg", "standalone_no_pages.htm",
+         viewer="standalone"),
+    Case("standalone: path with blanks, & < > \" ' % # and Japanese", "outline_two_self.svg",
+         "standalone_outline_two_self.htm", viewer="standalone",
+         place="plan <1> & \"2\" 'x' 100% #3 \u56f3\u9762.svg", posix_only=True),
+    Case("standalone: a path given relative is made absolute", THREE,
+         "standalone_three_pages.htm", viewer="standalone", place="drawings/plan.svg"),
+    Case("standalone: an earlier document is replaced", THREE,
+         "standalone_three_pages.htm", viewer="standalone", setup="stale-document"),
+    Case("standalone: unreadable source", THREE, None, exit_code=1, viewer="standalone",
+         setup="source-unreadable", stderr=("{source}", "errno:EACCES")),
+    Case("standalone: a file named like the third fragment is kept and stops the run",
+         THREE, None, exit_code=1, viewer="standalone", setup="fragment-file-tmp4",
+         stderr=("note",)),
+    Case("standalone: third fragment name taken by a folder", THREE, None, exit_code=1,
+         viewer="standalone", setup="fragment-blocked-tmp4", stderr=("note",)),
 ]
 
 
@@ -313,6 +375,8 @@ def expected_stderr_bytes(token: str, outcome: Outcome) -> Optional[bytes]:
         return outcome.source_path
     if token == "{document}":
         return outcome.document_path
+    if token.startswith("text:"):
+        return token[len("text:"):].encode()
     if token.startswith("errno:"):
         return os.strerror(getattr(errno, token[len("errno:"):])).encode()
     raise ValueError("unknown stderr token " + token)
@@ -348,6 +412,35 @@ def first_difference(got: bytes, want: bytes) -> str:
             % (at, line, got[max(0, at - 30):at + 50], want[max(0, at - 30):at + 50]))
 
 
+def path_as_html_text(path: str) -> bytes:
+    """The path as the standalone document writes it: printable ASCII but
+    < > & " ' as it is, every other character as a character reference."""
+    return "".join(c if " " <= c <= "~" and c not in "<>&\"'" else "&#%d;" % ord(c)
+                   for c in path).encode("ascii")
+
+
+def path_as_file_url(path: str) -> bytes:
+    """The file: URL of an absolute POSIX or Windows (drive letter) path."""
+    if re.match(r"[A-Za-z]:\\", path):
+        return b"file:///" + path[:2].encode() + urllib.parse.quote(
+            path[2:].replace("\\", "/"), safe="/~").encode()
+    return b"file://" + urllib.parse.quote(path, safe="/~").encode()
+
+
+def standalone_parts(case: Case, outcome: Outcome, expected_dir: str) -> dict:
+    """What the placeholders of a standalone document stand for."""
+    path = outcome.source_path.decode(outcome.path_encoding)
+    with open(VIEWER_SCRIPT, "rb") as f:
+        script = f.read().replace(b"\r\n", b"\n")
+    with open(os.path.join(expected_dir, "..", "sources", case.fixture), "rb") as f:
+        encoded = base64.b64encode(f.read())
+    lines = b"".join(encoded[i:i + 76] + b"\n" for i in range(0, len(encoded), 76))
+    return {b"@SOURCE_TEXT@": path_as_html_text(path),
+            b"@SOURCE_URL@": path_as_file_url(path),
+            b"@SCRIPT@": script.replace(b"\n", b"\r\n"),
+            b"@SOURCE_BASE64@": lines.replace(b"\n", b"\r\n")}
+
+
 def check_document(case: Case, outcome: Outcome, expected_dir: str) -> list:
     if case.expected is None:
         # A file that was at the document's place before and stayed as it
@@ -363,6 +456,9 @@ def check_document(case: Case, outcome: Outcome, expected_dir: str) -> list:
     # source path, reaches the disk as CR LF.
     source_on_disk = outcome.source_path.replace(b"\n", b"\r\n")
     want = template.replace(PLACEHOLDER, source_on_disk)
+    if b"@SCRIPT@" in template:
+        for placeholder, value in standalone_parts(case, outcome, expected_dir).items():
+            want = want.replace(placeholder, value)
     if outcome.document != want:
         return [first_difference(outcome.document, want)]
     return []

@@ -171,8 +171,9 @@ def apply_setup(case: Case, s: Scratch, doc_folder) -> None:
             f.write(b'<NOBR><A name="page9"><embed src="old.svg"> 9</A></NOBR>\r\n' * 50)
         with open(os.path.join(s.work, "tmp3.htm"), "wb") as f:
             f.write(b'<LI><A href="#page9">[9] Old</A>\r\n' * 50)
-    elif case.setup == "fragment-file":
-        with open(os.path.join(s.work, "tmp2.htm"), "wb") as f:
+    elif case.setup in ("fragment-file", "fragment-file-tmp4"):
+        name = "tmp4.htm" if case.setup.endswith("tmp4") else "tmp2.htm"
+        with open(os.path.join(s.work, name), "wb") as f:
             f.write(b"notes of the user's own\n")
     elif case.setup == "document-hard-link":
         os.link(s.fields["real"], os.path.join(doc_folder, cases.DOCUMENT_NAME))
@@ -185,9 +186,10 @@ def apply_setup(case: Case, s: Scratch, doc_folder) -> None:
             raise Skipped("running as root, folder permissions are not enforced "
                           "('working folder removed' covers an unusable folder)")
         os.chmod(s.work, 0o555)
-    elif case.setup == "fragment-blocked":
-        os.mkdir(os.path.join(s.work, "tmp3.htm"))
-        with open(os.path.join(s.work, "tmp3.htm", "keep"), "wb") as f:
+    elif case.setup in ("fragment-blocked", "fragment-blocked-tmp4"):
+        name = "tmp4.htm" if case.setup.endswith("tmp4") else "tmp3.htm"
+        os.mkdir(os.path.join(s.work, name))
+        with open(os.path.join(s.work, name, "keep"), "wb") as f:
             f.write(b"keep\n")
 
 
@@ -235,10 +237,12 @@ def run_program(exe: str, argv: list, case: Case, s: Scratch, env: dict):
         return code, out.read(), err.read(), elapsed
 
 
-def base_environment() -> dict:
+def base_environment(case: Case) -> dict:
     env = dict(os.environ)
-    for name in ("TEMP", "TMPDIR", "BROWSER", "TMP"):
+    for name in ("TEMP", "TMPDIR", "BROWSER", "TMP", cases.VIEWER_VARIABLE):
         env.pop(name, None)
+    if case.viewer is not None:
+        env[cases.VIEWER_VARIABLE] = case.viewer
     return env
 
 
@@ -250,7 +254,7 @@ def run_case(case: Case, exe: str, keep: bool) -> Outcome:
         temp, tmpdir, doc_folder = temp_folder(case, s)
         if doc_folder:
             os.makedirs(doc_folder, exist_ok=True)
-        env = base_environment()
+        env = base_environment(case)
         if temp is not None:
             env["TEMP"] = temp
         if tmpdir is not None:
@@ -283,7 +287,7 @@ def run_case(case: Case, exe: str, keep: bool) -> Outcome:
             source_path=os.fsencode(s.expand(case.source_path)),
             document_path=os.fsencode(doc), document=document,
             launched=None if launched is None else [os.fsencode(a) for a in launched],
-            fragments_left=[n for n in cases.FRAGMENT_NAMES
+            fragments_left=[n for n in cases.fragments_made(case)
                             if os.path.isfile(os.path.join(s.work, n))],
             document_key=doc_key, **cases.differences(before, after),
             fragment_keys={os.path.join("work", n) for n in cases.FRAGMENT_NAMES})

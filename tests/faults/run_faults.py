@@ -107,9 +107,13 @@ def running_as_root() -> bool:
 
 
 def run_riruride(binary: str, tree: Tree, unprivileged: bool = False,
-                 file_limit: Optional[int] = None) -> Outcome:
-    """Runs riruride on the tree's source from its working folder."""
+                 file_limit: Optional[int] = None, viewer: Optional[str] = None) -> Outcome:
+    """Runs riruride on the tree's source from its working folder, with
+    RIRURIDE_VIEWER set to `viewer` (removed when None)."""
     env = dict(os.environ, TEMP=tree.temp, BROWSER=tree.recorder)
+    env.pop("RIRURIDE_VIEWER", None)
+    if viewer is not None:
+        env["RIRURIDE_VIEWER"] = viewer
 
     def in_child():
         if file_limit is not None:
@@ -253,6 +257,16 @@ def case_source_read_error(binary, tree):
                         "cannot read /proc/self/mem: Input/output error", None)
 
 
+def case_source_read_error_standalone(binary, tree):
+    # The standalone viewer copies the bytes the scan reads: the same read
+    # error fails the run and takes its third fragment away as well.
+    tree.source = "/proc/self/mem"
+    if not os.path.exists(tree.source):
+        raise Skipped("no /proc/self/mem on this system")
+    return check_failed(tree, run_riruride(binary, tree, viewer="standalone"),
+                        "cannot read /proc/self/mem: Input/output error", None)
+
+
 def case_working_folder_not_writable(binary, tree):
     os.chmod(tree.work, 0o555)
     return check_failed(tree, run_riruride(binary, tree, unprivileged=True),
@@ -338,6 +352,7 @@ def case_earlier_document_replaced(binary, tree):
 CASES: list = [
     ("unreadable source", case_unreadable_source),
     ("source read error during the scan", case_source_read_error),
+    ("source read error, standalone viewer", case_source_read_error_standalone),
     ("working folder not writable", case_working_folder_not_writable),
     ("TEMP not writable", case_temp_not_writable),
     ("earlier document of another user in a sticky TEMP",

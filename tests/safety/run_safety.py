@@ -62,6 +62,7 @@ def environment(tree: Tree, **values) -> dict:
     (None unsets a variable)."""
     env = dict(os.environ, TEMP=tree.temp, BROWSER=tree.recorder)
     env.pop("TMPDIR", None)
+    env.pop(e2e.VIEWER_VARIABLE, None)
     for name, value in values.items():
         if value is None:
             env.pop(name, None)
@@ -203,7 +204,10 @@ def fragment_taken(name: str, kind: str):
         write(tree.document, EARLIER)
         plant(kind, os.path.join(tree.work, name), victim)
         before = e2e.snapshot(tree.root, tree.record)
-        outcome = run(binary, [tree.source], tree.work, environment(tree))
+        # Only the standalone viewer makes the third fragment.
+        viewer = "standalone" if name not in e2e.DEFAULT_FRAGMENT_NAMES else None
+        outcome = run(binary, [tree.source], tree.work,
+                      environment(tree, **{e2e.VIEWER_VARIABLE: viewer}))
         after = e2e.snapshot(tree.root, tree.record)
         return (exit_problems(outcome, 1) + busy_message_problems(outcome, tree.work)
                 + tree_changes(before, after) + no_launch_problems(tree))
@@ -360,7 +364,7 @@ def wait_for(condition, proc: subprocess.Popen, what: str) -> None:
 
 
 def fragments_present(tree: Tree) -> bool:
-    return all(os.path.lexists(os.path.join(tree.work, n)) for n in FRAGMENTS)
+    return all(os.path.lexists(os.path.join(tree.work, n)) for n in e2e.DEFAULT_FRAGMENT_NAMES)
 
 
 def stop_during_scan(binary: str, tree: Tree) -> subprocess.Popen:

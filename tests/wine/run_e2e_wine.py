@@ -84,6 +84,7 @@ class Wine:
                 raise SystemExit("missing " + path + ": build the windows preset first")
         self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all")
         self.env.pop("RIRURIDE_WINEDEBUG", None)
+        self.env.pop(cases.VIEWER_VARIABLE, None)
         self.code_page = "cp" + self.run([self.launcher, "--acp"]).strip()
         self.run(["reg", "add", "HKCU\\Software\\Wine\\Debug", "/v", "RelayInclude",
                   "/t", "REG_SZ", "/d", TRACED_CALLS, "/f"])
@@ -185,6 +186,11 @@ WINDOWS_CASES = [
                  source_path="{abs}  "), "{abs}  "),
     WinCase(Case("ANSI non-ASCII bytes in the file name", THREE, "three_pages.htm",
                  place="plan \u00e9 v2.svg"), '"{abs}"'),
+    # The standalone document names the path as characters read from the ANSI
+    # code page, in its title and its URL alike.
+    WinCase(Case("standalone: ANSI non-ASCII bytes in the file name", THREE,
+                 "standalone_three_pages.htm", place="plan \u00e9 & v2.svg",
+                 viewer="standalone"), '"{abs}"'),
     WinCase(Case("launch command of 255 bytes", THREE, "three_pages.htm",
                  temp="command-255"), '"{abs}"'),
     WinCase(Case("launch command of 256 bytes is not run", THREE, None, exit_code=1,
@@ -265,14 +271,16 @@ def apply_setup(case: Case, s: Scratch, doc_folder) -> None:
         for name in cases.FRAGMENT_NAMES:
             with open(os.path.join(s.work, name), "wb") as f:
                 f.write(b"<LI>stale fragment line</LI>\r\n" * 50)
-    elif case.setup == "fragment-file":
-        with open(os.path.join(s.work, "tmp2.htm"), "wb") as f:
+    elif case.setup in ("fragment-file", "fragment-file-tmp4"):
+        name = "tmp4.htm" if case.setup.endswith("tmp4") else "tmp2.htm"
+        with open(os.path.join(s.work, name), "wb") as f:
             f.write(b"notes of the user's own\n")
     elif case.setup == "document-hard-link":
         os.link(s.unix_source, os.path.join(doc_folder, cases.DOCUMENT_NAME))
-    elif case.setup == "fragment-blocked":
-        os.mkdir(os.path.join(s.work, "tmp3.htm"))
-        with open(os.path.join(s.work, "tmp3.htm", "keep"), "wb") as f:
+    elif case.setup in ("fragment-blocked", "fragment-blocked-tmp4"):
+        name = "tmp4.htm" if case.setup.endswith("tmp4") else "tmp3.htm"
+        os.mkdir(os.path.join(s.work, name))
+        with open(os.path.join(s.work, name, "keep"), "wb") as f:
             f.write(b"keep\n")
     elif case.setup is not None and case.setup != "source-dir":
         raise Skipped("setup %s has no Windows form" % case.setup)
@@ -334,8 +342,10 @@ def traced_text(text: str) -> bytes:
 
 def check_message_boxes(case: Case, boxes: list) -> list:
     """The usage message is one wide message box without owner, icon or
-    other buttons than OK (style 0); no other run shows a box."""
-    if case.exit_code != 2:
+    other buttons than OK (style 0); no other run shows a box. An unknown
+    RIRURIDE_VIEWER ends with exit code 2 as well, reported like a failure
+    (on the standard error the launcher hands down)."""
+    if case.exit_code != 2 or not cases.known_viewer(case):
         return ["message box shown: %r" % boxes] if boxes else []
     wanted = [("MessageBoxW", 0, traced_text(cases.USAGE_TEXT), traced_text(USAGE_CAPTION), 0)]
     return [] if boxes == wanted else ["message boxes %r, expected %r" % (boxes, wanted)]
@@ -353,6 +363,7 @@ def run_case(wc: WinCase, wine: Wine, keep: bool):
         apply_setup(case, s, doc_folder)
         env = {name: None if value is None else wine.ansi(value)
                for name, value in temp_env.items()}
+        env[cases.VIEWER_VARIABLE] = None if case.viewer is None else wine.ansi(case.viewer)
         temp = env.get("TEMP") or env.get("TMP") or b""
         document_path = temp + b"\\" + cases.DOCUMENT_NAME.encode()
 
@@ -391,10 +402,11 @@ def run_case(wc: WinCase, wine: Wine, keep: bool):
             exit_code=code, stderr=err, elapsed=elapsed,
             source_path=wine.ansi(s.expand(case.source_path)),
             document_path=document_path, document=document, launched=launched,
-            fragments_left=[n for n in cases.FRAGMENT_NAMES
+            fragments_left=[n for n in cases.fragments_made(case)
                             if os.path.isfile(os.path.join(s.work, n))],
             document_key=doc_key, **cases.differences(before, after),
-            fragment_keys={os.path.join("work", n) for n in cases.FRAGMENT_NAMES})
+            fragment_keys={os.path.join("work", n) for n in cases.FRAGMENT_NAMES},
+            path_encoding=wine.code_page)
     finally:
         cleanup(s, keep)
 
@@ -416,10 +428,11 @@ def cleanup(s: Scratch, keep: bool) -> None:
 SAME_NAME = "plan 1 & 100%.svg"
 
 
-def compare_with_linux(fixture: str, wine: Wine, linux_exe: str) -> list:
+def compare_with_linux(fixture: str, wine: Wine, linux_exe: str, viewer: str) -> list:
     """Runs both builds on `fixture` with the same source path string (a Linux
-    absolute path, which riruride.exe opens on Wine's drive Z:) and returns
-    what differs between their documents."""
+    absolute path, which riruride.exe opens on Wine's drive Z:) and
+    RIRURIDE_VIEWER=`viewer` ("" for the default viewer), and returns what
+    differs between their documents."""
     root = os.path.realpath(tempfile.mkdtemp(prefix="riruride-same-"))
     try:
         source = os.path.join(root, SAME_NAME)
@@ -428,6 +441,7 @@ def compare_with_linux(fixture: str, wine: Wine, linux_exe: str) -> list:
         os.mkdir(linux_temp)
         os.mkdir(windows_temp)
         env = dict(os.environ, TEMP=linux_temp, BROWSER="true")
+        env[cases.VIEWER_VARIABLE] = viewer
         done = subprocess.run([linux_exe, source], cwd=root, env=env, timeout=RUN_TIMEOUT,
                               stdin=subprocess.DEVNULL, capture_output=True)
         if done.returncode != 0:
@@ -436,7 +450,8 @@ def compare_with_linux(fixture: str, wine: Wine, linux_exe: str) -> list:
         try:
             program = wine.programs["Program Files"]
             code, err, _ = launch(wine, s, wine.ansi(program),
-                                  {"TEMP": wine.ansi(windows_path(windows_temp))},
+                                  {"TEMP": wine.ansi(windows_path(windows_temp)),
+                                   cases.VIEWER_VARIABLE: viewer.encode()},
                                   b'"' + wine.ansi(program) + b'" ' + os.fsencode(source))
         finally:
             cleanup(s, False)
@@ -512,8 +527,10 @@ def main() -> int:
                    check_message_boxes(p.case, boxes))
         if opts.linux_exe and not opts.only:
             for fixture in fixtures:
-                report("same document as the Linux build: " + fixture,
-                       compare_with_linux(fixture, wine, os.path.abspath(opts.linux_exe)))
+                for viewer, what in (("", "document"), ("standalone", "standalone document")):
+                    report("same %s as the Linux build: %s" % (what, fixture),
+                           compare_with_linux(fixture, wine, os.path.abspath(opts.linux_exe),
+                                              viewer))
         elif not opts.only:
             print("SKIP same document as the Linux build: no --linux-exe given")
             skipped += 1

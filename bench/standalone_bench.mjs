@@ -1,0 +1,202 @@
+#!/usr/bin/env node
+// The standalone viewer's two speed targets, on a generated source of 20 MiB
+// and 100 pages (bench/make_source.py):
+// - riruride's run with RIRURIDE_VIEWER=standalone takes at most 2.5 times
+//   what it takes to read the source and write the same document bytes as
+//   riruride must write a document (done here in-process: 128 KiB reads of the
+//   source, then 64 KiB writes of the document's bytes held in memory to a
+//   new file, moved over the previous one);
+// - headless Chromium, opening the document from file:// with no flags, shows
+//   the first screen within 3 s: from the start of the navigation until the
+//   viewer's script is ready and every iframe in the view holds its loaded
+//   copy; once as the document is opened, once at #page1 (the source's table
+//   of contents fills the first view).
+// Both are measured several times with a warm cache, interleaved; the target
+// is judged on the minimum, the median is shown beside it. Exit status 0 when
+// both targets are met, 1 when not or when something fails, 2 on a usage
+// error. Needs python3 and, for the browser, Chromium and puppeteer-core (npm
+// ci in tests/browser); without them the browser half says SKIP.
+//
+// usage: node bench/standalone_bench.mjs [RIRURIDE] [--work DIR] [--repeat N]
+//                                        [--mib N] [--pages N]
+
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const HERE = path.dirname(fileURLToPath(import.meta.url));
+const REPOSITORY = path.resolve(HERE, '..');
+const RUN_TARGET = 2.5;        // riruride's time / reading and writing the same bytes
+const FIRST_SCREEN_TARGET = 3000;  // ms
+const DOCUMENT_NAME = 'zuvaduv_multiview.htm';
+const READ_SIZE = 128 * 1024;
+const WRITE_SIZE = 64 * 1024;
+
+function parseArgs(argv) {
+  const args = {
+    riruride: path.join(REPOSITORY, 'build', 'riruride'),
+    work: path.join(os.tmpdir(), 'riruride-bench-standalone'),
+    repeat: 7,
+    mib: 20,
+    pages: 100,
+  };
+  for (let i = 0; i < argv.length; i += 1) {
+    const value = argv[i + 1];
+    if (argv[i] === '--work' && value) args.work = path.resolve(argv[++i]);
+    else if (argv[i] === '--repeat' && value) args.repeat = Number(argv[++i]);
+    else if (argv[i] === '--mib' && value) args.mib = Number(argv[++i]);
+    else if (argv[i] === '--pages' && value) args.pages = Number(argv[++i]);
+    else if (!argv[i].startsWith('--')) args.riruride = path.resolve(argv[i]);
+    else {
+      console.error('usage: node bench/standalone_bench.mjs [RIRURIDE] [--work DIR] [--repeat N] [--mib N] [--pages N]');
+      process.exit(2);
+    }
+  }
+  return args;
+}
+
+// Generates the source once into the work folder.
+function makeSource(args) {
+  const source = path.join(args.work, `source-${args.mib}mib-${args.pages}p.svg`);
+  if (!fs.existsSync(source)) {
+    console.log(`generating ${source} ...`);
+    const made = spawnSync('python3', [path.join(HERE, 'make_source.py'), `${source}.partial`,
+      '--mib', String(args.mib), '--pages', String(args.pages)], { stdio: 'inherit' });
+    if (made.status !== 0) throw new Error('make_source.py failed');
+    fs.renameSync(`${source}.partial`, source);
+  }
+  return source;
+}
+
+// Runs riruride as a user would, with the document in the work folder;
+// returns the wall time in ms.
+function runRiruride(args, source) {
+  const start = process.hrtime.bigint();
+  const run = spawnSync(args.riruride, [source], {
+    cwd: args.work,
+    env: { ...process.env, TEMP: args.work, TMPDIR: args.work, BROWSER: 'true', RIRURIDE_VIEWER: 'standalone' },
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  const elapsed = Number(process.hrtime.bigint() - start) / 1e6;
+  if (run.status !== 0) throw new Error(`riruride ended with ${run.status}: ${run.stderr}`);
+  return elapsed;
+}
+
+// Reads the source and writes `bytes` under a new name moved over `target`;
+// returns the time in ms.
+function readAndWrite(source, bytes, target) {
+  const start = process.hrtime.bigint();
+  const buffer = Buffer.alloc(READ_SIZE);
+  const input = fs.openSync(source, 'r');
+  while (fs.readSync(input, buffer, 0, READ_SIZE, null) > 0) {
+    // only the reading counts
+  }
+  fs.closeSync(input);
+  const output = fs.openSync(`${target}.new`, 'wx');
+  for (let at = 0; at < bytes.length; at += WRITE_SIZE) {
+    fs.writeSync(output, bytes, at, Math.min(WRITE_SIZE, bytes.length - at));
+  }
+  fs.closeSync(output);
+  fs.renameSync(`${target}.new`, target);
+  return Number(process.hrtime.bigint() - start) / 1e6;
+}
+
+const minimum = (values) => Math.min(...values);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const show = (values) => `min ${minimum(values).toFixed(0)} ms, median ${median(values).toFixed(0)} ms`;
+
+// Returns the times in ms from the start of the navigation to `address`
+// until the HTML was parsed, and until the first screen showed: the viewer
+// ready and every iframe in the view holding its loaded copy.
+async function firstScreen(puppeteer, chromium, address) {
+  const browser = await puppeteer.launch({
+    browser: 'chrome',
+    executablePath: chromium,
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run'],
+  });
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1 });
+    await page.goto(address, { waitUntil: 'domcontentloaded', timeout: 120000 });
+    const shown = await page.waitForFunction(() => {
+      if (document.body.getAttribute('data-viewer') !== 'ready') return false;
+      const inView = [...document.querySelectorAll('iframe')].filter((frame) => {
+        const box = frame.getBoundingClientRect();
+        return box.bottom > 0 && box.top < window.innerHeight;
+      });
+      const done = inView.every((frame) => frame.getAttribute('data-copy') === 'shown');
+      return done ? { at: performance.now(), copies: inView.length } : false;
+    }, { polling: 'raf', timeout: 120000 });
+    const result = await shown.jsonValue();
+    const parsed = await page.evaluate(() => performance.getEntriesByType('navigation')[0].domContentLoadedEventStart);
+    return { parsed, shown: result.at, copies: result.copies };
+  } finally {
+    await browser.close();
+  }
+}
+
+async function loadBrowser() {
+  const chromium = process.env.RIRURIDE_CHROMIUM || '/usr/bin/chromium';
+  if (!fs.existsSync(chromium)) return { why: `no Chromium at ${chromium}` };
+  try {
+    const moduleDir = path.join(REPOSITORY, 'tests', 'browser', 'node_modules', 'puppeteer-core');
+    const entry = JSON.parse(fs.readFileSync(path.join(moduleDir, 'package.json'), 'utf8')).exports['.'].import;
+    return { chromium, puppeteer: (await import(pathToFileURL(path.join(moduleDir, entry)).href)).default };
+  } catch (error) {
+    return { why: `puppeteer-core is not installed in tests/browser (${error.code || error.message}); run "npm ci" there` };
+  }
+}
+
+async function main() {
+  const args = parseArgs(process.argv.slice(2));
+  fs.mkdirSync(args.work, { recursive: true });
+  const source = makeSource(args);
+  const documentPath = path.join(args.work, DOCUMENT_NAME);
+  runRiruride(args, source);   // warms the cache and gives the bytes to write
+  const bytes = fs.readFileSync(documentPath);
+  const copy = path.join(args.work, 'same-bytes.htm');
+  readAndWrite(source, bytes, copy);
+
+  const riruride = [];
+  const baseline = [];
+  for (let i = 0; i < args.repeat; i += 1) {
+    riruride.push(runRiruride(args, source));
+    baseline.push(readAndWrite(source, bytes, copy));
+  }
+  fs.rmSync(copy);
+  const mib = (size) => (size / 1048576).toFixed(1);
+  console.log(`source ${mib(fs.statSync(source).size)} MiB, ${args.pages} pages; document ${mib(bytes.length)} MiB`);
+  console.log(`riruride, standalone:            ${show(riruride)}`);
+  console.log(`read the source, write the bytes: ${show(baseline)}`);
+  const ratio = minimum(riruride) / minimum(baseline);
+  let ok = ratio <= RUN_TARGET;
+  console.log(`ratio ${ratio.toFixed(2)} (median ${(median(riruride) / median(baseline)).toFixed(2)}), target at most ${RUN_TARGET}: ${ratio <= RUN_TARGET ? 'met' : 'NOT met'}`);
+
+  const { chromium, puppeteer, why } = await loadBrowser();
+  if (why) {
+    console.log(`SKIP first screen in Chromium: ${why}`);
+  } else {
+    // Opened as it is, and at the anchor of page 1, below the table of
+    // contents that a source with titles has.
+    for (const [what, address] of [['opened', pathToFileURL(documentPath).href],
+      ['opened at #page1', `${pathToFileURL(documentPath).href}#page1`]]) {
+      const screens = [];
+      for (let i = 0; i < Math.min(args.repeat, 5); i += 1) screens.push(await firstScreen(puppeteer, chromium, address));
+      const shownTimes = screens.map((screen) => screen.shown);
+      const met = minimum(shownTimes) <= FIRST_SCREEN_TARGET;
+      ok = ok && met;
+      console.log(`Chromium, ${what}: HTML parsed after ${show(screens.map((screen) => screen.parsed))}; ` +
+        `first screen (${screens[0].copies} copies) after ${show(shownTimes)}: ` +
+        `target at most ${FIRST_SCREEN_TARGET} ms ${met ? 'met' : 'NOT met'}`);
+    }
+  }
+  process.exit(ok ? 0 : 1);
+}
+
+main().catch((error) => {
+  console.error(`standalone bench stopped: ${error.stack || error}`);
+  process.exit(1);
+});

@@ -1,0 +1,45 @@
+#ifndef RIRURIDE_DOCUMENT_STANDALONE_DOCUMENT_H_
+#define RIRURIDE_DOCUMENT_STANDALONE_DOCUMENT_H_
+
+// The standalone viewer document: it carries the source's bytes (base64) and
+// a script that makes from them one SVG document per page, shown in the
+// iframes of the page list, so that it needs nothing beyond what browsers
+// allow a page opened from disk. Its body is that of the default document.
+
+#include <string>
+#include <string_view>
+
+#include "document/viewer_document.h"
+#include "stream/text_file.h"
+
+namespace standalone_document {
+
+// Returns `utf8_path` as HTML text that reads right in any document encoding:
+// printable ASCII but < > & " ' as it is, every other character as a decimal
+// character reference. A byte that starts no valid UTF-8 sequence reads as
+// U+FFFD.
+std::string path_as_html_text(std::string_view utf8_path);
+
+// Returns the file: URL of `utf8_path`, every byte but ASCII letters, digits,
+// - . _ ~ / and a drive's colon percent-encoded. When `separator` is a
+// backslash, every backslash of the path is a slash in the URL. A path that starts with two slashes names a
+// share (file://server/share/...); one that names no root or drive stays a
+// relative URL, as the default document's embeds are.
+std::string path_as_file_url(std::string_view utf8_path, char separator);
+
+struct StandaloneInputs {
+  viewer_document::DocumentInputs document;
+  std::string_view path_text;      // the source path as HTML text
+  std::string_view source_url;     // the source's file: URL
+  const char* source_copy_name = nullptr;  // the fragment of the source's bytes in base64
+};
+
+// Writes the whole standalone document to `document`, the fragments copied
+// in. Returns false, with the reason in `error`, when a fragment could not be
+// read, or when the source's copy cannot be opened.
+bool write_document(text_file::TextWriter& document, const StandaloneInputs& inputs,
+                    std::string* error);
+
+}  // namespace standalone_document
+
+#endif  // RIRURIDE_DOCUMENT_STANDALONE_DOCUMENT_H_

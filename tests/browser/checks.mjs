@@ -1,0 +1,95 @@
+// What the two browser tests share: the document's fixed texts, the marks of
+// our test sources, the run of riruride, the checks and their tally, and the
+// colours read back from a screenshot.
+
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const HERE = path.dirname(fileURLToPath(import.meta.url));
+export const REPOSITORY = path.resolve(HERE, '..', '..');
+
+export const CAPTION = 'ZUV Aduv マルチページビューア';
+export const NOTICE = '(ページの内容が以前のままなら、最新の情報に更新を実行してください)';
+export const TOC_HEADING = '目次';
+export const CONTENTS_HEADING = '内容';
+
+// In our test sources page k paints a 50 px square of its own colour centred
+// at (45 + 60(k-1), 45) and nothing else reaches these points, so copy k
+// must show its own square there and white at every other page's.
+export const WHITE = [255, 255, 255];
+export const markerProbes = (colours) => colours.map((_, k) => colours.map((colour, j) => (
+  { x: 45 + 60 * j, y: 45, colour: j === k ? colour : WHITE })));
+
+let failures = 0;
+
+// Prints one check's outcome; a failed check makes the run exit 1.
+export function check(ok, what, detail = '') {
+  if (ok) {
+    console.log(`ok - ${what}`);
+  } else {
+    failures += 1;
+    console.log(`not ok - ${what}${detail ? `\n    ${detail}` : ''}`);
+  }
+}
+
+// Prints the tally and ends the run: 0 when every check passed, else 1.
+export function finish() {
+  console.log(failures === 0 ? '# all browser checks passed' : `# ${failures} browser check(s) failed`);
+  process.exit(failures === 0 ? 0 : 1);
+}
+
+export const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+export const shown = (value) => JSON.stringify(value);
+
+export function skip(reason) {
+  console.log(`SKIP: ${reason}`);
+  process.exit(0);
+}
+
+// Returns the executable named by $`variable`, else `fallback`; skips the
+// test when it is not an executable file.
+export function findExecutable(variable, fallback, debianPackage) {
+  const candidate = process.env[variable] || fallback;
+  try {
+    fs.accessSync(candidate, fs.constants.X_OK);
+  } catch (error) {
+    skip(`no browser at ${candidate} (${error.code}); install Debian's ${debianPackage} or set ${variable}`);
+  }
+  return candidate;
+}
+
+// Runs riruride on `source` from `dir`, with the document going to TEMP=dir
+// and RIRURIDE_VIEWER set to `viewer` (unset when null). Returns the
+// document's path, or null after a failed check named `what`.
+export function runRiruride(exe, source, dir, viewer, what) {
+  const env = { ...process.env, TEMP: dir, TMPDIR: dir, BROWSER: 'true' };
+  delete env.RIRURIDE_VIEWER;
+  if (viewer !== null) env.RIRURIDE_VIEWER = viewer;
+  const run = spawnSync(exe, [source], { cwd: dir, env, encoding: 'utf8' });
+  const document = path.join(dir, 'zuvaduv_multiview.htm');
+  const written = run.status === 0 && fs.existsSync(document);
+  check(written, what,
+    `exit ${run.status}${run.error ? ` (${run.error.message})` : ''}; stderr: ${run.stderr}`);
+  return written ? document : null;
+}
+
+// Returns the RGB colour at each point of a PNG, read back through a canvas
+// in the page `decoder`.
+export async function coloursAt(decoder, png, points) {
+  return decoder.evaluate(async ({ data, at }) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${data}`;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    return at.map(({ x, y }) => [...context.getImageData(x, y, 1, 1).data.slice(0, 3)]);
+  }, { data: Buffer.from(png).toString('base64'), at: points });
+}
+
+// Flat fills come out of the screenshot exactly; a little room for rounding.
+export const near = (a, b) => a.every((value, i) => Math.abs(value - b[i]) <= 4);

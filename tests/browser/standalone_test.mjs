@@ -1,0 +1,474 @@
+#!/usr/bin/env node
+// The standalone viewer document in a stock browser, opened from file:// with
+// no flag that changes what a page may do. For each source below riruride
+// runs with RIRURIDE_VIEWER=standalone, from a folder whose name holds
+// Japanese, blanks and the characters that HTML and URLs treat specially;
+// then the test checks through the DOM and on screenshots that:
+// - the title, the notice and the heading read right (Shift_JIS document,
+//   path written as character references);
+// - the table of contents shows the drawing's own titles in every encoding;
+// - copy k shows page k and only page k (the visibility of every page group
+//   in copy k's document, and the colours at each page's marker);
+// - copies are made lazily: far-away copies wait until they come near;
+// - every page link and table-of-contents link scrolls to its copy, which
+//   then shows its page;
+// - a drawing that does not parse gives a visible message and no copies.
+//
+// Usage: node standalone_test.mjs --exe PATH --browser chromium|firefox
+//                                 [--screenshots DIR]
+// Prints "SKIP: ..." and exits 0 when the browser or puppeteer-core is
+// missing; exits 1 when a check fails.
+
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+import {
+  CAPTION, CONTENTS_HEADING, HERE, NOTICE, REPOSITORY, TOC_HEADING, WHITE, check, coloursAt,
+  findExecutable, finish, markerProbes, near, runRiruride, same, shown, skip,
+} from './checks.mjs';
+
+// The folder the sources are copied into: riruride must write its name into
+// the title and heading so that it reads right, and into the source's URL.
+const FOLDER_NAME = "図面 #1 & 50% <'a'>";
+
+const BROWSERS = {
+  chromium: {
+    puppeteerName: 'chrome',
+    variable: 'RIRURIDE_CHROMIUM',
+    executable: '/usr/bin/chromium',
+    package: 'chromium',
+    // No sandbox (tests run as root in CI) and no /dev/shm (small in
+    // containers): neither changes what a page may do.
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run'],
+  },
+  firefox: {
+    puppeteerName: 'firefox',
+    variable: 'RIRURIDE_FIREFOX',
+    executable: '/usr/bin/firefox-esr',
+    package: 'firefox-esr',
+    args: [],
+  },
+};
+
+const RED = [0xd0, 0x30, 0x30];
+const GREEN = [0x20, 0xa0, 0x40];
+const BLUE = [0x20, 0x50, 0xd0];
+const GOLD = [0xc0, 0x80, 0x00];
+const PURPLE = [0x80, 0x40, 0xc0];
+const TEAL = [0x00, 0xa0, 0xa0];
+
+const ENCODING_PAGES = [[300, 200], [260, 300], [280, 240], [320, 260]];
+const ENCODING_OUTLINE = ['[1] 表紙', '[2] 平面図', '[3] 立面図', '[4] '];
+const ENCODING_LABELS = ['表紙', '平面', '立面', '予備'];
+const encodingCase = (name, file) => ({
+  name,
+  source: `tests/browser/sources/${file}`,
+  pages: ENCODING_PAGES,
+  outline: ENCODING_OUTLINE,
+  labels: ENCODING_LABELS,
+  probes: markerProbes([RED, GREEN, BLUE, GOLD]),
+});
+
+// Forty pages of one per row: far more than one screen, to see copies made
+// as they come near.
+const MANY_PAGES = 40;
+function manyPagesSource() {
+  const lines = ['<svg xmlns="http://www.w3.org/2000/svg" width="100%" height="100%">'];
+  for (let k = 1; k <= MANY_PAGES; k += 1) {
+    lines.push(`<g id="page${k}" width="900" height="300" visibility="${k === 1 ? 'visible' : 'hidden'}">`,
+      `  <rect x="20" y="20" width="50" height="50" fill="rgb(${k * 6},${255 - k * 6},128)"/>`,
+      `  <text x="90" y="55" font-size="30">${k}</text>`,
+      '</g>');
+  }
+  lines.push('</svg>');
+  return `${lines.join('\n')}\n`;
+}
+
+const CASES = [
+  encodingCase('Shift_JIS with its XML declaration', 'encoding_sjis_declared.svg'),
+  encodingCase('Shift_JIS without declaration', 'encoding_sjis.svg'),
+  encodingCase('UTF-8 with byte-order mark', 'encoding_utf8_bom.svg'),
+  encodingCase('UTF-8 without byte-order mark', 'encoding_utf8.svg'),
+  encodingCase('UTF-16 little-endian', 'encoding_utf16le.svg'),
+  encodingCase('UTF-16 big-endian', 'encoding_utf16be.svg'),
+  {
+    name: 'shared defs, style rules, use',
+    source: 'tests/browser/sources/shared_defs.svg',
+    pages: new Array(7).fill([440, 120]),
+    outline: null,
+    probes: markerProbes([RED, GREEN, BLUE, GOLD, GREEN, PURPLE, TEAL]),
+    picture: 'pictures/dot.png',
+  },
+  {
+    name: 'comments, CDATA, a DOCTYPE with entities, ">" in attributes',
+    source: 'tests/browser/sources/markup.svg',
+    pages: new Array(4).fill([260, 120]),
+    outline: null,
+    probes: markerProbes([RED, GREEN, BLUE, WHITE]),
+  },
+  {
+    name: 'a script in the drawing',
+    source: 'tests/browser/sources/scripted.svg',
+    pages: new Array(3).fill([260, 120]),
+    outline: ['[1] Drawn', '[2] Painted by the script', '[3] Added by the script'],
+    probes: markerProbes([RED, GREEN, BLUE]),
+  },
+  {
+    name: 'example, outline',
+    source: 'examples/sample.svg',
+    pages: [[595, 841], [841, 595], [400, 300]],
+    outline: ['[1] Site plan', '[2] Ground floor', '[3] Garden shed'],
+    probes: [
+      [{ x: 100, y: 700, colour: [0xe8, 0xf1, 0xfb] }],
+      [{ x: 700, y: 300, colour: [0xfd, 0xf0, 0xe0] }],
+      [{ x: 350, y: 250, colour: [0xee, 0xf7, 0xe8] }],
+    ],
+    screenshot: true,
+  },
+  {
+    name: 'forty pages',
+    source: null,
+    text: manyPagesSource(),
+    pages: new Array(MANY_PAGES).fill([900, 300]),
+    outline: null,
+    probes: Array.from({ length: MANY_PAGES }, (_, j) => [
+      { x: 45, y: 45, colour: [(j + 1) * 6, 255 - (j + 1) * 6, 128] }]),
+    lazy: true,
+    alone: true,
+  },
+  {
+    name: 'a drawing that does not parse',
+    source: 'tests/browser/sources/broken.svg',
+    pages: [[200, 100], [200, 100]],
+    outline: null,
+    broken: true,
+  },
+];
+
+// Firefox logs it as an error when the Shift_JIS document holds bytes that
+// are no Shift_JIS, as the titles of UTF-8 and UTF-16 sources in the table of
+// contents are before the script replaces them; no script stops for it.
+const DECODER_WARNING = /byte stream was erroneous according to the character encoding/;
+
+// Returns {exe, browser, screenshots}; exits 2 on a malformed command line.
+function parseArgs(argv) {
+  const usage = 'usage: node standalone_test.mjs --exe PATH --browser chromium|firefox [--screenshots DIR]';
+  const args = { exe: null, browser: null, screenshots: null };
+  for (let i = 0; i < argv.length; i += 1) {
+    if (argv[i] === '--exe' && i + 1 < argv.length) args.exe = path.resolve(argv[++i]);
+    else if (argv[i] === '--browser' && i + 1 < argv.length) args.browser = argv[++i];
+    else if (argv[i] === '--screenshots' && i + 1 < argv.length) args.screenshots = path.resolve(argv[++i]);
+    else {
+      console.error(`${usage} (unexpected "${argv[i]}")`);
+      process.exit(2);
+    }
+  }
+  if (!args.exe || !(args.browser in BROWSERS)) {
+    console.error(usage);
+    process.exit(2);
+  }
+  return args;
+}
+
+
+// Returns puppeteer-core; skips when it is not installed.
+async function loadPuppeteer() {
+  try {
+    return (await import('puppeteer-core')).default;
+  } catch (error) {
+    skip(`puppeteer-core is not installed in ${HERE} (${error.code || error.message}); run "npm ci" there`);
+  }
+}
+
+// Puts the case's source into FOLDER_NAME under dir and runs riruride on it
+// from dir with TEMP=dir. Returns the source and document paths, or null
+// after a failed check.
+function writeDocument(exe, testCase, dir) {
+  const folder = path.join(dir, FOLDER_NAME);
+  fs.mkdirSync(folder, { recursive: true });
+  const source = path.join(folder, testCase.source ? path.basename(testCase.source) : 'pages.svg');
+  if (testCase.source) fs.copyFileSync(path.join(REPOSITORY, testCase.source), source);
+  else fs.writeFileSync(source, testCase.text);
+  const document = runRiruride(exe, source, dir, 'standalone',
+    `${testCase.name}: riruride writes the standalone document`);
+  return document ? { source, document } : null;
+}
+
+// Opens the document in a new tab; returns the tab and the list that
+// collects the script errors of the viewer page.
+async function open(browser, documentPath, height = 700) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height, deviceScaleFactor: 1 });
+  const errors = [];
+  page.on('pageerror', (error) => {
+    if (!DECODER_WARNING.test(error.message)) errors.push(error.message);
+  });
+  await page.goto(pathToFileURL(documentPath).href, { waitUntil: 'load' });
+  return { page, errors };
+}
+
+// Returns what the checks need of the document, read through its DOM.
+function readDocument(page) {
+  return page.evaluate(() => {
+    const frames = [...document.querySelectorAll('iframe')].map((frame) => {
+      const box = frame.getBoundingClientRect();
+      const anchor = frame.closest('a[name]');
+      return {
+        id: frame.id,
+        width: box.width,
+        height: box.height,
+        anchor: anchor ? anchor.getAttribute('name') : null,
+        state: frame.getAttribute('data-copy'),
+      };
+    });
+    const message = document.getElementById('viewer-message');
+    return {
+      characterSet: document.characterSet,
+      viewer: document.body.getAttribute('data-viewer'),
+      title: document.title,
+      notice: document.querySelector('p:not(#viewer-message)')?.textContent ?? null,
+      h3: [...document.querySelectorAll('h3')].map((h) => h.textContent),
+      h4: [...document.querySelectorAll('h4')].map((h) => h.textContent),
+      outline: [...document.querySelectorAll('li > a')].map((a) => a.textContent),
+      pageBar: [...document.querySelectorAll('a[href]')].filter((a) => !a.closest('li'))
+        .map((a) => a.getAttribute('href')),
+      frames,
+      message: message && message.getClientRects().length > 0 ? message.textContent : null,
+    };
+  });
+}
+
+// Checks the document's texts and page list against the case.
+function checkStructure(testCase, source, seen) {
+  const name = testCase.name;
+  check(seen.characterSet === 'Shift_JIS', `${name}: the browser reads the document as Shift_JIS`,
+    `document.characterSet is ${seen.characterSet}`);
+  check(seen.title === `${CAPTION} - ${source}`, `${name}: the title reads "${CAPTION} - <source path>"`,
+    `title is ${shown(seen.title)}`);
+  check(seen.notice === NOTICE, `${name}: the notice reads ${NOTICE}`, `notice is ${shown(seen.notice)}`);
+
+  const count = testCase.pages.length;
+  check(seen.frames.length === count, `${name}: the page list holds ${count} iframes`,
+    `found ${seen.frames.length}`);
+  testCase.pages.forEach(([width, height], index) => {
+    const k = index + 1;
+    const frame = seen.frames[index] || {};
+    check(frame.width === width && frame.height === height && frame.anchor === `page${k}` &&
+          frame.id === `svg${k}`,
+      `${name}: iframe svg${k} is ${width} x ${height} px inside anchor page${k}`, shown(frame));
+  });
+
+  if (testCase.outline === null) {
+    const expected = testCase.pages.map((_, index) => `#page${index + 1}`);
+    check(same(seen.pageBar, expected), `${name}: the page bar links ${expected.join(' ')}`,
+      `links ${shown(seen.pageBar)}`);
+    check(seen.h3.length === 0 && seen.outline.length === 0, `${name}: no table of contents`);
+  } else {
+    check(same(seen.h3, [source]), `${name}: the heading names the source path`, `h3 ${shown(seen.h3)}`);
+    check(same(seen.h4, [TOC_HEADING, CONTENTS_HEADING]),
+      `${name}: the headings read ${TOC_HEADING} and ${CONTENTS_HEADING}`, `h4 ${shown(seen.h4)}`);
+    check(same(seen.outline, testCase.outline),
+      `${name}: the table of contents reads ${shown(testCase.outline)}`, `found ${shown(seen.outline)}`);
+  }
+}
+
+// Waits until iframe k holds its copy and returns that copy's frame, or null
+// when it does not come within the time.
+async function copyFrame(page, k) {
+  try {
+    await page.waitForFunction(
+      (id) => document.getElementById(id)?.getAttribute('data-copy') === 'shown',
+      { timeout: 20000, polling: 50 }, `svg${k}`);
+  } catch {
+    return null;
+  }
+  const address = await page.$eval(`#svg${k}`, (frame) => frame.src);
+  return page.frames().find((frame) => frame.url() === address) || null;
+}
+
+// Returns, for copy k's document: the computed visibility of each page group
+// page1..page<count> ("missing" when the copy leaves it out), the label of
+// page k, the picture's address, and where the probe points lie in the
+// iframe, in whole pixels.
+function readCopy(frame, k, count, points) {
+  return frame.evaluate(({ k, count, points }) => {
+    const visibility = [];
+    for (let j = 1; j <= count; j += 1) {
+      const group = document.getElementById(`page${j}`);
+      visibility.push(group ? getComputedStyle(group).visibility : 'missing');
+    }
+    const m = document.documentElement.getScreenCTM();
+    const picture = document.getElementById('picture');
+    return {
+      visibility,
+      label: document.getElementById(`label${k}`)?.textContent ?? null,
+      picture: picture ? picture.getAttribute('href') : null,
+      pixels: points.map(({ x, y }) => ({
+        x: Math.floor(m.a * x + m.c * y + m.e),
+        y: Math.floor(m.b * x + m.d * y + m.f),
+      })),
+    };
+  }, { k, count, points });
+}
+
+
+// Page k visible, every other page group hidden or left out.
+const showsOnly = (k, visibility) => visibility.every((value, j) => (
+  j + 1 === k ? value === 'visible' : value === 'hidden' || value === 'missing'));
+
+// Checks copy k: its page groups, its label, its picture's address and the
+// colours at the probe points on a screenshot of its iframe.
+async function checkCopy(testCase, page, decoder, k, folder, how) {
+  const name = `${testCase.name}: copy ${k}${how}`;
+  const count = testCase.pages.length;
+  if (!how) await page.$eval(`#svg${k}`, (element) => element.scrollIntoView());
+  const frame = await copyFrame(page, k);
+  check(frame !== null, `${name} is made and loaded`);
+  if (frame === null) return;
+  const probes = testCase.probes[k - 1];
+  const copy = await readCopy(frame, k, count, probes);
+  check(showsOnly(k, copy.visibility), `${name} shows page ${k} and hides the others`,
+    `visibility of page1..page${count}: ${shown(copy.visibility)}`);
+  if (testCase.alone) {
+    check(copy.visibility.every((value, j) => (j + 1 === k) === (value !== 'missing')),
+      `${name} holds page ${k} alone: hidden pages nothing refers to are left out`,
+      shown(copy.visibility));
+  }
+  if (testCase.labels) {
+    check(copy.label === testCase.labels[k - 1], `${name} reads its label ${testCase.labels[k - 1]}`,
+      `label is ${shown(copy.label)}`);
+  }
+  if (testCase.picture && copy.picture !== null) {
+    const expected = pathToFileURL(path.join(folder, testCase.picture)).href;
+    check(decodeURIComponent(copy.picture) === decodeURIComponent(expected),
+      `${name} names the picture by its absolute file: URL`, `href is ${shown(copy.picture)}`);
+  }
+  const element = await page.$(`#svg${k}`);
+  await element.scrollIntoView();
+  const png = await element.screenshot();
+  const colours = await coloursAt(decoder, png, copy.pixels);
+  const expected = probes.map((probe) => probe.colour);
+  check(colours.every((colour, j) => near(colour, expected[j])),
+    `${name}: its screenshot shows page ${k} alone`,
+    `colours at ${shown(copy.pixels)}: ${shown(colours)}, expected ${shown(expected)}`);
+}
+
+// Follows each page link and table-of-contents link, last first, in a fresh
+// tab: each must scroll to its anchor, whose copy then shows its page.
+async function checkLinks(browser, testCase, documentPath, decoder, folder) {
+  const { page } = await open(browser, documentPath);
+  const hrefs = await page.$$eval('a[href^="#page"]', (links) => links.map((link) => link.getAttribute('href')));
+  for (let i = hrefs.length - 1; i >= 0; i -= 1) {
+    const href = hrefs[i];
+    const k = Number(href.slice('#page'.length));
+    await page.evaluate((index) => document.querySelectorAll('a[href^="#page"]')[index].click(), i);
+    // Firefox moves to the fragment in a task of its own after the click.
+    await page.waitForFunction((name) => document.querySelector(':target')?.getAttribute('name') === name,
+      { timeout: 5000, polling: 50 }, `page${k}`).catch(() => {});
+    const where = await page.evaluate(() => {
+      const target = document.querySelector(':target');
+      const frame = target ? target.querySelector('iframe') : null;
+      const box = frame ? frame.getBoundingClientRect() : null;
+      return {
+        target: target ? target.getAttribute('name') : null,
+        inView: box !== null && box.top < window.innerHeight && box.bottom > 0,
+      };
+    });
+    check(where.target === `page${k}` && where.inView,
+      `${testCase.name}: link ${i + 1} (${href}) scrolls to anchor page${k}`, shown(where));
+    await checkCopy(testCase, page, decoder, k, folder, ` reached by link ${i + 1}`);
+  }
+  await page.close();
+}
+
+async function checkCase(browser, decoder, testCase, written) {
+  const { source, document } = written;
+  const { page, errors } = await open(browser, document);
+  if (testCase.broken) {
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const seen = await readDocument(page);
+    check(seen.message !== null && /cannot be shown/.test(seen.message) && seen.viewer === 'failed',
+      `${testCase.name}: a visible message says why`, `message ${shown(seen.message)}`);
+    check(seen.frames.length === testCase.pages.length && seen.frames.every((frame) => frame.state === null),
+      `${testCase.name}: no copy is made`, shown(seen.frames));
+    await page.close();
+    return;
+  }
+  const firstCopy = await copyFrame(page, 1);
+  const seen = await readDocument(page);
+  checkStructure(testCase, source, seen);
+  check(seen.viewer === 'ready', `${testCase.name}: the viewer says it is ready`, `data-viewer ${shown(seen.viewer)}`);
+  check(errors.length === 0, `${testCase.name}: the viewer's script runs without errors`, errors.join('; '));
+  if (testCase.lazy) {
+    const last = seen.frames[seen.frames.length - 1];
+    check(firstCopy !== null && last.state === null,
+      `${testCase.name}: the first copy is made at once, the last one not before it comes near`,
+      `states ${shown(seen.frames.map((frame) => frame.state))}`);
+  }
+  const folder = path.dirname(source);
+  for (let k = 1; k <= testCase.pages.length; k += 1) {
+    await checkCopy(testCase, page, decoder, k, folder, '');
+  }
+  await page.close();
+  await checkLinks(browser, testCase, document, decoder, folder);
+}
+
+async function main() {
+  const args = parseArgs(process.argv.slice(2));
+  const kind = BROWSERS[args.browser];
+  const executablePath = findExecutable(kind.variable, kind.executable, kind.package);
+  const puppeteer = await loadPuppeteer();
+  if (!fs.existsSync(args.exe)) {
+    console.error(`riruride not found at ${args.exe}`);
+    process.exit(1);
+  }
+
+  // A fixed folder for the screenshots, so that the path they show does not
+  // change from one run to the next; a fresh one for test runs.
+  let work = path.join(os.tmpdir(), 'riruride-example');
+  if (args.screenshots) fs.rmSync(work, { recursive: true, force: true });
+  else work = fs.mkdtempSync(path.join(os.tmpdir(), 'riruride-standalone-'));
+
+  const browser = await puppeteer.launch({
+    browser: kind.puppeteerName,
+    executablePath,
+    headless: true,
+    args: kind.args,
+  });
+  console.log(`# ${await browser.version()}`);
+  try {
+    const decoder = await browser.newPage();
+    for (const testCase of CASES) {
+      const dir = path.join(work, testCase.name.replace(/[^A-Za-z0-9]+/g, '-'));
+      fs.mkdirSync(dir, { recursive: true });
+      const written = writeDocument(args.exe, testCase, dir);
+      if (!written) continue;
+      await checkCase(browser, decoder, testCase, written);
+      if (args.screenshots && testCase.screenshot) {
+        // The whole document in one view: Chromium paints no iframe outside
+        // the view, also not for a full-page screenshot.
+        const { page } = await open(browser, written.document);
+        const height = await page.evaluate(() => document.documentElement.scrollHeight);
+        await page.setViewport({ width: 1000, height, deviceScaleFactor: 1 });
+        for (let k = 1; k <= testCase.pages.length; k += 1) await copyFrame(page, k);
+        fs.mkdirSync(args.screenshots, { recursive: true });
+        const file = path.join(args.screenshots, `standalone-${args.browser}.png`);
+        await page.screenshot({ path: file });
+        console.log(`# wrote ${file}`);
+        await page.close();
+      }
+    }
+  } finally {
+    await browser.close();
+  }
+
+  if (!args.screenshots) fs.rmSync(work, { recursive: true, force: true });
+  finish();
+}
+
+main().catch((error) => {
+  console.error(`standalone viewer test stopped: ${error.stack || error}`);
+  process.exit(1);
+});
