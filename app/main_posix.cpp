@@ -1,12 +1,13 @@
-// The entry point on Linux and macOS. Windows hands riruride the rest of its
-// command line as one path; here the arguments are joined with single blanks
-// to give the same command argument. A first argument --standalone chooses
-// the standalone viewer, as RIRURIDE_VIEWER=standalone does.
+// The entry point on Linux and macOS. Options come first; Windows hands
+// riruride the rest of its command line as one path, and here the arguments
+// after the options are joined with single blanks to give the same command
+// argument.
 
 #include <csignal>
-#include <string>
-#include <string_view>
+#include <cstdio>
+#include <span>
 
+#include "app/command_options.h"
 #include "app/run_sequence.h"
 
 int main(int argc, char** argv) {
@@ -14,16 +15,21 @@ int main(int argc, char** argv) {
   // SIGXFSZ and leave its fragments behind; ignored, the write fails instead
   // and the run cleans up and reports it like a full disk.
   std::signal(SIGXFSZ, SIG_IGN);
-  run_sequence::RunOptions options;
-  int first = 1;
-  if (argc > 1 && std::string_view(argv[1]) == "--standalone") {
-    options.viewer = run_sequence::ViewerKind::kStandalone;
-    first = 2;
+  std::span<const char* const> arguments(argv, static_cast<std::size_t>(argc));
+  command_options::Command command =
+      command_options::parse(arguments.empty() ? arguments : arguments.subspan(1));
+  switch (command.action) {
+    case command_options::Action::kHelp:
+      return run_sequence::print(command_options::help_text());
+    case command_options::Action::kVersion:
+      return run_sequence::print(command_options::version_text());
+    case command_options::Action::kUnknownOption: {
+      std::string text = command_options::unknown_option_text(command.unknown_option);
+      std::fwrite(text.data(), 1, text.size(), stderr);
+      return kExitUsage;
+    }
+    case command_options::Action::kRun:
+      break;
   }
-  std::string command_argument;
-  for (int i = first; i < argc; ++i) {
-    if (i > first) command_argument += ' ';
-    command_argument += argv[i];
-  }
-  return run_sequence::run(std::move(command_argument), options);
+  return run_sequence::run(std::move(command.command_argument), command.options);
 }

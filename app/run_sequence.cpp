@@ -249,6 +249,14 @@ bool format_document_path(std::string_view folder, char separator, std::string& 
   return true;
 }
 
+ExitStatus print(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+      std::fflush(stdout) != 0) {
+    return fail(platform::describe_failure("cannot write", "standard output", errno));
+  }
+  return kExitDone;
+}
+
 ExitStatus run(std::string command_argument, const RunOptions& options) {
   std::string error;
   ViewerKind viewer = options.viewer;
@@ -303,7 +311,8 @@ ExitStatus run(std::string command_argument, const RunOptions& options) {
   }
   cleanup.remove_all();
 
-  if (options.open_viewer) open_viewer(document_path.c_str(), launch_command);
+  if (!options.open_viewer) return print(document_path + "\n");
+  open_viewer(document_path.c_str(), launch_command);
   return kExitDone;
 }
 

@@ -45,12 +45,17 @@ void remove_enclosing_quotes(std::string& argument);
 // leaving `path` empty, when it would be longer than kMaxDocumentPath bytes.
 bool format_document_path(std::string_view folder, char separator, std::string& path);
 
+// Writes `text` to standard output. Returns kExitDone, or reports the failure
+// and returns kExitFailed.
+ExitStatus print(std::string_view text);
+
 // Runs the whole pass for `command_argument` (the command line after the
 // program's name): shows the usage message when it names no file, else scans
-// the file, writes the viewer document and opens it. RIRURIDE_VIEWER may
-// choose the standalone viewer over `options`; a value it does not know ends
-// the run with kExitUsage. Failures are reported through the platform layer;
-// the result is the process exit status.
+// the file, writes the viewer document and opens it (or, when `options` say
+// not to, prints its path on standard output). RIRURIDE_VIEWER may choose the
+// standalone viewer over `options`; a value it does not know ends the run with
+// kExitUsage. Failures are reported through the platform layer; the result is
+// the process exit status.
 ExitStatus run(std::string command_argument, const RunOptions& options);
 
 }  // namespace run_sequence

@@ -34,7 +34,7 @@ struct Scratch {
   std::string source;         // the source file, absolute
   std::string document;       // the viewer document
   std::string messages;       // what the run wrote to standard error
-  std::string no_viewer;      // BROWSER: a program that does not exist
+  std::string output;         // what the run wrote to standard output
   int original_directory = -1;
   int report_fd = 2;          // the standard error this process started with
 };
@@ -100,40 +100,59 @@ void check_no_litter() {
   if (code) fail_setup("cannot list " + scratch.work);
 }
 
-// The run's only message is the notice that the viewer could not be started,
-// which names the document; any other message means the run went wrong.
+// A run that opens no viewer says nothing on standard error and prints the
+// document's path on standard output; anything else means it went wrong.
 void check_messages() {
   std::string messages = read_whole_file(scratch.messages);
-  std::string start = "riruride: cannot start " + scratch.no_viewer + ": ";
-  std::string end = "; the viewer document is " + scratch.document + "\n";
-  if (!messages.starts_with(start) || !messages.ends_with(end) ||
-      messages.find('\n') != messages.size() - 1) {
+  if (!messages.empty()) {
     fail("check failed: unexpected messages: " + document_shape::printable(messages));
+  }
+  std::string output = read_whole_file(scratch.output);
+  if (output != scratch.document + "\n") {
+    fail("check failed: unexpected output: " + document_shape::printable(output));
   }
 }
 
-// Runs riruride on the source with its standard error going to the messages
-// file, and returns its exit status.
-ExitStatus run_captured() {
-  std::fflush(stderr);
-  int messages = open(scratch.messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  int saved = dup(2);
-  if (messages < 0 || saved < 0 || dup2(messages, 2) < 0) fail_setup("cannot capture");
-  close(messages);
-  if (chdir(scratch.work.c_str()) != 0) fail_setup("cannot enter " + scratch.work);
-  ExitStatus status = run_sequence::run(scratch.source, run_sequence::RunOptions{});
-  if (fchdir(scratch.original_directory) != 0) fail_setup("cannot go back");
-  std::fflush(stderr);
-  if (dup2(saved, 2) < 0) fail_setup("cannot restore standard error");
+// Points descriptor `fd` at the file `path`, emptied. Returns a copy of what
+// `fd` was before, for restore().
+int redirect(int fd, const std::string& path) {
+  int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int saved = dup(fd);
+  if (file < 0 || saved < 0 || dup2(file, fd) < 0) fail_setup("cannot capture into " + path);
+  close(file);
+  return saved;
+}
+
+void restore(int fd, int saved) {
+  if (dup2(saved, fd) < 0) fail_setup("cannot restore descriptor " + std::to_string(fd));
   close(saved);
+}
+
+// Runs riruride on the source without a viewer, its standard error going to
+// the messages file and its standard output to the output file, and returns
+// its exit status.
+ExitStatus run_captured() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  int saved_stdout = redirect(1, scratch.output);
+  int saved_stderr = redirect(2, scratch.messages);
+  if (chdir(scratch.work.c_str()) != 0) fail_setup("cannot enter " + scratch.work);
+  run_sequence::RunOptions no_viewer;
+  no_viewer.open_viewer = false;
+  ExitStatus status = run_sequence::run(scratch.source, no_viewer);
+  if (fchdir(scratch.original_directory) != 0) fail_setup("cannot go back");
+  std::fflush(stdout);
+  std::fflush(stderr);
+  restore(2, saved_stderr);
+  restore(1, saved_stdout);
   return status;
 }
 
 }  // namespace
 
 // Makes the scratch folder below TMPDIR (or /tmp) and points TEMP into it.
-// BROWSER names a program that does not exist, so that no process is started
-// per input; the run then says where the document is. Aborts on failure.
+// The runs open no viewer, so that no process is started per input; each
+// prints where the document is. Aborts on failure.
 void set_up() {
   scratch.report_fd = dup(2);
   if (scratch.report_fd < 0) fail_setup("cannot keep standard error");
@@ -151,14 +170,13 @@ void set_up() {
   scratch.source = scratch.base + "/source.svg";
   scratch.document = scratch.temp + "/" + run_sequence::kDocumentName;
   scratch.messages = scratch.base + "/messages.txt";
-  scratch.no_viewer = scratch.base + "/no-viewer";
+  scratch.output = scratch.base + "/output.txt";
   std::error_code code;
   if (!std::filesystem::create_directory(scratch.work, code) ||
       !std::filesystem::create_directory(scratch.temp, code)) {
     fail_setup("cannot make the folders in " + scratch.base);
   }
   setenv("TEMP", scratch.temp.c_str(), 1);
-  setenv("BROWSER", scratch.no_viewer.c_str(), 1);
   scratch.original_directory = open(".", O_RDONLY | O_DIRECTORY);
   if (scratch.original_directory < 0) fail_setup("cannot open the current directory");
 }

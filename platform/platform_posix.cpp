@@ -1,6 +1,6 @@
 // Linux and macOS. There is no shell to hand the document to, so the viewer
-// is opened by the user's $BROWSER or the desktop's opener, and messages go to
-// standard error.
+// is opened by one of the user's $BROWSER commands or the desktop's opener,
+// and messages go to standard error.
 
 #include <fcntl.h>
 #include <iconv.h>
@@ -16,7 +16,9 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
+#include "platform/browser_list.h"
 #include "platform/platform.h"
 
 extern char** environ;
@@ -164,6 +166,24 @@ std::string shift_jis_to_utf8(std::string_view text) {
   return output;
 }
 
+// Starts the program words[0] with `words` as its arguments, in a session of
+// its own. Returns 0, or the reason it could not be started.
+int spawn_detached(const browser_list::Command& words) {
+  std::vector<char*> arguments;
+  for (const std::string& word : words) arguments.push_back(const_cast<char*>(word.c_str()));
+  arguments.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+#if defined(POSIX_SPAWN_SETSID)
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+#endif
+  pid_t child;
+  int result = posix_spawnp(&child, arguments[0], nullptr, &attributes, arguments.data(),
+                            environ);
+  posix_spawnattr_destroy(&attributes);
+  return result;
+}
+
 }  // namespace
 
 // POSIX lets fopen open a directory for reading, and the read fails only
@@ -266,41 +286,41 @@ void report(std::string_view message) {
   write_to_stderr("\n");
 }
 
-// The command is the one program that opens the document, given the
-// document's path as its only argument.
-bool form_launch_command(const char*, char* command, std::size_t capacity,
-                         std::string* error) {
+// The command is the value of BROWSER, the commands to try before the
+// desktop's opener. It is checked here, so that a broken one stops the run
+// before any file is made.
+bool form_launch_command(const char* document_path, char* command,
+                         std::size_t capacity, std::string* error) {
   const char* browser = non_empty_env("BROWSER");
-  const char* program = browser != nullptr ? browser : kDesktopOpener;
-  std::size_t size = std::strlen(program);
-  if (size >= capacity) {
-    *error = "the browser command in BROWSER is longer than " +
+  std::string_view list = browser != nullptr ? browser : "";
+  if (list.size() >= capacity) {
+    *error = "the browser commands in BROWSER are longer than " +
              std::to_string(capacity - 1) + " bytes";
     return false;
   }
-  std::memcpy(command, program, size + 1);
+  std::vector<browser_list::Command> commands;
+  if (!browser_list::split(list, document_path, commands, error)) return false;
+  std::memcpy(command, list.data(), list.size());
+  command[list.size()] = '\0';
   return true;
 }
 
-// The viewer is started in a session of its own and never waited for, so
-// that riruride ends at once and the browser outlives it.
+// Tries the commands of BROWSER in order, then the desktop's opener, until
+// one starts. Each is started in a session of its own and never waited for,
+// so that riruride ends at once and the browser outlives it.
 bool start_launch_command(const char* command, const char* document_path,
                           std::string* error) {
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-#if defined(POSIX_SPAWN_SETSID)
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-#endif
-  char* arguments[] = {const_cast<char*>(command), const_cast<char*>(document_path),
-                       nullptr};
-  pid_t child;
-  int result = posix_spawnp(&child, command, nullptr, &attributes, arguments, environ);
-  posix_spawnattr_destroy(&attributes);
-  if (result != 0) {
-    *error = describe_failure("cannot start", command, result);
-    return false;
+  std::vector<browser_list::Command> commands;
+  if (!browser_list::split(command, document_path, commands, error)) return false;
+  commands.push_back({kDesktopOpener, document_path});
+  error->clear();
+  for (const browser_list::Command& words : commands) {
+    int result = spawn_detached(words);
+    if (result == 0) return true;
+    if (!error->empty()) *error += "; ";
+    *error += describe_failure("cannot start", words.front(), result);
   }
-  return true;
+  return false;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #   browser  the viewer document in headless Chromium, the standalone one in Chromium
 #            and Firefox ESR
 #   bench    the benchmark on small sources (proves it works, judges no target)
+#   packages the Debian package and the ZIP of riruride.exe, built and listed
 #
 #   bash scripts/test_all.sh [--leg NAME]...
 #
@@ -18,16 +19,16 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-all_legs="native asan fuzz windows browser bench"
+all_legs="native asan fuzz windows browser bench packages"
 legs=""
 while [ $# -gt 0 ]; do
   case $1 in
     --leg)
       [ $# -ge 2 ] && [[ " $all_legs " == *" $2 "* ]] ||
-        { echo "usage: $0 [--leg native|asan|fuzz|windows|browser|bench]..." >&2; exit 2; }
+        { echo "usage: $0 [--leg native|asan|fuzz|windows|browser|bench|packages]..." >&2; exit 2; }
       legs="$legs $2"
       shift 2 ;;
-    *) echo "usage: $0 [--leg native|asan|fuzz|windows|browser|bench]..." >&2; exit 2 ;;
+    *) echo "usage: $0 [--leg native|asan|fuzz|windows|browser|bench|packages]..." >&2; exit 2 ;;
   esac
 done
 legs=${legs:-$all_legs}
@@ -155,6 +156,15 @@ leg_bench() {
     --mib 2 --small-mib 1 --repeat 3 --smoke
 }
 
+# The packages in their own release build folders; a package whose tools are
+# missing is skipped by package.sh, which says so in a line "== ... skipped: ...".
+leg_packages() {
+  one_test_leg packages bash scripts/package.sh
+  local status=$?
+  sed -n 's/^== \(.*\) skipped: \(.*\)$/skip \1: \2/p' "$logs/packages.log" >> "$logs/packages.result"
+  return "$status"
+}
+
 # --- running the legs ---------------------------------------------------------------
 
 declare -A pids
@@ -171,6 +181,7 @@ if wants fuzz; then
   if [ -n "$missing" ]; then skip_leg fuzz "$missing"; else start fuzz; fi
 fi
 wants asan && start asan
+wants packages && start packages
 
 # The native build comes first: the native, browser, bench and windows legs use it.
 native_status=0

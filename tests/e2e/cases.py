@@ -24,6 +24,11 @@ standalone viewer (expected/standalone_*.htm) hold instead @SOURCE_TEXT@ (the
 path as HTML text), @SOURCE_URL@ (its file: URL), @SCRIPT@ (the viewer's
 script as the repository holds it) and @SOURCE_BASE64@ (the fixture's bytes),
 which check() works out on its own.
+
+BROWSER lists (browser kind "list", POSIX): the case's browser_value, where
+{recorder} is the stand-in browser's path and {missing} a program that does not
+exist, both quoted for BROWSER's word splitting. What the stand-in must get is
+the case's `launched`, with {document} for the document path.
 """
 
 from __future__ import annotations
@@ -54,7 +59,9 @@ RECORDER_DELAY = 4.0
 
 # Browser kinds whose stand-in records the arguments it was started with.
 RECORDING_BROWSERS = ("recorder", "recorder-on-path", "recorder-blank-folder",
-                      "slow-recorder", "fallback-on-path")
+                      "slow-recorder", "fallback-on-path", "list", "list-then-fallback")
+
+HELP_FIRST_LINE = b"Usage: riruride [OPTION]... FILE.svg\n"
 
 
 @dataclass(frozen=True)
@@ -71,6 +78,11 @@ class Case:
                                      # on Windows also command-255, command-256 (the
                                      # launch command's length), none (TEMP and TMP unset)
     browser: str = "recorder"        # a RECORDING_BROWSERS kind, or missing
+    browser_value: str = ""          # list kinds: the BROWSER template
+    launched: tuple = ("{document}",)  # what the browser must get, when it is started
+    opens: bool = True               # False: a run that succeeds starts no browser
+    stdout: str = ""                 # exact standard output ({document}, {version}),
+                                     # or "help" for the help text
     setup: Optional[str] = None      # stale-document, stale-fragments, source-dir,
                                      # source-socket, source-unreadable, cwd-readonly,
                                      # cwd-removed, fragment-blocked, fragment-file,
@@ -93,7 +105,14 @@ def fragments_made(case: Case) -> tuple:
 
 
 def expects_launch(case: Case) -> bool:
-    return case.exit_code == 0 and case.browser in RECORDING_BROWSERS
+    return case.exit_code == 0 and case.browser in RECORDING_BROWSERS and case.opens
+
+
+def program_version() -> str:
+    """The version in the project() line of the top CMakeLists.txt."""
+    top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    with open(os.path.join(top, "CMakeLists.txt")) as f:
+        return re.search(r"project\(riruride VERSION ([0-9.]+)", f.read()).group(1)
 
 
 @dataclass
@@ -111,6 +130,7 @@ class Outcome:
     changed: set = field(default_factory=set)   # paths whose kind or bytes changed
     document_key: Optional[str] = None          # the document's entry in created
     fragment_keys: set = field(default_factory=set)
+    stdout: Optional[bytes] = None              # None: not observable on this platform
     path_encoding: str = "utf-8"     # the system's encoding of source_path
 
 
@@ -217,6 +237,74 @@ CASES = [
     Case("BROWSER unset: xdg-open from PATH", THREE, "three_pages.htm",
          browser="fallback-on-path", posix_only=True),
 
+    # --- BROWSER: a colon-separated list of commands ------------------------
+    Case("BROWSER list: the first command that starts opens the document", THREE,
+         "three_pages.htm", browser="list", browser_value="{missing}:{recorder}",
+         posix_only=True),
+    Case("BROWSER list: the commands after the one that starts are not tried", THREE,
+         "three_pages.htm", browser="list",
+         browser_value="{recorder} first:{recorder} second", launched=("first", "{document}"),
+         posix_only=True),
+    Case("BROWSER list: empty commands are passed over", THREE, "three_pages.htm",
+         browser="list", browser_value=": :{recorder}:", posix_only=True),
+    Case("BROWSER: %s between arguments", THREE, "three_pages.htm", browser="list",
+         browser_value="{missing} %s:{recorder} --new-window %s --private",
+         launched=("--new-window", "{document}", "--private"), posix_only=True),
+    Case("BROWSER: %s inside a word, %% and a lone %", THREE, "three_pages.htm",
+         browser="list", browser_value="{recorder} '--page=file://%s' 100%% 5%",
+         launched=("--page=file://{document}", "100%", "5%"), posix_only=True),
+    Case("BROWSER: %%s is no placeholder, the path goes last", THREE, "three_pages.htm",
+         browser="list", browser_value="{recorder} %%s", launched=("%s", "{document}"),
+         posix_only=True),
+    Case("BROWSER: quotes, backslashes and empty quotes make words", THREE,
+         "three_pages.htm", browser="list",
+         browser_value="{recorder} 'a b' \"c \\\"d\\\" $e\" f\\ g ''",
+         launched=("a b", 'c "d" $e', "f g", "", "{document}"), posix_only=True),
+    Case("BROWSER: %s gives a document path with blanks as one word", THREE,
+         "three_pages.htm", temp="blanks", browser="list", browser_value="{recorder} %s",
+         posix_only=True),
+    Case("BROWSER: no command starts, xdg-open opens the document", THREE,
+         "three_pages.htm", browser="list-then-fallback",
+         browser_value="{missing}:{missing} --new-window %s", posix_only=True),
+    Case("BROWSER empty: xdg-open opens the document", THREE, "three_pages.htm",
+         browser="list-then-fallback", browser_value="", posix_only=True),
+    Case("BROWSER with a quote not closed stops before any file is made", THREE, None,
+         exit_code=1, browser="list", browser_value="{recorder} 'new window",
+         stderr=("text:BROWSER",), posix_only=True),
+
+    # --- options (POSIX) ----------------------------------------------------
+    Case("--help prints the help on stdout", None, args=("--help",), opens=False,
+         stdout="help", posix_only=True),
+    Case("-h prints the help, whatever follows", None, args=("-h", "{name}"), opens=False,
+         stdout="help", posix_only=True),
+    Case("--help after another option", None, args=("--no-open", "--help"), opens=False,
+         stdout="help", posix_only=True),
+    Case("--version prints the project's version", None, args=("--version",), opens=False,
+         stdout="riruride {version}\n", posix_only=True),
+    Case("unknown long option", THREE, None, exit_code=2, args=("--x", "{name}"),
+         stderr=("text:riruride: unknown option '--x'\n", "text:--help"), posix_only=True),
+    Case("unknown short option after a known one", THREE, None, exit_code=2,
+         args=("--no-open", "-x", "{name}"),
+         stderr=("text:riruride: unknown option '-x'\n", "text:--help"), posix_only=True),
+    Case("--no-open writes the document, prints its path, opens nothing", THREE,
+         "three_pages.htm", args=("--no-open", "{name}"), opens=False,
+         stdout="{document}\n", posix_only=True),
+    Case("--no-open with a blank in the document path", THREE, "three_pages.htm",
+         temp="blanks", args=("--no-open", "{name}"), opens=False,
+         stdout="{document}\n", posix_only=True),
+    Case("--no-open without a file shows the usage", None, exit_code=2,
+         args=("--no-open",), stderr=("usage",), posix_only=True),
+    Case("-- ends the options: a file named --help", THREE, "three_pages.htm",
+         place="--help", args=("--", "{name}"), posix_only=True),
+    Case("-- after --no-open: a file named -x", THREE, "three_pages.htm", place="-x",
+         args=("--no-open", "--", "{name}"), opens=False, stdout="{document}\n",
+         posix_only=True),
+    Case("-- alone shows the usage", None, exit_code=2, args=("--",), stderr=("usage",),
+         posix_only=True),
+    Case("options after the file are part of its name", THREE, "three_pages.htm",
+         place="plan.svg --no-open", args=("plan.svg", "--no-open"), posix_only=True),
+    Case("a lone - is a file name", THREE, "three_pages.htm", place="-", posix_only=True),
+
     # --- Windows: the command line as it reaches the program ---------------
     Case("two quoted paths stay one path, which names no file", THREE, None,
          exit_code=1, place="a.svg", source_path='{abs}" "{dir}\\b.svg',
@@ -321,6 +409,8 @@ def expected_stderr_bytes(token: str, outcome: Outcome) -> Optional[bytes]:
     """The bytes a stderr token stands for; None for 'note' (any message)."""
     if token == "usage":
         return USAGE_TEXT.encode("utf-8")
+    if token.startswith("text:"):
+        return token[len("text:"):].encode()
     if token == "note":
         return None
     if token == "{source}":
@@ -437,12 +527,28 @@ def check_files(case: Case, outcome: Outcome) -> list:
     return problems
 
 
+def check_stdout(case: Case, outcome: Outcome) -> list:
+    if outcome.stdout is None:
+        return []
+    if case.stdout == "help":
+        if outcome.stdout.startswith(HELP_FIRST_LINE):
+            return []
+        return ["stdout is not the help: %r" % outcome.stdout[:200]]
+    want = case.stdout.encode().replace(b"{version}", program_version().encode())
+    want = want.replace(b"{document}", outcome.document_path)
+    if outcome.stdout != want:
+        return ["stdout %r, expected %r" % (outcome.stdout, want)]
+    return []
+
+
 def check_launch(case: Case, outcome: Outcome) -> list:
     if expects_launch(case):
+        want = [a.encode().replace(b"{document}", outcome.document_path)
+                for a in case.launched]
         if outcome.launched is None:
             return ["browser was not started with the document"]
-        if outcome.launched != [outcome.document_path]:
-            return ["browser got %r, expected [%r]" % (outcome.launched, outcome.document_path)]
+        if outcome.launched != want:
+            return ["browser got %r, expected %r" % (outcome.launched, want)]
         if case.browser == "slow-recorder" and outcome.elapsed > RECORDER_DELAY / 2:
             return ["riruride took %.1f s: it waited for the browser" % outcome.elapsed]
         return []
@@ -454,7 +560,7 @@ def check_launch(case: Case, outcome: Outcome) -> list:
 def check(case: Case, outcome: Outcome, expected_dir: str) -> list:
     """Everything wrong with one observed run; empty when it is as it should be."""
     problems = check_exit(case, outcome)
-    for part in (check_stderr, check_files, check_launch):
+    for part in (check_stderr, check_stdout, check_files, check_launch):
         problems += part(case, outcome)
     problems += check_document(case, outcome, expected_dir)
     return problems

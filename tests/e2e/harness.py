@@ -101,6 +101,7 @@ class Observed:
     document_path: bytes = b""      # where the document must be, as handed to the browser
     launched: Optional[list] = None   # what the stand-in browser got; None: not started
     problems: list = field(default_factory=list)   # what the platform's own checks found
+    stdout: Optional[bytes] = None  # None: not observable on this platform
 
 
 def launched_arguments(launches: list) -> Optional[list]:
@@ -121,7 +122,8 @@ def write_recorder(path: str, records: str, delay: float = 0) -> str:
     record = os.path.join(records, RECORD_PREFIX)
     with open(path, "w") as f:
         f.write("#!/bin/sh\n"
-                "# Stands in for the web browser: records its arguments.\n")
+                "# Stands in for the web browser: records its arguments.\n"
+                "PATH=/bin:/usr/bin\n")
         if delay:
             f.write("sleep %g\n" % delay)
         f.write("record='%s'$$\n"

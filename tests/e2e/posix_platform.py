@@ -8,6 +8,7 @@ TEMP and TMPDIR in the scratch tree. The browser is a recording shell script
 from __future__ import annotations
 
 import os
+import shlex
 import sys
 
 import cases
@@ -101,16 +102,20 @@ class Posix:
         else:
             wait = NO_LAUNCH_GRACE
         return Observed(code, err, elapsed, os.fsencode(document),
-                        harness.launched_arguments(harness.read_launches(s.rec, wait)))
+                        harness.launched_arguments(harness.read_launches(s.rec, wait)),
+                        stdout=harness.read_file(os.path.join(s.rec, "stdout")))
 
 
 def browser_environment(case: Case, s: Scratch, env: dict) -> None:
+    """Sets BROWSER and PATH for the case. BROWSER's commands are split into
+    words, so the paths put into it are quoted."""
     kind = case.browser
+    recorder = os.path.join(s.rec, "browser")
     if kind in ("recorder", "recorder-blank-folder"):
-        env["BROWSER"] = harness.write_recorder(os.path.join(s.rec, "browser"), s.rec)
+        env["BROWSER"] = shlex.quote(harness.write_recorder(recorder, s.rec))
     elif kind == "slow-recorder":
-        env["BROWSER"] = harness.write_recorder(os.path.join(s.rec, "browser"), s.rec,
-                                                cases.RECORDER_DELAY)
+        env["BROWSER"] = shlex.quote(harness.write_recorder(recorder, s.rec,
+                                                            cases.RECORDER_DELAY))
     elif kind == "recorder-on-path":
         harness.write_recorder(os.path.join(s.rec, PATH_BROWSER_NAME), s.rec)
         env["BROWSER"] = PATH_BROWSER_NAME
@@ -118,7 +123,17 @@ def browser_environment(case: Case, s: Scratch, env: dict) -> None:
     elif kind == "fallback-on-path":
         harness.write_recorder(os.path.join(s.rec, "xdg-open"), s.rec)
         env["PATH"] = s.rec + os.pathsep + env.get("PATH", os.defpath)
+    elif kind in ("list", "list-then-fallback"):
+        env["BROWSER"] = (case.browser_value
+                          .replace("{recorder}", shlex.quote(harness.write_recorder(recorder,
+                                                                                    s.rec)))
+                          .replace("{missing}", shlex.quote(os.path.join(s.root, "no-such"))))
+        # Only the stand-in may open the document, not the system's xdg-open.
+        if kind == "list-then-fallback":
+            harness.write_recorder(os.path.join(s.rec, "xdg-open"), s.rec)
+        env["PATH"] = s.rec
     elif kind == "missing":
         env["BROWSER"] = os.path.join(s.root, "no-such-browser")
+        env["PATH"] = s.rec   # no xdg-open to fall back to
     else:
         raise ValueError("unknown browser kind " + kind)

@@ -149,7 +149,8 @@ def run_case(case: Case, platform, opts) -> list:
 
         doc_file = os.path.join(doc_folder, DOCUMENT_NAME) if doc_folder else None
         outcome = Outcome(
-            exit_code=run.exit_code, stderr=run.stderr, elapsed=run.elapsed,
+            exit_code=run.exit_code, stdout=run.stdout, stderr=run.stderr,
+            elapsed=run.elapsed,
             source_path=platform.encode(s.expand(case.source_path)),
             document_path=run.document_path,
             document=harness.read_file(doc_file) if doc_file else None,

@@ -1,0 +1,55 @@
+#ifndef RIRURIDE_APP_COMMAND_OPTIONS_H_
+#define RIRURIDE_APP_COMMAND_OPTIONS_H_
+
+// The options of riruride on Linux and macOS, which come before the file.
+// Windows takes its command line whole (see command_line.h).
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/run_sequence.h"
+
+namespace command_options {
+
+enum class Option { kHelp, kVersion, kNoOpen, kStandalone, kEndOfOptions };
+
+struct OptionName {
+  std::string_view name;
+  Option option;
+};
+
+// Every option riruride accepts, by name.
+inline constexpr OptionName kOptionNames[] = {
+    {"-h", Option::kHelp},           {"--help", Option::kHelp},
+    {"--version", Option::kVersion}, {"--no-open", Option::kNoOpen},
+    {"--standalone", Option::kStandalone}, {"--", Option::kEndOfOptions},
+};
+
+enum class Action { kRun, kHelp, kVersion, kUnknownOption };
+
+struct Command {
+  Action action = Action::kRun;
+  run_sequence::RunOptions options;
+  std::string command_argument;  // kRun: the arguments after the options
+  std::string unknown_option;    // kUnknownOption: the argument not understood
+};
+
+// Reads the arguments that follow the program's name. Options are taken up
+// to the first argument that does not begin with '-' (or is "-") or up to
+// "--"; the rest, joined with single blanks, is the command argument. -h,
+// --help, --version and an unknown option end the reading at once.
+Command parse(std::span<const char* const> arguments);
+
+// Returns the help text for standard output.
+std::string_view help_text();
+
+// Returns "riruride <version>" and a newline.
+std::string version_text();
+
+// Returns the two lines for standard error about an unknown `option`.
+std::string unknown_option_text(std::string_view option);
+
+}  // namespace command_options
+
+#endif  // RIRURIDE_APP_COMMAND_OPTIONS_H_

@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Installs the build with `cmake --install` into a scratch prefix and checks
+what a user gets there: the program, which runs from its new place on the
+installed example, the manual page, and the README with the examples.
+
+    check_install.py --build BUILD_DIR [--cmake CMAKE]
+"""
+
+from __future__ import annotations
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+INSTALLED_FILES = (
+    "bin/riruride",
+    "share/man/man1/riruride.1",
+    "share/doc/riruride/README.md",
+    "share/doc/riruride/examples/sample.svg",
+    "share/doc/riruride/examples/untitled.svg",
+)
+
+
+def install(cmake: str, build: str, prefix: str) -> list:
+    done = subprocess.run([cmake, "--install", build, "--prefix", prefix],
+                          capture_output=True, text=True)
+    if done.returncode != 0:
+        return ["cmake --install failed: " + done.stdout + done.stderr]
+    return ["missing " + name for name in INSTALLED_FILES
+            if not os.path.isfile(os.path.join(prefix, name))]
+
+
+def check_program_runs(prefix: str, scratch: str) -> list:
+    """The installed program writes the viewer of the installed example."""
+    temp = os.path.join(scratch, "temp")
+    work = os.path.join(scratch, "work")
+    os.mkdir(temp)
+    os.mkdir(work)
+    env = dict(os.environ, TEMP=temp, TMPDIR=temp)
+    env.pop("BROWSER", None)
+    example = os.path.join(prefix, "share/doc/riruride/examples/sample.svg")
+    done = subprocess.run([os.path.join(prefix, "bin/riruride"), "--no-open", example],
+                          cwd=work, env=env, capture_output=True, timeout=20)
+    document = os.path.join(temp, "zuvaduv_multiview.htm")
+    if done.returncode != 0 or done.stdout != os.fsencode(document) + b"\n":
+        return ["installed riruride --no-open ended with %d, stdout %r, stderr %r"
+                % (done.returncode, done.stdout, done.stderr)]
+    with open(document, "rb") as f:
+        if os.fsencode(example) not in f.read():
+            return ["the viewer does not embed " + example]
+    return []
+
+
+def check_manual(prefix: str) -> list:
+    """Every option that --help names is described in the manual page, which
+    groff (when installed) reads without a warning."""
+    page = os.path.join(prefix, "share/man/man1/riruride.1")
+    with open(page, encoding="utf-8") as f:
+        source = f.read()
+    done = subprocess.run([os.path.join(prefix, "bin/riruride"), "--help"],
+                          capture_output=True, text=True, timeout=20)
+    options = set(re.findall(r"(?<![\w-])--?[a-z][a-z-]*", done.stdout))
+    problems = ["the manual page lacks " + option for option in sorted(options)
+                if option.replace("-", r"\-") not in source]
+    if not options:
+        problems.append("--help names no option: %r" % done.stdout)
+    if shutil.which("groff"):
+        lint = subprocess.run(["groff", "-man", "-ww", "-z", page],
+                              capture_output=True, text=True)
+        if lint.returncode != 0 or lint.stderr:
+            problems.append("groff warns about the manual page: " + lint.stderr)
+    return problems
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", required=True, help="the configured and built build folder")
+    parser.add_argument("--cmake", default="cmake", help="the cmake that configured it")
+    opts = parser.parse_args()
+
+    scratch = os.path.realpath(tempfile.mkdtemp(prefix="riruride-install-"))
+    try:
+        prefix = os.path.join(scratch, "prefix with blank")
+        problems = install(opts.cmake, opts.build, prefix)
+        if not problems:
+            problems = check_program_runs(prefix, scratch) + check_manual(prefix)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    for problem in problems:
+        print("FAIL " + problem)
+    if problems:
+        return 1
+    print("PASS cmake --install gives the program, its manual page, README and examples")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
