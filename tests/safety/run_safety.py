@@ -32,6 +32,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TESTS = os.path.dirname(HERE)
+EXPECTED_THREE_PAGES = os.path.join(TESTS, "e2e", "expected", "three_pages.htm")
 sys.path.insert(0, os.path.join(TESTS, "faults"))
 sys.path.insert(0, os.path.join(TESTS, "e2e"))
 
@@ -503,7 +504,10 @@ class PrivateTmp:
         mark = os.environ.get(PRIVATE_MOUNTS, "no: not started")
         if mark != "yes":
             raise Skipped(mark[len("no: "):])
-        program = read(self.binary_source)   # the tmpfs hides where it lies
+        # The tmpfs hides where the binary and the expected document lie,
+        # which may well be below /tmp.
+        program = read(self.binary_source)
+        self.expected_template = read(EXPECTED_THREE_PAGES)
         subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64m,mode=1777",
                         "riruride-safety", "/tmp"], check=True)
         os.makedirs("/tmp/riruride-safety/record")
@@ -546,9 +550,8 @@ class PrivateTmp:
                 for launch in harness.read_launches(self.record, wait)]
 
 
-def expected_three_pages(source: str) -> bytes:
-    template = read(os.path.join(TESTS, "e2e", "expected", "three_pages.htm"))
-    return template.replace(e2e.PLACEHOLDER, os.fsencode(source))
+def expected_three_pages(t: PrivateTmp) -> bytes:
+    return t.expected_template.replace(e2e.PLACEHOLDER, os.fsencode(t.source))
 
 
 def plant_in_tmp(kind: str, t: PrivateTmp) -> None:
@@ -592,7 +595,7 @@ def default_folder_used(kind: str):
                 if stat.S_IMODE(os.stat(document).st_mode) != 0o600:
                     problems.append("document mode %o, expected 600"
                                     % stat.S_IMODE(os.stat(document).st_mode))
-                if read(document) != expected_three_pages(t.source):
+                if read(document) != expected_three_pages(t):
                     problems.append("the document is not the three pages' document")
             started = t.launches(faults.LAUNCH_WAIT)
             if started != [[document]]:
