@@ -30,17 +30,17 @@ void write_entry(text_file::TextWriter& page_list, int number, std::string_view 
 
 void write_frame_entry(text_file::TextWriter& page_list, int number,
                        source_scan::PageSize size) {
-  page_list.write("<NOBR><A name=\"page");
+  page_list.write_bytes("<NOBR><A name=\"page");
   page_list.write_number(number);
-  page_list.write("\"><iframe id=\"svg");
+  page_list.write_bytes("\"><iframe id=\"svg");
   page_list.write_number(number);
-  page_list.write("\" width=\"");
+  page_list.write_bytes("\" width=\"");
   page_list.write_number(size.width);
-  page_list.write("\" height=\"");
+  page_list.write_bytes("\" height=\"");
   page_list.write_number(size.height);
-  page_list.write("\" scrolling=\"no\" style=\"border:0\"></iframe> ");
+  page_list.write_bytes("\" scrolling=\"no\" style=\"border:0\"></iframe> ");
   page_list.write_number(number);
-  page_list.write("</A></NOBR>\n");
+  page_list.write_bytes("</A></NOBR>\r\n");
 }
 
 ScanResult write_fragments(text_file::ByteReader& source, text_file::TextWriter& page_list,
