@@ -41,11 +41,6 @@ class ByteReader {
     if (pos_ == end_ && !refill()) return EOF;
     return static_cast<unsigned char>(buffer_[pos_++]);
   }
-  // Returns the next byte without taking it, or EOF.
-  int peek() {
-    if (pos_ == end_ && !refill()) return EOF;
-    return static_cast<unsigned char>(buffer_[pos_]);
-  }
   // The bytes buffered but not yet taken; take(n) consumes n of them.
   const char* buffered() const { return buffer_ + pos_; }
   std::size_t buffered_size() const { return end_ - pos_; }
