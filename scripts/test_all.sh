@@ -14,8 +14,8 @@
 # Independent legs run side by side. Each leg's whole output goes to
 # build/test-logs/<leg>.log; the terminal gets one line per leg (the whole log
 # when the leg fails), then every skipped leg and case with its reason, then
-# "N passed, M failed, K skipped" over all legs. Exit status 1 when any leg
-# failed.
+# every failed check, then "N passed, M failed, K skipped" over all legs.
+# Exit status 1 when any leg failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -59,7 +59,8 @@ ctest_leg() {
     python3 scripts/test_report.py ctest "$logs/$leg.junit.xml" > "$logs/$leg.result"
   fi
   if [ "$status" -ne 0 ] && ! grep -qx 'failed [1-9][0-9]*' "$logs/$leg.result" 2>/dev/null; then
-    printf 'passed 0\nfailed 1\n' > "$logs/$leg.result"   # CTest itself failed
+    printf 'passed 0\nfailed 1\nfail CTest stopped (exit %s) before its tests ended\n' \
+      "$status" > "$logs/$leg.result"
   fi
   return "$status"
 }
@@ -71,7 +72,7 @@ one_test_leg() {
   if "$@"; then
     printf 'passed 1\nfailed 0\n' > "$logs/$leg.result"
   else
-    printf 'passed 0\nfailed 1\n' > "$logs/$leg.result"
+    printf 'passed 0\nfailed 1\nfail %s\n' "$*" > "$logs/$leg.result"
     return 1
   fi
 }
@@ -193,7 +194,7 @@ if wants native || wants browser || wants bench || wants windows; then
     echo "== the native build failed: $logs/native-build.log"
     cat "$logs/native-build.log"
     for leg in native browser bench windows; do
-      wants "$leg" && printf 'passed 0\nfailed 1\n' > "$logs/$leg.result"
+      wants "$leg" && printf 'passed 0\nfailed 1\nfail the native build failed\n' > "$logs/$leg.result"
     done
   else
     wants native && start native
@@ -219,7 +220,8 @@ for leg in $legs; do
   seconds="?"
   read -r status seconds < "$logs/$leg.status" || status=1
   rm -f "$logs/$leg.status"
-  [ -f "$logs/$leg.result" ] || printf 'passed 0\nfailed 1\n' > "$logs/$leg.result"
+  [ -f "$logs/$leg.result" ] ||
+    printf 'passed 0\nfailed 1\nfail the leg ended before its tests (its build?)\n' > "$logs/$leg.result"
   counts=$(python3 scripts/test_report.py summary "$logs/$leg.result" | tail -n 1)
   if [ "$status" -ne 0 ]; then
     failed_legs="$failed_legs $leg"
