@@ -274,18 +274,41 @@ function checkStructure(testCase, source, seen) {
   }
 }
 
+const COPY_TIME = 20000;
+const pause = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
+
 // Waits until iframe k holds its copy and returns that copy's frame, or null
-// when it does not come within the time.
+// when it does not come within the time. Puppeteer learns of the frame's new
+// address by a message of its own, which may come after the page has seen
+// the copy load: look for the frame until it is known.
 async function copyFrame(page, k) {
+  const deadline = Date.now() + COPY_TIME;
   try {
     await page.waitForFunction(
       (id) => document.getElementById(id)?.getAttribute('data-copy') === 'shown',
-      { timeout: 20000, polling: 50 }, `svg${k}`);
+      { timeout: COPY_TIME, polling: 50 }, `svg${k}`);
   } catch {
     return null;
   }
   const address = await page.$eval(`#svg${k}`, (frame) => frame.src);
-  return page.frames().find((frame) => frame.url() === address) || null;
+  for (;;) {
+    const frame = page.frames().find((candidate) => candidate.url() === address);
+    if (frame || Date.now() > deadline) return frame || null;
+    await pause(50);
+  }
+}
+
+// Returns the colours at `pixels` of the element's screenshot once they are
+// the expected ones, else as the last screenshot has them after a few
+// seconds: a copy that has loaded may not have been painted yet on a busy
+// machine.
+async function paintedColours(element, decoder, pixels, expected) {
+  const deadline = Date.now() + 5000;
+  for (;;) {
+    const colours = await coloursAt(decoder, await element.screenshot(), pixels);
+    if (colours.every((colour, j) => near(colour, expected[j])) || Date.now() > deadline) return colours;
+    await pause(100);
+  }
 }
 
 // Returns, for copy k's document: the computed visibility of each page group
@@ -347,9 +370,8 @@ async function checkCopy(testCase, page, decoder, k, folder, how) {
   }
   const element = await page.$(`#svg${k}`);
   await element.scrollIntoView();
-  const png = await element.screenshot();
-  const colours = await coloursAt(decoder, png, copy.pixels);
   const expected = probes.map((probe) => probe.colour);
+  const colours = await paintedColours(element, decoder, copy.pixels, expected);
   check(colours.every((colour, j) => near(colour, expected[j])),
     `${name}: its screenshot shows page ${k} alone`,
     `colours at ${shown(copy.pixels)}: ${shown(colours)}, expected ${shown(expected)}`);
@@ -366,7 +388,7 @@ async function checkLinks(browser, testCase, documentPath, decoder, folder) {
     await page.evaluate((index) => document.querySelectorAll('a[href^="#page"]')[index].click(), i);
     // Firefox moves to the fragment in a task of its own after the click.
     await page.waitForFunction((name) => document.querySelector(':target')?.getAttribute('name') === name,
-      { timeout: 5000, polling: 50 }, `page${k}`).catch(() => {});
+      { timeout: 10000, polling: 50 }, `page${k}`).catch(() => {});
     const where = await page.evaluate(() => {
       const target = document.querySelector(':target');
       const frame = target ? target.querySelector('iframe') : null;
@@ -387,7 +409,7 @@ async function checkCase(browser, decoder, testCase, written) {
   const { source, document } = written;
   const { page, errors } = await open(browser, document);
   if (testCase.broken) {
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    await pause(500);
     const seen = await readDocument(page);
     check(seen.message !== null && /cannot be shown/.test(seen.message) && seen.viewer === 'failed',
       `${testCase.name}: a visible message says why`, `message ${shown(seen.message)}`);
