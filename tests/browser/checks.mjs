@@ -104,3 +104,18 @@ export async function coloursAt(decoder, png, points) {
 
 // Flat fills come out of the screenshot exactly; a little room for rounding.
 export const near = (a, b) => a.every((value, i) => Math.abs(value - b[i]) <= 4);
+
+export const pause = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
+
+// Returns the colours at `pixels` of the element's screenshot once they are
+// the `expected` ones, else as the last screenshot has them after a few
+// seconds: a copy that has loaded may not have been painted yet on a busy
+// machine, nor the part of a tall one below the view.
+export async function paintedColours(element, decoder, pixels, expected) {
+  const deadline = Date.now() + 5000;
+  for (;;) {
+    const colours = await coloursAt(decoder, await element.screenshot(), pixels);
+    if (colours.every((colour, j) => near(colour, expected[j])) || Date.now() > deadline) return colours;
+    await pause(100);
+  }
+}

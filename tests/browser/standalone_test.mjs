@@ -25,8 +25,9 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  CAPTION, CONTENTS_HEADING, HERE, NOTICE, REPOSITORY, TOC_HEADING, WHITE, check, coloursAt,
-  findExecutable, finish, markerProbes, near, runRiruride, same, shown, skip,
+  CAPTION, CONTENTS_HEADING, HERE, NOTICE, REPOSITORY, TOC_HEADING, WHITE, check,
+  findExecutable, finish, markerProbes, near, paintedColours, pause, runRiruride, same, shown,
+  skip,
 } from './checks.mjs';
 
 // The folder the sources are copied into: riruride must write its name into
@@ -275,7 +276,6 @@ function checkStructure(testCase, source, seen) {
 }
 
 const COPY_TIME = 20000;
-const pause = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
 
 // Waits until iframe k holds its copy and returns that copy's frame, or null
 // when it does not come within the time. Puppeteer learns of the frame's new
@@ -295,19 +295,6 @@ async function copyFrame(page, k) {
     const frame = page.frames().find((candidate) => candidate.url() === address);
     if (frame || Date.now() > deadline) return frame || null;
     await pause(50);
-  }
-}
-
-// Returns the colours at `pixels` of the element's screenshot once they are
-// the expected ones, else as the last screenshot has them after a few
-// seconds: a copy that has loaded may not have been painted yet on a busy
-// machine.
-async function paintedColours(element, decoder, pixels, expected) {
-  const deadline = Date.now() + 5000;
-  for (;;) {
-    const colours = await coloursAt(decoder, await element.screenshot(), pixels);
-    if (colours.every((colour, j) => near(colour, expected[j])) || Date.now() > deadline) return colours;
-    await pause(100);
   }
 }
 

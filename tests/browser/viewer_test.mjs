@@ -22,8 +22,8 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  CAPTION, CONTENTS_HEADING, HERE, NOTICE, REPOSITORY, TOC_HEADING, check, coloursAt,
-  findExecutable, finish, markerProbes, near, runRiruride, same, shown, skip,
+  CAPTION, CONTENTS_HEADING, HERE, NOTICE, REPOSITORY, TOC_HEADING, check,
+  findExecutable, finish, markerProbes, near, paintedColours, runRiruride, same, shown, skip,
 } from './checks.mjs';
 
 // A fresh profile is given to every launch. --disable-dev-shm-usage keeps
@@ -319,9 +319,8 @@ async function checkEachCopy(testCase, page, errors, decoder) {
       `${name}: copy ${k} shows page ${k} and hides the others in its SVG document`,
       `visibility of page1..page${count}: ${shown(copy && copy.visibility)}`);
     if (copy === null || !embeds[k - 1]) continue;
-    const png = await embeds[k - 1].screenshot();
-    const colours = await coloursAt(decoder, png, copy.pixels);
     const expected = testCase.probes[k - 1].map((probe) => probe.colour);
+    const colours = await paintedColours(embeds[k - 1], decoder, copy.pixels, expected);
     check(colours.every((colour, j) => near(colour, expected[j])),
       `${name}: the screenshot of copy ${k} shows page ${k} alone`,
       `colours at ${shown(copy.pixels)}: ${shown(colours)}, expected ${shown(expected)}`);
