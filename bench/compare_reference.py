@@ -31,8 +31,12 @@ import tempfile
 from pathlib import Path
 
 REPO_DIR = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(REPO_DIR / "tests" / "e2e"))
+
+import harness  # noqa: E402
+from harness import DOCUMENT_NAME  # noqa: E402
+
 READ_BUFFER = 128 * 1024
-DOCUMENT_NAME = "zuvaduv_multiview.htm"
 PAGE_MARKER = b'<g id="page'
 ENTRY_MARKER = b"<page num="
 END_MARKER = b"</page>"
@@ -225,8 +229,8 @@ def run(binary, source, scratch):
     if scratch.exists():
         shutil.rmtree(scratch)
     scratch.mkdir()
-    env = dict(os.environ, TEMP=str(scratch), TMPDIR=str(scratch), BROWSER="true",
-               LC_ALL="C")
+    env = harness.clean_environment(TEMP=str(scratch), TMPDIR=str(scratch), BROWSER="true",
+                                    LC_ALL="C")
     process = subprocess.run([str(binary), str(source)], cwd=scratch, env=env,
                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     document = scratch / DOCUMENT_NAME

@@ -42,6 +42,8 @@ REPO_DIR = BENCH_DIR.parent
 sys.path.insert(0, str(REPO_DIR / "tests" / "e2e"))
 
 import harness  # noqa: E402
+from harness import DOCUMENT_NAME  # noqa: E402
+from make_source import SHAPES  # noqa: E402
 
 FLOOR_TARGET = 2.0    # riruride's time / the floor's, at most, on every shape
 GREP_TARGET = 1.0     # riruride's time / grep -c's, at most, on the typical drawing
@@ -49,8 +51,6 @@ MEMORY_TARGET = 0.10  # growth of the peak memory from the small to the large dr
 PEAK_TARGET_KIB = 4096
 PAGE_MARKER = '<g id="page'
 GNU_TIME = "/usr/bin/time"
-DOCUMENT_NAME = "zuvaduv_multiview.htm"
-SHAPES = ["typical", "utf16le", "pages", "one-line", "cr-only", "long-lines"]
 # Shapes on which grep -c counts exactly the page groups riruride counts.
 GREP_COUNTS_PAGES = {"typical", "pages", "long-lines"}
 # The document's pieces around the two fragments it copies in.
@@ -138,8 +138,8 @@ class Riruride:
         self.scratch = scratch
         scratch.mkdir(parents=True, exist_ok=True)
         # The stand-in browser by its full path: no search of PATH.
-        self.env = dict(os.environ, TEMP=str(scratch), TMPDIR=str(scratch),
-                        BROWSER=shutil.which("true") or "true", LC_ALL="C")
+        self.env = harness.clean_environment(TEMP=str(scratch), TMPDIR=str(scratch),
+                                             BROWSER=shutil.which("true") or "true", LC_ALL="C")
 
     def command(self, source):
         return [self.binary, str(source)]

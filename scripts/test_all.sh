@@ -20,15 +20,18 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 all_legs="native asan fuzz windows browser bench packages"
+usage() {
+  echo "usage: $0 [--leg ${all_legs// /|}]..." >&2
+  exit 2
+}
 legs=""
 while [ $# -gt 0 ]; do
   case $1 in
     --leg)
-      [ $# -ge 2 ] && [[ " $all_legs " == *" $2 "* ]] ||
-        { echo "usage: $0 [--leg native|asan|fuzz|windows|browser|bench|packages]..." >&2; exit 2; }
+      [ $# -ge 2 ] && [[ " $all_legs " == *" $2 "* ]] || usage
       legs="$legs $2"
       shift 2 ;;
-    *) echo "usage: $0 [--leg native|asan|fuzz|windows|browser|bench|packages]..." >&2; exit 2 ;;
+    *) usage ;;
   esac
 done
 legs=${legs:-$all_legs}

@@ -43,7 +43,8 @@ import urllib.parse
 from dataclasses import dataclass, field
 from typing import Optional
 
-from harness import DOCUMENT_NAME, VIEWER_VARIABLE  # noqa: F401 (part of this module's names)
+import harness
+from harness import DOCUMENT_NAME
 
 USAGE_TEXT = ("ZUV Aduv で作成した .svg ファイルを、riruride.exe に"
               "ドラッグ＆ドロップしてください。")
@@ -129,7 +130,6 @@ class Outcome:
     removed: set = field(default_factory=set)   # paths that vanished from it
     changed: set = field(default_factory=set)   # paths whose kind or bytes changed
     document_key: Optional[str] = None          # the document's entry in created
-    fragment_keys: set = field(default_factory=set)
     stdout: Optional[bytes] = None              # None: not observable on this platform
     path_encoding: str = "utf-8"     # the system's encoding of source_path
 
@@ -417,19 +417,9 @@ def expected_stderr_bytes(token: str, outcome: Outcome) -> Optional[bytes]:
         return outcome.source_path
     if token == "{document}":
         return outcome.document_path
-    if token.startswith("text:"):
-        return token[len("text:"):].encode()
     if token.startswith("errno:"):
         return os.strerror(getattr(errno, token[len("errno:"):])).encode()
     raise ValueError("unknown stderr token " + token)
-
-
-def check_exit(case: Case, outcome: Outcome) -> list:
-    if outcome.exit_code is None:
-        return ["did not end in time"]
-    if outcome.exit_code != case.exit_code:
-        return ["exit code %d, expected %d" % (outcome.exit_code, case.exit_code)]
-    return []
 
 
 def check_stderr(case: Case, outcome: Outcome) -> list:
@@ -559,7 +549,7 @@ def check_launch(case: Case, outcome: Outcome) -> list:
 
 def check(case: Case, outcome: Outcome, expected_dir: str) -> list:
     """Everything wrong with one observed run; empty when it is as it should be."""
-    problems = check_exit(case, outcome)
+    problems = harness.exit_problems(outcome, case.exit_code)
     for part in (check_stderr, check_stdout, check_files, check_launch):
         problems += part(case, outcome)
     problems += check_document(case, outcome, expected_dir)

@@ -104,6 +104,17 @@ class Observed:
     stdout: Optional[bytes] = None  # None: not observable on this platform
 
 
+def exit_problems(outcome, wanted: int) -> list:
+    """What is wrong with how the run of `outcome` (an Observed, or anything
+    with its exit_code and stderr) ended, when it should have ended with
+    `wanted`."""
+    if outcome.exit_code is None:
+        return ["did not end in time"]
+    if outcome.exit_code != wanted:
+        return ["exit code %d, expected %d (%r)" % (outcome.exit_code, wanted, outcome.stderr)]
+    return []
+
+
 def launched_arguments(launches: list) -> Optional[list]:
     """The arguments of every start in order; None when there was none."""
     return [arg for launch in launches for arg in launch] if launches else None
@@ -152,11 +163,17 @@ def read_launches(records: str, wait: float) -> list:
 
 # --- one run of the POSIX binary ------------------------------------------------------
 
-def clean_environment() -> dict:
-    """This process's environment without the variables riruride reads."""
+def clean_environment(**values) -> dict:
+    """This process's environment without the variables riruride reads, then
+    with `values` (a value None leaves its variable unset)."""
     env = dict(os.environ)
     for name in ("TEMP", "TMPDIR", "TMP", "BROWSER", VIEWER_VARIABLE):
         env.pop(name, None)
+    for name, value in values.items():
+        if value is None:
+            env.pop(name, None)
+        else:
+            env[name] = value
     return env
 
 

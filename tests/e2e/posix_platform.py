@@ -74,15 +74,8 @@ class Posix:
     # --- one run ---
 
     def run(self, case: Case, s: Scratch, variables: dict) -> Observed:
-        env = harness.clean_environment()
-        env["TMPDIR"] = s.tmpdir
-        if case.viewer is not None:
-            env[harness.VIEWER_VARIABLE] = case.viewer
-        for name, value in variables.items():
-            if value is None:
-                env.pop(name, None)
-            else:
-                env[name] = value
+        env = harness.clean_environment(**{"TMPDIR": s.tmpdir,
+                                           harness.VIEWER_VARIABLE: case.viewer, **variables})
         browser_environment(case, s, env)
         folder = env.get("TEMP") or env.get("TMPDIR")
         document = folder + "/" + DOCUMENT_NAME

@@ -36,7 +36,7 @@ EXPECTED = os.path.join(HERE, "expected")
 
 # --- setting up one case ----------------------------------------------------------
 
-def place_source(case: Case, s: Scratch, source: str) -> None:
+def place_source(case: Case, source: str) -> None:
     """Puts the case's source (or what stands in for it) at `source`."""
     os.makedirs(os.path.dirname(source), exist_ok=True)
     if case.setup == "source-dir":
@@ -135,7 +135,7 @@ def run_case(case: Case, platform, opts) -> list:
     try:
         source = os.path.normpath(os.path.join(s.work, case.place))
         s.fields = platform.fields(case, s)
-        place_source(case, s, source)
+        place_source(case, source)
         variables, doc_folder = temp_setting(case, s, platform)
         if doc_folder:
             os.makedirs(doc_folder, exist_ok=True)
@@ -158,7 +158,6 @@ def run_case(case: Case, platform, opts) -> list:
             fragments_left=harness.fragments_left(s.work, cases.fragments_made(case)),
             document_key=os.path.relpath(doc_file, s.root) if doc_file else None,
             **cases.differences(before, after),
-            fragment_keys={os.path.join("work", n) for n in cases.FRAGMENT_NAMES},
             path_encoding=platform.PATH_ENCODING)
         problems = cases.check(case, outcome, EXPECTED) + run.problems
         # The rules are those of the default viewer document.

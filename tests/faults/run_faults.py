@@ -84,18 +84,12 @@ class Tree(Scratch):
         os.chmod(self.source, 0o644)
 
 
-def running_as_root() -> bool:
-    return harness.running_as_root()
-
-
 def run_riruride(binary: str, tree: Tree, unprivileged: bool = False,
                  file_limit: Optional[int] = None, viewer: Optional[str] = None) -> Observed:
     """Runs riruride on the tree's source from its working folder, with
     RIRURIDE_VIEWER set to `viewer` (removed when None)."""
-    env = dict(harness.clean_environment(), TEMP=tree.temp, TMPDIR=tree.tmpdir,
-               BROWSER=tree.recorder)
-    if viewer is not None:
-        env[harness.VIEWER_VARIABLE] = viewer
+    env = harness.clean_environment(**{"TEMP": tree.temp, "TMPDIR": tree.tmpdir,
+                                       "BROWSER": tree.recorder, harness.VIEWER_VARIABLE: viewer})
 
     def in_child():
         if file_limit is not None:
@@ -105,7 +99,7 @@ def run_riruride(binary: str, tree: Tree, unprivileged: bool = False,
             signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
             resource.setrlimit(resource.RLIMIT_FSIZE, (file_limit, file_limit))
 
-    user = NOBODY if unprivileged and running_as_root() else None
+    user = NOBODY if unprivileged and harness.running_as_root() else None
     code, err, elapsed = harness.run_program([binary, tree.source], tree.work, env, tree.rec,
                                              RUN_TIMEOUT, in_child, user)
     return Observed(code, err, elapsed, os.fsencode(tree.document), None)
@@ -113,9 +107,9 @@ def run_riruride(binary: str, tree: Tree, unprivileged: bool = False,
 
 # --- checks ---------------------------------------------------------------------
 
-def launches(tree: Tree, wait: float) -> list:
+def launches(records: str, wait: float) -> list:
     """What each start of the browser was given, as text."""
-    return [[os.fsdecode(a) for a in launch] for launch in harness.read_launches(tree.rec, wait)]
+    return [[os.fsdecode(a) for a in launch] for launch in harness.read_launches(records, wait)]
 
 
 def forget_launches(tree: Tree) -> None:
@@ -130,9 +124,7 @@ def check_failed(tree: Tree, outcome: Observed, message: str,
     stands for the suffix of the new document's name), no browser, no
     fragment, no new document, and the document as it was before the run
     (absent when None)."""
-    problems = []
-    if outcome.exit_code != 1:
-        problems.append("exit code %d, expected 1" % outcome.exit_code)
+    problems = harness.exit_problems(outcome, 1)
     expected = "riruride: " + message + "\n"
     pattern = re.escape(expected).replace(re.escape("{new}"), r"\.[0-9a-f]{8}")
     if not re.fullmatch(pattern.encode(), outcome.stderr):
@@ -150,7 +142,7 @@ def check_failed(tree: Tree, outcome: Observed, message: str,
         with open(tree.document, "rb") as f:
             if f.read() != document_before:
                 problems.append("the earlier document was changed")
-    started = launches(tree, NO_LAUNCH_GRACE)
+    started = launches(tree.rec, NO_LAUNCH_GRACE)
     if started:
         problems.append("a browser was started: %r" % started)
     return problems
@@ -160,9 +152,7 @@ def check_whole_document(tree: Tree, outcome: Observed, pages: int) -> list:
     """The run succeeded: exit 0, silent, one browser on the document, which
     is whole: it keeps every rule of riruride_check_document and counts
     `pages`."""
-    problems = []
-    if outcome.exit_code != 0:
-        problems.append("exit code %d, expected 0 (%r)" % (outcome.exit_code, outcome.stderr))
+    problems = harness.exit_problems(outcome, 0)
     if outcome.stderr:
         problems.append("unexpected message %r" % outcome.stderr)
     left = sorted(os.listdir(tree.work))
@@ -173,7 +163,7 @@ def check_whole_document(tree: Tree, outcome: Observed, pages: int) -> list:
         problems.append("the document is not whole: " + broken)
     elif counted != pages:
         problems.append("the document counts %d pages, expected %d" % (counted, pages))
-    started = launches(tree, LAUNCH_WAIT)
+    started = launches(tree.rec, LAUNCH_WAIT)
     if started != [[tree.document]]:
         problems.append("browser started with %r, expected once with the document" % started)
     return problems
@@ -189,7 +179,7 @@ class Tmpfs:
         self.size = size
 
     def __enter__(self):
-        if not running_as_root() or not shutil.which("mount"):
+        if not harness.running_as_root() or not shutil.which("mount"):
             raise Skipped("mounting a tmpfs needs root")
         done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%s,mode=0777" % self.size,
                                "riruride-faults", self.folder],
@@ -257,7 +247,7 @@ def case_earlier_document_of_another_user(binary, tree):
     # A shared TEMP such as /tmp: sticky, and the earlier document belongs to
     # someone else, so it may be neither replaced nor removed. The new
     # document is written, cannot take the earlier one's place, and goes.
-    if not running_as_root():
+    if not harness.running_as_root():
         raise Skipped("needs root to make a document of another user")
     os.chmod(tree.temp, 0o1777)
     earlier = b"<html>document of an earlier run by another user</html>\r\n"

@@ -16,6 +16,10 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "e2e"))
+
+import harness  # noqa: E402
+
 INSTALLED_FILES = (
     "bin/riruride",
     "share/man/man1/riruride.1",
@@ -40,12 +44,11 @@ def check_program_runs(prefix: str, scratch: str) -> list:
     work = os.path.join(scratch, "work")
     os.mkdir(temp)
     os.mkdir(work)
-    env = dict(os.environ, TEMP=temp, TMPDIR=temp)
-    env.pop("BROWSER", None)
+    env = harness.clean_environment(TEMP=temp, TMPDIR=temp)
     example = os.path.join(prefix, "share/doc/riruride/examples/sample.svg")
     done = subprocess.run([os.path.join(prefix, "bin/riruride"), "--no-open", example],
                           cwd=work, env=env, capture_output=True, timeout=20)
-    document = os.path.join(temp, "zuvaduv_multiview.htm")
+    document = os.path.join(temp, harness.DOCUMENT_NAME)
     if done.returncode != 0 or done.stdout != os.fsencode(document) + b"\n":
         return ["installed riruride --no-open ended with %d, stdout %r, stderr %r"
                 % (done.returncode, done.stdout, done.stderr)]

@@ -39,10 +39,9 @@ sys.path.insert(0, os.path.join(TESTS, "e2e"))
 import cases as e2e  # noqa: E402
 import harness  # noqa: E402
 import run_faults as faults  # noqa: E402
-from harness import Observed  # noqa: E402
-from run_faults import NOBODY, Skipped, Tree, page_group_lines, running_as_root  # noqa: E402
+from harness import DOCUMENT_NAME, Observed  # noqa: E402
+from run_faults import NOBODY, Skipped, Tree, page_group_lines  # noqa: E402
 
-DOCUMENT_NAME = e2e.DOCUMENT_NAME
 FRAGMENTS = e2e.FRAGMENT_NAMES
 ATTACKER = 65533            # another local user, without a name
 RUN_TIMEOUT = 10.0
@@ -64,14 +63,8 @@ LARGE = b"<svg>\n" + page_group_lines(150000) + b"</svg>\n"
 def environment(tree: Tree, **values) -> dict:
     """riruride's environment: the tree's TEMP, TMPDIR and recorder, then
     `values` (None unsets a variable)."""
-    env = dict(harness.clean_environment(), TEMP=tree.temp, TMPDIR=tree.tmpdir,
-               BROWSER=tree.recorder)
-    for name, value in values.items():
-        if value is None:
-            env.pop(name, None)
-        else:
-            env[name] = value
-    return env
+    return harness.clean_environment(**{"TEMP": tree.temp, "TMPDIR": tree.tmpdir,
+                                        "BROWSER": tree.recorder, **values})
 
 
 def default_signals() -> None:
@@ -86,7 +79,7 @@ def start(binary: str, argv: list, cwd: str, env: dict, user=None,
     """Starts a run. Given `gate`, the read end of a pipe, the run begins
     only once a line is written to it, so that several begin together."""
     extra = {}
-    if user is not None and running_as_root():
+    if user is not None and harness.running_as_root():
         extra = dict(user=user, group=user, extra_groups=[])
     command = [binary] + argv
     if gate is not None:
@@ -125,14 +118,6 @@ def write(path: str, data: bytes, mode: int = 0o644) -> None:
 
 # --- checks ---------------------------------------------------------------------
 
-def exit_problems(outcome: Observed, wanted: int) -> list:
-    if outcome.exit_code is None:
-        return ["did not end within %g s" % RUN_TIMEOUT]
-    if outcome.exit_code != wanted:
-        return ["exit code %d, expected %d (%r)" % (outcome.exit_code, wanted, outcome.stderr)]
-    return []
-
-
 def one_line_problems(outcome: Observed, *parts: bytes) -> list:
     """The message is one line, without other control characters, holding
     each of `parts`."""
@@ -166,7 +151,7 @@ def tree_changes(before: dict, after: dict, allowed=()) -> list:
 
 
 def no_launch_problems(tree: Tree) -> list:
-    started = faults.launches(tree, faults.NO_LAUNCH_GRACE)
+    started = faults.launches(tree.rec, faults.NO_LAUNCH_GRACE)
     return ["a browser was started: %r" % started] if started else []
 
 
@@ -177,7 +162,7 @@ def lone_document(binary: str, root: str, source: str) -> bytes:
     for folder in (work, temp):
         shutil.rmtree(folder, ignore_errors=True)
         os.mkdir(folder)
-    env = dict(os.environ, TEMP=temp, BROWSER="true")
+    env = harness.clean_environment(TEMP=temp, BROWSER="true")
     outcome = run(binary, [source], work, env)
     if outcome.exit_code != 0:
         raise RuntimeError("a lone run failed: %r" % outcome.stderr)
@@ -210,9 +195,9 @@ def fragment_taken(name: str, kind: str):
         # Only the standalone viewer makes the third fragment.
         viewer = "standalone" if name not in e2e.DEFAULT_FRAGMENT_NAMES else None
         outcome = run(binary, [tree.source], tree.work,
-                      environment(tree, **{e2e.VIEWER_VARIABLE: viewer}))
+                      environment(tree, **{harness.VIEWER_VARIABLE: viewer}))
         after = e2e.snapshot(tree.root, tree.rec)
-        return (exit_problems(outcome, 1) + busy_message_problems(outcome, tree.work)
+        return (harness.exit_problems(outcome, 1) + busy_message_problems(outcome, tree.work)
                 + tree_changes(before, after) + no_launch_problems(tree))
     return case
 
@@ -234,7 +219,7 @@ def source_is_document(how: str):
         before = e2e.snapshot(tree.root, tree.rec)
         outcome = run(binary, [source], tree.work, env)
         after = e2e.snapshot(tree.root, tree.rec)
-        return (exit_problems(outcome, 1) + one_line_problems(outcome, os.fsencode(source))
+        return (harness.exit_problems(outcome, 1) + one_line_problems(outcome, os.fsencode(source))
                 + tree_changes(before, after) + no_launch_problems(tree))
     return case
 
@@ -467,7 +452,7 @@ def case_killed_then_run_again(binary, tree):
     before = e2e.snapshot(tree.root, tree.rec)
     outcome = run(binary, [tree.source], tree.work, environment(tree))
     after = e2e.snapshot(tree.root, tree.rec)
-    return (exit_problems(outcome, 1) + busy_message_problems(outcome, tree.work)
+    return (harness.exit_problems(outcome, 1) + busy_message_problems(outcome, tree.work)
             + tree_changes(before, after) + no_launch_problems(tree))
 
 
@@ -486,7 +471,7 @@ def control_characters(where: str):
             source = tree.work + "/a\x1b[2J\r\x7f\tb.svg"
             shown = [b"a\\x1b[2J\\r\\x7f\\tb.svg"]
         outcome = run(binary, [source], tree.work, env)
-        return exit_problems(outcome, 1) + one_line_problems(outcome, *shown)
+        return harness.exit_problems(outcome, 1) + one_line_problems(outcome, *shown)
     return case
 
 
@@ -537,17 +522,11 @@ class PrivateTmp:
             subprocess.run(["umount", "-l", "/tmp"], check=True)
 
     def run(self) -> Observed:
-        env = dict(os.environ, BROWSER=self.recorder)
-        for name in ("TEMP", "TMPDIR", "TMP"):
-            env.pop(name, None)
+        env = harness.clean_environment(BROWSER=self.recorder)
         return run(self.binary, [self.source], self.work, env, NOBODY)
 
     def snapshot(self) -> dict:
         return e2e.snapshot("/tmp", "/tmp/riruride-safety")
-
-    def launches(self, wait: float) -> list:
-        return [[os.fsdecode(a) for a in launch]
-                for launch in harness.read_launches(self.record, wait)]
 
 
 def expected_three_pages(t: PrivateTmp) -> bytes:
@@ -579,7 +558,7 @@ def default_folder_used(kind: str):
             outcome = t.run()
             after = t.snapshot()
             document = os.path.join(t.folder, DOCUMENT_NAME)
-            problems = exit_problems(outcome, 0)
+            problems = harness.exit_problems(outcome, 0)
             if outcome.stderr:
                 problems.append("unexpected message %r" % outcome.stderr)
             problems += tree_changes(before, after,
@@ -597,7 +576,7 @@ def default_folder_used(kind: str):
                                     % stat.S_IMODE(os.stat(document).st_mode))
                 if read(document) != expected_three_pages(t):
                     problems.append("the document is not the three pages' document")
-            started = t.launches(faults.LAUNCH_WAIT)
+            started = faults.launches(t.record, faults.LAUNCH_WAIT)
             if started != [[document]]:
                 problems.append("browser started with %r, expected once with %r"
                                 % (started, document))
@@ -631,10 +610,10 @@ def default_folder_refused(kind: str):
             before = t.snapshot()
             outcome = t.run()
             after = t.snapshot()
-            problems = (exit_problems(outcome, 1)
+            problems = (harness.exit_problems(outcome, 1)
                         + one_line_problems(outcome, os.fsencode(t.folder))
                         + tree_changes(before, after))
-            started = t.launches(faults.NO_LAUNCH_GRACE)
+            started = faults.launches(t.record, faults.NO_LAUNCH_GRACE)
             if started:
                 problems.append("a browser was started: %r" % started)
             return problems
@@ -675,7 +654,7 @@ def enter_private_mounts() -> None:
     made; otherwise notes why not for the cases that need it."""
     if PRIVATE_MOUNTS in os.environ:
         return
-    if not running_as_root():
+    if not harness.running_as_root():
         os.environ[PRIVATE_MOUNTS] = "no: a private mount namespace needs root"
         return
     if shutil.which("unshare") is None:

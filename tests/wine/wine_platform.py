@@ -23,7 +23,6 @@ import re
 import shutil
 import subprocess
 import tempfile
-import time
 
 import cases
 import harness
@@ -103,14 +102,12 @@ class Wine:
             shutil.copyfile(exe, copy)
             self.programs[folder] = windows_path(copy)
 
-    def wine(self, argv: list, cwd=None, stdout=subprocess.PIPE, stderr=None, trace=False):
-        env = dict(self.env, RIRURIDE_WINEDEBUG="-all,+relay") if trace else self.env
-        proc = subprocess.run([RUN_IN_WINE, self.prefix] + argv, cwd=cwd, env=env,
-                              stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr,
+    def wine(self, argv: list) -> str:
+        """Runs a program of the prefix; returns what it printed."""
+        proc = subprocess.run([RUN_IN_WINE, self.prefix] + argv, env=self.env,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               timeout=RUN_TIMEOUT)
-        if stdout == subprocess.PIPE:
-            return proc.stdout.decode("ascii")
-        return proc.returncode
+        return proc.stdout.decode("ascii")
 
     def close(self) -> None:
         subprocess.run(["wineserver", "--kill"], env=self.env)
@@ -204,17 +201,9 @@ class Wine:
         job = os.path.join(s.rec, "job")
         env = dict(env, RIRURIDE_RECORDER_DIR=self.ansi(windows_path(s.rec)))
         write_job(job, program, env, command_line)
-        err_path = os.path.join(s.rec, "stderr")
-        with open(os.path.join(s.rec, "stdout"), "wb") as out, open(err_path, "wb") as err:
-            start = time.monotonic()
-            try:
-                code = self.wine([self.launcher, windows_path(job)], cwd=s.work,
-                                 stdout=out, stderr=err, trace=True)
-            except subprocess.TimeoutExpired:
-                code = None
-            elapsed = time.monotonic() - start
-        with open(err_path, "rb") as f:
-            err_bytes = f.read()
+        code, err_bytes, elapsed = harness.run_program(
+            [RUN_IN_WINE, self.prefix, self.launcher, windows_path(job)], s.work,
+            dict(self.env, RIRURIDE_WINEDEBUG="-all,+relay"), s.rec, RUN_TIMEOUT)
         if code is not None and code >= LAUNCHER_FAILED:
             raise RuntimeError("launcher failed: " + err_bytes.decode("latin-1"))
         return code, err_bytes, elapsed
@@ -244,8 +233,8 @@ class Wine:
             linux_temp, windows_temp = os.path.join(s.root, "lt"), os.path.join(s.root, "wt")
             os.mkdir(linux_temp)
             os.mkdir(windows_temp)
-            env = dict(harness.clean_environment(), TEMP=linux_temp, TMPDIR=s.tmpdir,
-                       BROWSER="true", **{harness.VIEWER_VARIABLE: viewer})
+            env = harness.clean_environment(TEMP=linux_temp, TMPDIR=s.tmpdir, BROWSER="true",
+                                            **{harness.VIEWER_VARIABLE: viewer})
             code, err, _ = harness.run_program([self.linux_exe, source], s.work, env, s.rec,
                                                RUN_TIMEOUT)
             if code != 0:
