@@ -4,6 +4,7 @@
 
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -57,6 +58,48 @@ export function skip(reason) {
   console.log(`SKIP ${path.basename(process.argv[1])}: ${reason}`);
   summary(1);
   process.exit(0);
+}
+
+// Returns {exe, screenshots} and the options named in `more`, from
+// "--exe PATH [--screenshots DIR]" and "--<name> VALUE" for each of `more`
+// (null when not given); exits 2 with `usage` on a malformed command line
+// or without --exe.
+export function parseArgs(argv, usage, more = []) {
+  const args = { exe: null, screenshots: null };
+  for (const name of more) args[name] = null;
+  for (let i = 0; i < argv.length; i += 1) {
+    const name = argv[i].startsWith('--') ? argv[i].slice(2) : '';
+    if (!Object.hasOwn(args, name) || i + 1 >= argv.length) {
+      console.error(`${usage} (unexpected "${argv[i]}")`);
+      process.exit(2);
+    }
+    args[name] = argv[++i];
+  }
+  if (!args.exe) {
+    console.error(usage);
+    process.exit(2);
+  }
+  args.exe = path.resolve(args.exe);
+  if (args.screenshots) args.screenshots = path.resolve(args.screenshots);
+  return args;
+}
+
+// Ends the run with exit status 1 unless riruride is at `exe`.
+export function requireRiruride(exe) {
+  if (!fs.existsSync(exe)) {
+    console.error(`riruride not found at ${exe}`);
+    process.exit(1);
+  }
+}
+
+// Returns the folder for the documents: for screenshots a fixed one, emptied,
+// so that the path they show stays the same from one run to the next; else a
+// fresh one whose name starts with `prefix`.
+export function workFolder(screenshots, prefix) {
+  if (!screenshots) return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  const work = path.join(os.tmpdir(), 'riruride-example');
+  fs.rmSync(work, { recursive: true, force: true });
+  return work;
 }
 
 // Returns the executable named by $`variable`, else `fallback`; skips the

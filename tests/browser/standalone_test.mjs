@@ -20,14 +20,13 @@
 // missing; exits 1 when a check fails.
 
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
   CAPTION, CONTENTS_HEADING, HERE, NOTICE, REPOSITORY, TOC_HEADING, WHITE, check,
-  findExecutable, finish, markerProbes, near, paintedColours, pause, runRiruride, same, shown,
-  skip,
+  findExecutable, finish, markerProbes, near, paintedColours, parseArgs, pause, requireRiruride,
+  runRiruride, same, shown, skip, workFolder,
 } from './checks.mjs';
 
 // The folder the sources are copied into: riruride must write its name into
@@ -153,26 +152,7 @@ const CASES = [
 // contents are before the script replaces them; no script stops for it.
 const DECODER_WARNING = /byte stream was erroneous according to the character encoding/;
 
-// Returns {exe, browser, screenshots}; exits 2 on a malformed command line.
-function parseArgs(argv) {
-  const usage = 'usage: node standalone_test.mjs --exe PATH --browser chromium|firefox [--screenshots DIR]';
-  const args = { exe: null, browser: null, screenshots: null };
-  for (let i = 0; i < argv.length; i += 1) {
-    if (argv[i] === '--exe' && i + 1 < argv.length) args.exe = path.resolve(argv[++i]);
-    else if (argv[i] === '--browser' && i + 1 < argv.length) args.browser = argv[++i];
-    else if (argv[i] === '--screenshots' && i + 1 < argv.length) args.screenshots = path.resolve(argv[++i]);
-    else {
-      console.error(`${usage} (unexpected "${argv[i]}")`);
-      process.exit(2);
-    }
-  }
-  if (!args.exe || !(args.browser in BROWSERS)) {
-    console.error(usage);
-    process.exit(2);
-  }
-  return args;
-}
-
+const USAGE = 'usage: node standalone_test.mjs --exe PATH --browser chromium|firefox [--screenshots DIR]';
 
 // Returns puppeteer-core; skips when it is not installed.
 async function loadPuppeteer() {
@@ -425,20 +405,16 @@ async function checkCase(browser, decoder, testCase, written) {
 }
 
 async function main() {
-  const args = parseArgs(process.argv.slice(2));
+  const args = parseArgs(process.argv.slice(2), USAGE, ['browser']);
+  if (!Object.hasOwn(BROWSERS, args.browser)) {
+    console.error(USAGE);
+    process.exit(2);
+  }
   const kind = BROWSERS[args.browser];
   const executablePath = findExecutable(kind.variable, kind.executable, kind.package);
   const puppeteer = await loadPuppeteer();
-  if (!fs.existsSync(args.exe)) {
-    console.error(`riruride not found at ${args.exe}`);
-    process.exit(1);
-  }
-
-  // A fixed folder for the screenshots, so that the path they show does not
-  // change from one run to the next; a fresh one for test runs.
-  let work = path.join(os.tmpdir(), 'riruride-example');
-  if (args.screenshots) fs.rmSync(work, { recursive: true, force: true });
-  else work = fs.mkdtempSync(path.join(os.tmpdir(), 'riruride-standalone-'));
+  requireRiruride(args.exe);
+  const work = workFolder(args.screenshots, 'riruride-standalone-');
 
   const browser = await puppeteer.launch({
     browser: kind.puppeteerName,

@@ -23,7 +23,8 @@ import { pathToFileURL } from 'node:url';
 
 import {
   CAPTION, CONTENTS_HEADING, HERE, NOTICE, REPOSITORY, TOC_HEADING, check,
-  findExecutable, finish, markerProbes, near, paintedColours, runRiruride, same, shown, skip,
+  findExecutable, finish, markerProbes, near, paintedColours, parseArgs, requireRiruride,
+  runRiruride, same, shown, skip, workFolder,
 } from './checks.mjs';
 
 // A fresh profile is given to every launch. --disable-dev-shm-usage keeps
@@ -102,25 +103,6 @@ const NAME_LOOKUP_SHIM = `(() => {
     return byId.call(this, id) || this.getElementsByName(id)[0] || null;
   };
 })();`;
-
-
-// Returns {exe, screenshots}; exits 2 on a malformed command line.
-function parseArgs(argv) {
-  const args = { exe: null, screenshots: null };
-  for (let i = 0; i < argv.length; i += 1) {
-    if (argv[i] === '--exe' && i + 1 < argv.length) args.exe = path.resolve(argv[++i]);
-    else if (argv[i] === '--screenshots' && i + 1 < argv.length) args.screenshots = path.resolve(argv[++i]);
-    else {
-      console.error(`usage: node viewer_test.mjs --exe PATH [--screenshots DIR] (unexpected "${argv[i]}")`);
-      process.exit(2);
-    }
-  }
-  if (!args.exe) {
-    console.error('usage: node viewer_test.mjs --exe PATH [--screenshots DIR]');
-    process.exit(2);
-  }
-  return args;
-}
 
 
 // Returns playwright-core's chromium launcher; skips when it is not installed.
@@ -346,19 +328,12 @@ async function checkPlainBrowser(testCase, page, errors, seen) {
 }
 
 async function main() {
-  const args = parseArgs(process.argv.slice(2));
+  const args = parseArgs(process.argv.slice(2),
+    'usage: node viewer_test.mjs --exe PATH [--screenshots DIR]');
   const executablePath = findExecutable('RIRURIDE_CHROMIUM', '/usr/bin/chromium', 'chromium');
   const chromium = await loadPlaywright();
-  if (!fs.existsSync(args.exe)) {
-    console.error(`riruride not found at ${args.exe}`);
-    process.exit(1);
-  }
-
-  // A fixed folder for the screenshots, so that the path they show does not
-  // change from one run to the next; a fresh one for test runs.
-  let work = path.join(os.tmpdir(), 'riruride-example');
-  if (args.screenshots) fs.rmSync(work, { recursive: true, force: true });
-  else work = fs.mkdtempSync(path.join(os.tmpdir(), 'riruride-browser-'));
+  requireRiruride(args.exe);
+  const work = workFolder(args.screenshots, 'riruride-browser-');
   const documents = [];
   for (const testCase of CASES) {
     const dir = path.join(work, testCase.name.replace(/[^a-z]+/g, '-'));
