@@ -35,7 +35,7 @@ void write_frame_entry(text_file::TextWriter& page_list, int number,
 // flag. Stops at the end of the source or at a read error (source.failed()).
 ScanResult write_fragments(text_file::ByteReader& source, text_file::TextWriter& page_list,
                            text_file::TextWriter& outline, std::string_view source_path,
-                           EntryKind kind = EntryKind::kEmbed);
+                           EntryKind kind);
 
 }  // namespace page_list
 
