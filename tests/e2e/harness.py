@@ -240,14 +240,16 @@ class Tally:
 
     def run(self, name: str, case: Callable[[], list]) -> None:
         """Runs `case`, which returns its problems or raises Skipped; any
-        other exception fails the case with its traceback."""
+        other exception fails the case with the exception's message, then
+        its traceback."""
         try:
             problems = case()
         except Skipped as why:
             self.skip(name, why)
             return
-        except Exception:   # noqa: BLE001 - one broken case must not hide the others
-            problems = ["the runner stopped: " + traceback.format_exc().strip()]
+        except Exception as error:   # noqa: BLE001 - one broken case must not hide the others
+            problems = ["the runner stopped: %s: %s\n%s" % (
+                type(error).__name__, error, traceback.format_exc().strip())]
         self.report(name, problems)
 
     def finish(self) -> int:

@@ -23,6 +23,8 @@ namespace {
 
 constexpr int kLauncherFailed = 100;
 constexpr DWORD kDescendantsTimeoutMs = 20000;
+constexpr int kStartAttempts = 3;
+constexpr DWORD kStartRetryDelayMs = 500;
 
 struct Job {
   std::string program;
@@ -76,6 +78,27 @@ bool apply_job(const std::string& bytes, Job& job, std::string& bad) {
   return false;
 }
 
+// Starts `job` suspended, inheriting the standard handles. Wine now and then
+// fails a start with ERROR_INTERNAL_ERROR when the new process dies before
+// any of its own code ran (seen on a loaded machine); such a start is tried
+// again. Returns false with the last error set when the process was not made.
+bool start_suspended(Job& job, PROCESS_INFORMATION& process) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessA(job.program.c_str(), job.command_line.data(), nullptr, nullptr, TRUE,
+                       CREATE_SUSPENDED, nullptr, nullptr, &startup, &process)) {
+      return true;
+    }
+    if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == kStartAttempts) return false;
+    Sleep(kStartRetryDelayMs);
+  }
+}
+
 // Waits until no process of `job` is left, or until the time is up.
 void wait_for_descendants(HANDLE job) {
   for (DWORD waited = 0; waited < kDescendantsTimeoutMs; waited += 20) {
@@ -111,17 +134,8 @@ int main(int argc, char** argv) {
   HANDLE descendants = CreateJobObjectA(nullptr, nullptr);
   if (descendants == nullptr) return fail("cannot create a job object", "");
 
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(job.program.c_str(), job.command_line.data(), nullptr, nullptr, TRUE,
-                      CREATE_SUSPENDED, nullptr, nullptr, &startup, &process)) {
-    return fail("cannot start", job.program);
-  }
+  if (!start_suspended(job, process)) return fail("cannot start", job.program);
   if (!AssignProcessToJobObject(descendants, process.hProcess)) {
     TerminateProcess(process.hProcess, kLauncherFailed);
     return fail("cannot put into the job object:", job.program);

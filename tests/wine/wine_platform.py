@@ -205,7 +205,8 @@ class Wine:
             [RUN_IN_WINE, self.prefix, self.launcher, windows_path(job)], s.work,
             dict(self.env, RIRURIDE_WINEDEBUG="-all,+relay"), s.rec, RUN_TIMEOUT)
         if code is not None and code >= LAUNCHER_FAILED:
-            raise RuntimeError("launcher failed: " + err_bytes.decode("latin-1"))
+            raise RuntimeError("launcher failed: "
+                               + split_trace(err_bytes)[0].decode("latin-1").strip())
         return code, err_bytes, elapsed
 
     # --- the same document as the Linux build ---
