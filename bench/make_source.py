@@ -17,11 +17,15 @@ another part of it:
 
 The output is the same for the same arguments (fixed seed). The size is
 reached within a few hundred bytes, for utf16le in bytes of the file.
+--pages N gives the typical drawing N page groups, each with as many path
+lines as it takes to fill about the size, and ends it whole, as a browser
+needs it.
 
-usage: make_source.py OUTPUT [--shape NAME] [--mib N]
+usage: make_source.py OUTPUT [--shape NAME] [--mib N] [--pages N]
 """
 
 import argparse
+import functools
 import random
 import sys
 
@@ -79,10 +83,10 @@ def page_head(rng, number):
             f'visibility="{visibility}">')
 
 
-def typical_page(rng, pools, number):
+def typical_page(rng, pools, number, path_lines=PATH_LINES_PER_PAGE):
     lines = [page_head(rng, number)]
-    long_at = rng.randrange(PATH_LINES_PER_PAGE)
-    for index in range(PATH_LINES_PER_PAGE):
+    long_at = rng.randrange(path_lines)
+    for index in range(path_lines):
         pool = pools.long if index == long_at else pools.short
         lines.append(rng.choice(pool))
     lines.append("</g>")
@@ -130,11 +134,13 @@ def outline_lines(rng, pages):
         yield "</page>"
 
 
-def drawing_text(rng, size, line_ends, make_page, page_size):
-    """Returns the drawing as one str of about `size` characters. `line_ends`
-    picks the line end of each page group (and of the head and outline)."""
+def drawing_text(rng, size, line_ends, make_page, page_size, page_count=None):
+    """Returns the drawing as one str of `size` characters, cut wherever that
+    falls, or with `page_count` page groups and whole, of about `size`
+    characters. `line_ends` picks the line end of each page group (and of the
+    head and outline)."""
     pools = Pools(rng)
-    pages = max(1, size // page_size)
+    pages = page_count or max(1, size // page_size)
     parts = []
     used = 0
 
@@ -148,11 +154,12 @@ def drawing_text(rng, size, line_ends, make_page, page_size):
     add(list(outline_lines(rng, pages)), line_ends(rng))
     add(["</outline>", "</metadata>"], line_ends(rng))
     number = 0
-    while used < size - 8:
+    while number < page_count if page_count else used < size - 8:
         number += 1
         add(make_page(rng, pools, number), line_ends(rng))
     parts.append("</svg>")
-    return "".join(parts)[:size]
+    text = "".join(parts)
+    return text if page_count else text[:size]
 
 
 def lf_or_crlf(rng):
@@ -189,8 +196,25 @@ def one_line(rng, size):
                         MINIFIED_PATHS_PER_PAGE * 110)
 
 
-def source_bytes(shape, size):
+def typical_of_pages(rng, size, pages):
+    # The pools drawing_text makes first from the same seed, measured.
+    pools = Pools(random.Random(SEED))
+    mean_short = sum(len(line) + 1 for line in pools.short) / len(pools.short)
+    mean_long = sum(len(line) + 1 for line in pools.long) / len(pools.long)
+    page_size = size // pages
+    fill = page_size - len(page_head(random.Random(SEED), 2)) - len("</g>") - 2 - mean_long
+    path_lines = max(PATH_LINES_PER_PAGE, 1 + round(fill / mean_short))
+    return drawing_text(rng, size, lf_or_crlf,
+                        functools.partial(typical_page, path_lines=path_lines), page_size,
+                        page_count=pages)
+
+
+def source_bytes(shape, size, pages=None):
     rng = random.Random(SEED)
+    if pages:
+        if shape != "typical":
+            raise ValueError("--pages is for the typical drawing only")
+        return typical_of_pages(rng, size, pages).encode()
     if shape == "typical":
         return drawing_text(rng, size, lf_or_crlf, typical_page, TYPICAL_PAGE_SIZE).encode()
     if shape == "utf16le":
@@ -217,8 +241,11 @@ def main():
     parser.add_argument("output")
     parser.add_argument("--shape", choices=SHAPES, default="typical")
     parser.add_argument("--mib", type=float, default=64, help="size (MiB)")
+    parser.add_argument("--pages", type=int, help="page groups of the typical drawing")
     args = parser.parse_args()
-    data = source_bytes(args.shape, int(args.mib * MIB))
+    if args.pages is not None and (args.shape != "typical" or args.pages < 1):
+        parser.error("--pages takes a count of 1 or more, with the typical shape only")
+    data = source_bytes(args.shape, int(args.mib * MIB), args.pages)
     try:
         with open(args.output, "wb") as out:
             out.write(data)

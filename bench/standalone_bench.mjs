@@ -1,24 +1,27 @@
 #!/usr/bin/env node
 // The standalone viewer's two speed targets, on a generated source of 20 MiB
-// and 100 pages (bench/make_source.py):
+// and 100 pages (bench/make_source.py --pages):
 // - riruride's run with RIRURIDE_VIEWER=standalone takes at most 2.5 times
-//   what it takes to read the source and write the same document bytes as
-//   riruride must write a document (done here in-process: 128 KiB reads of the
-//   source, then 64 KiB writes of the document's bytes held in memory to a
-//   new file, moved over the previous one);
+//   what it takes to read the source and write the same document bytes:
+//   bench/floor.c, built here with the system C compiler (cc), reading the
+//   source in 128 KiB reads and writing as many bytes as riruride's document
+//   in 64 KiB writes to a new file moved over the previous one; both are
+//   started as processes, the same way;
 // - headless Chromium, opening the document from file:// with no flags, shows
 //   the first screen within 3 s: from the start of the navigation until the
 //   viewer's script is ready and every iframe in the view holds its loaded
 //   copy; once as the document is opened, once at #page1 (the source's table
 //   of contents fills the first view).
-// Both are measured several times with a warm cache, interleaved; the target
+// Both are measured several times with a warm cache, interleaved, each run
+// after a sync; the target
 // is judged on the minimum, the median is shown beside it. Exit status 0 when
 // both targets are met, 1 when not or when something fails, 2 on a usage
-// error. Needs python3 and, for the browser, Chromium and puppeteer-core (npm
-// ci in tests/browser); without them the browser half says SKIP.
+// error. With --smoke the figures are shown but no target is judged. Needs
+// python3, cc and, for the browser, Chromium and puppeteer-core (npm ci in
+// tests/browser); without them the browser half says SKIP.
 //
 // usage: node bench/standalone_bench.mjs [RIRURIDE] [--work DIR] [--repeat N]
-//                                        [--mib N] [--pages N]
+//                                        [--mib N] [--pages N] [--smoke]
 
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -31,8 +34,6 @@ const REPOSITORY = path.resolve(HERE, '..');
 const RUN_TARGET = 2.5;        // riruride's time / reading and writing the same bytes
 const FIRST_SCREEN_TARGET = 3000;  // ms
 const DOCUMENT_NAME = 'zuvaduv_multiview.htm';
-const READ_SIZE = 128 * 1024;
-const WRITE_SIZE = 64 * 1024;
 
 function parseArgs(argv) {
   const args = {
@@ -41,6 +42,7 @@ function parseArgs(argv) {
     repeat: 7,
     mib: 20,
     pages: 100,
+    smoke: false,
   };
   for (let i = 0; i < argv.length; i += 1) {
     const value = argv[i + 1];
@@ -48,9 +50,10 @@ function parseArgs(argv) {
     else if (argv[i] === '--repeat' && value) args.repeat = Number(argv[++i]);
     else if (argv[i] === '--mib' && value) args.mib = Number(argv[++i]);
     else if (argv[i] === '--pages' && value) args.pages = Number(argv[++i]);
+    else if (argv[i] === '--smoke') args.smoke = true;
     else if (!argv[i].startsWith('--')) args.riruride = path.resolve(argv[i]);
     else {
-      console.error('usage: node bench/standalone_bench.mjs [RIRURIDE] [--work DIR] [--repeat N] [--mib N] [--pages N]');
+      console.error('usage: node bench/standalone_bench.mjs [RIRURIDE] [--work DIR] [--repeat N] [--mib N] [--pages N] [--smoke]');
       process.exit(2);
     }
   }
@@ -70,38 +73,31 @@ function makeSource(args) {
   return source;
 }
 
-// Runs riruride as a user would, with the document in the work folder;
-// returns the wall time in ms.
-function runRiruride(args, source) {
+// Builds bench/floor.c into the work folder; returns the binary's path.
+function buildFloor(args) {
+  const binary = path.join(args.work, 'floor');
+  const built = spawnSync('cc', ['-O2', '-o', binary, path.join(HERE, 'floor.c')], { stdio: 'inherit' });
+  if (built.status !== 0) throw new Error('cc could not build bench/floor.c');
+  return binary;
+}
+
+// Runs `command` in the work folder with `env` added; returns the wall time
+// in ms.
+function timed(args, command, env) {
   const start = process.hrtime.bigint();
-  const run = spawnSync(args.riruride, [source], {
+  const run = spawnSync(command[0], command.slice(1), {
     cwd: args.work,
-    env: { ...process.env, TEMP: args.work, TMPDIR: args.work, BROWSER: 'true', RIRURIDE_VIEWER: 'standalone' },
+    env: { ...process.env, ...env },
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   const elapsed = Number(process.hrtime.bigint() - start) / 1e6;
-  if (run.status !== 0) throw new Error(`riruride ended with ${run.status}: ${run.stderr}`);
+  if (run.status !== 0) throw new Error(`${command[0]} ended with ${run.status}: ${run.stderr}`);
   return elapsed;
 }
 
-// Reads the source and writes `bytes` under a new name moved over `target`;
-// returns the time in ms.
-function readAndWrite(source, bytes, target) {
-  const start = process.hrtime.bigint();
-  const buffer = Buffer.alloc(READ_SIZE);
-  const input = fs.openSync(source, 'r');
-  while (fs.readSync(input, buffer, 0, READ_SIZE, null) > 0) {
-    // only the reading counts
-  }
-  fs.closeSync(input);
-  const output = fs.openSync(`${target}.new`, 'wx');
-  for (let at = 0; at < bytes.length; at += WRITE_SIZE) {
-    fs.writeSync(output, bytes, at, Math.min(WRITE_SIZE, bytes.length - at));
-  }
-  fs.closeSync(output);
-  fs.renameSync(`${target}.new`, target);
-  return Number(process.hrtime.bigint() - start) / 1e6;
-}
+// Runs riruride as a user would, with the document in the work folder.
+const runRiruride = (args, source) => timed(args, [args.riruride, source],
+  { TEMP: args.work, TMPDIR: args.work, BROWSER: 'true', RIRURIDE_VIEWER: 'standalone' });
 
 const minimum = (values) => Math.min(...values);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -155,24 +151,28 @@ async function main() {
   fs.mkdirSync(args.work, { recursive: true });
   const source = makeSource(args);
   const documentPath = path.join(args.work, DOCUMENT_NAME);
-  runRiruride(args, source);   // warms the cache and gives the bytes to write
-  const bytes = fs.readFileSync(documentPath);
-  const copy = path.join(args.work, 'same-bytes.htm');
-  readAndWrite(source, bytes, copy);
+  runRiruride(args, source);   // warms the cache and gives the size to write
+  const size = fs.statSync(documentPath).size;
+  const floorFolder = path.join(args.work, 'floor-run');
+  fs.mkdirSync(floorFolder, { recursive: true });
+  const floor = [buildFloor(args), source, '0', '0', String(size), floorFolder];
 
   const riruride = [];
   const baseline = [];
+  // Each run starts with nothing left to write back from the run before.
+  const sync = () => spawnSync('sync');
   for (let i = 0; i < args.repeat; i += 1) {
+    sync();
     riruride.push(runRiruride(args, source));
-    baseline.push(readAndWrite(source, bytes, copy));
+    sync();
+    baseline.push(timed(args, floor, {}));
   }
-  fs.rmSync(copy);
   const mib = (size) => (size / 1048576).toFixed(1);
-  console.log(`source ${mib(fs.statSync(source).size)} MiB, ${args.pages} pages; document ${mib(bytes.length)} MiB`);
+  console.log(`source ${mib(fs.statSync(source).size)} MiB, ${args.pages} pages; document ${mib(size)} MiB`);
   console.log(`riruride, standalone:            ${show(riruride)}`);
   console.log(`read the source, write the bytes: ${show(baseline)}`);
   const ratio = minimum(riruride) / minimum(baseline);
-  let ok = ratio <= RUN_TARGET;
+  let ok = args.smoke || ratio <= RUN_TARGET;
   console.log(`ratio ${ratio.toFixed(2)} (median ${(median(riruride) / median(baseline)).toFixed(2)}), target at most ${RUN_TARGET}: ${ratio <= RUN_TARGET ? 'met' : 'NOT met'}`);
 
   const { chromium, puppeteer, why } = await loadBrowser();
@@ -187,12 +187,13 @@ async function main() {
       for (let i = 0; i < Math.min(args.repeat, 5); i += 1) screens.push(await firstScreen(puppeteer, chromium, address));
       const shownTimes = screens.map((screen) => screen.shown);
       const met = minimum(shownTimes) <= FIRST_SCREEN_TARGET;
-      ok = ok && met;
+      ok = ok && (args.smoke || met);
       console.log(`Chromium, ${what}: HTML parsed after ${show(screens.map((screen) => screen.parsed))}; ` +
         `first screen (${screens[0].copies} copies) after ${show(shownTimes)}: ` +
         `target at most ${FIRST_SCREEN_TARGET} ms ${met ? 'met' : 'NOT met'}`);
     }
   }
+  if (args.smoke) console.log('smoke run: no target judged');
   process.exit(ok ? 0 : 1);
 }
 
