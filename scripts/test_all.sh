@@ -153,11 +153,18 @@ leg_windows() {
     ctest_leg windows --preset windows
 }
 
-# The benchmark's generator and script on small sources; the real measurement
-# (256 MiB) is bench/run_bench.py, see the README.
+# Both benchmarks' generators and scripts on small sources, no target judged;
+# the real measurements are bench/run_bench.py (256 MiB) and
+# bench/standalone_bench.mjs (20 MiB), see the README.
+bench_smoke() {
+  python3 bench/run_bench.py build/riruride --work build/bench-smoke \
+    --mib 2 --small-mib 1 --repeat 3 --smoke &&
+    node bench/standalone_bench.mjs build/riruride --work build/bench-smoke/standalone \
+      --mib 1 --pages 5 --repeat 2 --smoke
+}
+
 leg_bench() {
-  one_test_leg bench python3 bench/run_bench.py build/riruride --work build/bench-smoke \
-    --mib 2 --small-mib 1 --repeat 3 --smoke
+  one_test_leg bench bench_smoke
 }
 
 # The packages in their own release build folders; a package whose tools are
@@ -203,8 +210,9 @@ if wants native || wants browser || wants bench || wants windows; then
     wants native && start native
     wants browser && start browser
     if wants bench; then
-      if [ -x /usr/bin/time ]; then start bench
-      else skip_leg bench "no GNU time at /usr/bin/time (Debian: time)"; fi
+      if [ ! -x /usr/bin/time ]; then skip_leg bench "no GNU time at /usr/bin/time (Debian: time)"
+      elif ! command -v node >/dev/null; then skip_leg bench "node not found (Debian: nodejs)"
+      else start bench; fi
     fi
     if wants windows; then
       missing=$(windows_missing)
