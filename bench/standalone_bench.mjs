@@ -13,12 +13,12 @@
 //   copy; once as the document is opened, once at #page1 (the source's table
 //   of contents fills the first view).
 // Both are measured several times with a warm cache, interleaved, each run
-// after a sync; the target
-// is judged on the minimum, the median is shown beside it. Exit status 0 when
-// both targets are met, 1 when not or when something fails, 2 on a usage
-// error. With --smoke the figures are shown but no target is judged. Needs
-// python3, cc and, for the browser, Chromium and puppeteer-core (npm ci in
-// tests/browser); without them the browser half says SKIP.
+// after a sync; the target is judged on the minimum, the median is shown
+// beside it. Exit status 0 when both targets are met, 1 when not or when
+// something fails, 2 on a usage error. With --smoke the figures are shown but
+// no target is judged. Needs python3, cc and, for the browser, Chromium and
+// puppeteer-core (npm ci in tests/browser); without them the browser half
+// says SKIP.
 //
 // usage: node bench/standalone_bench.mjs [RIRURIDE] [--work DIR] [--repeat N]
 //                                        [--mib N] [--pages N] [--smoke]
