@@ -18,8 +18,8 @@ another part of it:
 The output is the same for the same arguments (fixed seed). The size is
 reached within a few hundred bytes, for utf16le in bytes of the file.
 --pages N gives the typical drawing N page groups, each with as many path
-lines as it takes to fill about the size, and ends it whole, as a browser
-needs it.
+lines as it takes to fill its share of the size, and ends it whole, as a
+browser needs it.
 
 usage: make_source.py OUTPUT [--shape NAME] [--mib N] [--pages N]
 """
@@ -83,12 +83,24 @@ def page_head(rng, number):
             f'visibility="{visibility}">')
 
 
-def typical_page(rng, pools, number, path_lines=PATH_LINES_PER_PAGE):
+def typical_page(rng, pools, number):
     lines = [page_head(rng, number)]
-    long_at = rng.randrange(path_lines)
-    for index in range(path_lines):
+    long_at = rng.randrange(PATH_LINES_PER_PAGE)
+    for index in range(PATH_LINES_PER_PAGE):
         pool = pools.long if index == long_at else pools.short
         lines.append(rng.choice(pool))
+    lines.append("</g>")
+    return lines
+
+
+def filled_page(rng, pools, number, page_size):
+    """A page group of the typical drawing with one long path line and as
+    many short ones as it takes to reach `page_size` characters."""
+    lines = [page_head(rng, number), rng.choice(pools.long)]
+    used = sum(len(line) + 1 for line in lines)
+    while used < page_size:
+        lines.append(rng.choice(pools.short))
+        used += len(lines[-1]) + 1
     lines.append("</g>")
     return lines
 
@@ -154,7 +166,7 @@ def drawing_text(rng, size, line_ends, make_page, page_size, page_count=None):
     add(list(outline_lines(rng, pages)), line_ends(rng))
     add(["</outline>", "</metadata>"], line_ends(rng))
     number = 0
-    while number < page_count if page_count else used < size - 8:
+    while (number < page_count) if page_count else (used < size - 8):
         number += 1
         add(make_page(rng, pools, number), line_ends(rng))
     parts.append("</svg>")
@@ -196,25 +208,14 @@ def one_line(rng, size):
                         MINIFIED_PATHS_PER_PAGE * 110)
 
 
-def typical_of_pages(rng, size, pages):
-    # The pools drawing_text makes first from the same seed, measured.
-    pools = Pools(random.Random(SEED))
-    mean_short = sum(len(line) + 1 for line in pools.short) / len(pools.short)
-    mean_long = sum(len(line) + 1 for line in pools.long) / len(pools.long)
-    page_size = size // pages
-    fill = page_size - len(page_head(random.Random(SEED), 2)) - len("</g>") - 2 - mean_long
-    path_lines = max(PATH_LINES_PER_PAGE, 1 + round(fill / mean_short))
-    return drawing_text(rng, size, lf_or_crlf,
-                        functools.partial(typical_page, path_lines=path_lines), page_size,
-                        page_count=pages)
-
-
 def source_bytes(shape, size, pages=None):
+    """The source's bytes; `pages` is for the typical shape only."""
     rng = random.Random(SEED)
-    if pages:
-        if shape != "typical":
-            raise ValueError("--pages is for the typical drawing only")
-        return typical_of_pages(rng, size, pages).encode()
+    if shape == "typical" and pages:
+        page_size = size // pages
+        return drawing_text(rng, size, lf_or_crlf,
+                            functools.partial(filled_page, page_size=page_size), page_size,
+                            page_count=pages).encode()
     if shape == "typical":
         return drawing_text(rng, size, lf_or_crlf, typical_page, TYPICAL_PAGE_SIZE).encode()
     if shape == "utf16le":

@@ -11,7 +11,7 @@ namespace {
 using test_support::ScratchDir;
 using test_support::utf16;
 
-// Scans `source` and returns the page list it writes.
+// Scans `source`; returns the outcome and the two fragments it writes.
 struct Scanned {
   page_list::ScanResult result;
   std::string page_list;
