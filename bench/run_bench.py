@@ -186,6 +186,9 @@ class Shape:
         floor_dir.mkdir(parents=True, exist_ok=True)
         self.floor = [str(floor), str(source), str(page_list), str(outline),
                       str(len(document)), str(floor_dir)]
+        # Once before it is timed, as riruride: every timed run then moves its
+        # document over an earlier one, which makes ext4 start writing it back.
+        checked("floor", run_once(self.floor))
         self.written = page_list + outline + len(document)
         self.grep()
         if name in GREP_COUNTS_PAGES and int(self.grep_output.read_text()) != self.pages:

@@ -24,6 +24,7 @@
 //                                        [--mib N] [--pages N] [--smoke]
 
 import { spawnSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -60,12 +61,16 @@ function parseArgs(argv) {
   return args;
 }
 
-// Generates the source once into the work folder.
+// Generates the source into the work folder unless it is there already. Its
+// name holds a short hash of make_source.py, as run_bench.py's sources do: a
+// changed generator makes a new source.
 function makeSource(args) {
-  const source = path.join(args.work, `source-${args.mib}mib-${args.pages}p.svg`);
+  const generator = path.join(HERE, 'make_source.py');
+  const stamp = crypto.createHash('sha256').update(fs.readFileSync(generator)).digest('hex').slice(0, 8);
+  const source = path.join(args.work, `source-${args.mib}mib-${args.pages}p-${stamp}.svg`);
   if (!fs.existsSync(source)) {
     console.log(`generating ${source} ...`);
-    const made = spawnSync('python3', [path.join(HERE, 'make_source.py'), `${source}.partial`,
+    const made = spawnSync('python3', [generator, `${source}.partial`,
       '--mib', String(args.mib), '--pages', String(args.pages)], { stdio: 'inherit' });
     if (made.status !== 0) throw new Error('make_source.py failed');
     fs.renameSync(`${source}.partial`, source);
@@ -156,6 +161,9 @@ async function main() {
   const floorFolder = path.join(args.work, 'floor-run');
   fs.mkdirSync(floorFolder, { recursive: true });
   const floor = [buildFloor(args), source, '0', '0', String(size), floorFolder];
+  // Once before it is timed, as riruride: every timed run then moves its
+  // document over an earlier one, which makes ext4 start writing it back.
+  timed(args, floor, {});
 
   const riruride = [];
   const baseline = [];
