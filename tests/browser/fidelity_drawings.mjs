@@ -2,12 +2,15 @@
 // one way a copy could differ from the drawing, and real SVG files of this
 // machine, which have no page groups.
 //
-// A drawing is {name, bytes, pages: [[width, height], ...]}; page k's size is
-// the width and height of group page<k>, or for a drawing without page
-// groups the size the viewer gives it as a whole.
+// A drawing is {name, bytes, pages: [[width, height], ...], beside}; page k's
+// size is the width and height of group page<k>, or for a drawing without
+// page groups the size the viewer gives it as a whole; `beside` names the
+// files that go into the drawing's folder with it, each with its bytes.
 
 import fs from 'node:fs';
 import path from 'node:path';
+
+import { encodePng } from './png.mjs';
 
 const SVG_START = '<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"';
 
@@ -22,7 +25,7 @@ function withPages(rootAttributes, pages, body, head = '', tail = '') {
   return `${SVG_START} ${rootAttributes}>\n${head}${groups.join('\n')}\n${tail}</svg>\n`;
 }
 
-const utf8 = (name, text, pages) => ({ name, bytes: Buffer.from(text, 'utf8'), pages });
+const utf8 = (name, text, pages, beside = {}) => ({ name, bytes: Buffer.from(text, 'utf8'), pages, beside });
 
 // The same shapes on every page; which rules colour them depends on where
 // the page's group stands among its siblings.
@@ -52,6 +55,7 @@ const POSITION_RULES_LAST = `<style>
   g:first-child ~ g:nth-of-type(odd) rect.b { fill: #d03030 }
   g:only-of-type, g:nth-of-type(3) text { fill: #20a040 }
   svg > g:nth-child(2n) rect.c { fill: #2050d0 }
+  :root > g:last-of-type circle { fill: #d03030 }
 </style>
 `;
 
@@ -165,6 +169,35 @@ const paintShapes = (k) => {
   ].join('\n');
 };
 
+// Text and shapes that leave font, size and colour to what they inherit.
+const inheritedShapes = (k) => [
+  `  <text x="10" y="30">Page ${k}: the default font and size</text>`,
+  '  <text x="10" y="60" font-size="1.5em">One and a half em</text>',
+  '  <rect x="10" y="75" width="4em" height="2em" fill="currentColor"/>',
+  '  <foreignObject x="90" y="75" width="220" height="100">',
+  '    <div xmlns="http://www.w3.org/1999/xhtml">Some <b>HTML</b> text that wraps inside its box.</div>',
+  '  </foreignObject>',
+].join('\n');
+
+// A picture of 4 x 4 squares, 5 px each, in two colours.
+function checkerPicture() {
+  const side = 20;
+  const rgba = Buffer.alloc(side * side * 4);
+  for (let y = 0; y < side; y += 1) {
+    for (let x = 0; x < side; x += 1) {
+      const dark = ((x / 5) ^ (y / 5)) & 1;
+      rgba.set(dark ? [0x20, 0x50, 0xd0, 255] : [0xf0, 0xe0, 0xa0, 255], (y * side + x) * 4);
+    }
+  }
+  return encodePng({ width: side, height: side, rgba });
+}
+
+// The picture by a relative address, as href and as xlink:href, scaled.
+const pictureShapes = (k) => [
+  `  <image href="picture.png" x="${10 * k}" y="10" width="20" height="20"/>`,
+  '  <image xlink:href="picture.png" x="60" y="40" width="100" height="100" preserveAspectRatio="none"/>',
+].join('\n');
+
 // Returns the generated drawings.
 export function generatedDrawings() {
   return [
@@ -191,6 +224,19 @@ export function generatedDrawings() {
     utf8('gradients, clip path, marker, pattern, symbol, style, tspans',
       withPages('width="300" height="200"', new Array(3).fill([300, 200]), paintShapes, PAINT_DEFS),
       new Array(3).fill([300, 200])),
+    utf8('what the drawing inherits: fonts, colour, em, foreignObject',
+      withPages('width="320" height="180"', [[320, 180], [320, 180]], inheritedShapes),
+      [[320, 180], [320, 180]]),
+    utf8('a background on the root, drawing 200 x 120 on pages 300 x 200',
+      withPages('width="200" height="120" style="background: #fff0d0"', [[300, 200], [300, 200]], sizedShapes),
+      [[300, 200], [300, 200]]),
+    utf8('a picture beside the drawing',
+      withPages('width="240" height="160"', [[240, 160], [240, 160]], pictureShapes),
+      [[240, 160], [240, 160]], { 'picture.png': checkerPicture() }),
+    utf8('a style rule for narrow windows',
+      withPages('width="300" height="200"', [[300, 200], [300, 200]], sizedShapes,
+        '<style>@media (max-width: 600px) { circle { fill: #20a040 } }</style>\n'),
+      [[300, 200], [300, 200]]),
     utf8('no page groups, 180 x 90', `${SVG_START} width="180" height="90">\n`
       + '<rect x="10" y="10" width="160" height="70" fill="#20a040"/><text x="20" y="55" font-size="24">whole</text>\n</svg>\n',
     [[180, 90]]),

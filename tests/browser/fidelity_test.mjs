@@ -132,6 +132,7 @@ function writeDocument(exe, drawing, dir) {
   const source = path.join(folder, path.basename(drawing.name).endsWith('.svg')
     ? path.basename(drawing.name) : 'drawing.svg');
   fs.writeFileSync(source, drawing.bytes);
+  for (const [name, bytes] of Object.entries(drawing.beside || {})) fs.writeFileSync(path.join(folder, name), bytes);
   const document = runRiruride(exe, source, dir, 'standalone', `${drawing.name}: riruride writes the standalone document`);
   return document ? { source, document } : null;
 }
