@@ -243,11 +243,12 @@ export function generatedDrawings() {
   ];
 }
 
-const LENGTH = /^\s*([0-9]*\.?[0-9]+)\s*(px)?\s*$/;
+const LENGTH = /^\s*([0-9]*\.?[0-9]+(?:e[+-]?[0-9]+)?)\s*(px|pt|pc|in|cm|mm)?\s*$/i;
+const CSS_PIXELS = { px: 1, pt: 96 / 72, pc: 96 / 6, in: 96, cm: 96 / 2.54, mm: 96 / 25.4 };
 
 // Returns the size of a drawing without page groups, as the viewer shows it:
-// the root's width and height where they are in px or without unit, else
-// the viewBox's, else 300 x 150.
+// the root's width and height where they are absolute lengths, else the
+// viewBox's, else 300 x 150; in whole CSS pixels.
 export function wholeDrawingSize(text) {
   const root = /<svg\b((?:[^>"']|"[^"]*"|'[^']*')*)>/.exec(text);
   const attributes = root ? root[1] : '';
@@ -259,13 +260,12 @@ export function wholeDrawingSize(text) {
   const hasBox = box.length === 4 && box.every(Number.isFinite);
   const side = (name, fromBox, fallback) => {
     const own = LENGTH.exec(attribute(name) || '');
-    if (own) return Number(own[1]);
-    return hasBox ? fromBox : fallback;
+    if (own) return Math.round(Number(own[1]) * CSS_PIXELS[(own[2] || 'px').toLowerCase()]);
+    return hasBox ? Math.round(fromBox) : fallback;
   };
   return [side('width', box[2], 300), side('height', box[3], 150)];
 }
 
-// The application icons first: larger drawings than the theme's symbols.
 const REAL_ROOTS = ['/usr/share/icons/hicolor', '/usr/share/icons', '/usr/share/pixmaps', '/usr/share/doc'];
 const LARGEST_FILE = 256 * 1024;
 const LARGEST_SIDE = 3000;
@@ -292,7 +292,7 @@ function svgFilesUnder(root) {
 // Returns up to `perRoot` SVG files from each folder that this machine's
 // packages fill, spread over each folder's sorted list, one of each content,
 // and the roots that hold none. A file that cannot be read, is large, has
-// page groups or a side that is not a whole number of pixels is passed over.
+// page groups or a side of no pixel or too many is passed over.
 export function realDrawings(perRoot) {
   const drawings = [];
   const empty = [];
@@ -311,7 +311,7 @@ export function realDrawings(perRoot) {
       if (seen.has(text) || text.includes('<g id="page')) continue;
       seen.add(text);
       const size = wholeDrawingSize(text);
-      if (!size.every((side) => Number.isInteger(side) && side > 0 && side <= LARGEST_SIDE)) continue;
+      if (!size.every((side) => side > 0 && side <= LARGEST_SIDE)) continue;
       usable.push({ name: file, bytes, pages: [size] });
     }
     if (usable.length === 0) empty.push(root);

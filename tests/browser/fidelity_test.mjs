@@ -103,7 +103,7 @@ async function puppeteerEngine(kind, executablePath) {
           .then(() => true, () => false),
         async screenshot(id) {
           const element = id ? await page.$(`#${id}`) : null;
-          if (element) await element.scrollIntoView();
+          if (element) await element.evaluate(showInMiddle);
           await page.evaluate(() => new Promise((resolve) => {
             requestAnimationFrame(() => requestAnimationFrame(resolve));
           }));
@@ -114,6 +114,12 @@ async function puppeteerEngine(kind, executablePath) {
       };
     },
   };
+}
+
+// Scrolls the element to the middle of the view, clear of bars that stay at
+// its edges.
+function showInMiddle(element) {
+  element.scrollIntoView({ block: 'center', inline: 'center' });
 }
 
 // Returns the size of element `id` in CSS pixels and its copy's state.
@@ -182,7 +188,7 @@ async function checkDrawing(engine, exe, drawing, dir) {
   if (!written) return 0;
   const widest = Math.max(...drawing.pages.map(([width]) => width));
   const tallest = Math.max(...drawing.pages.map(([, height]) => height));
-  const viewer = await engine.tab(Math.max(1000, widest + 400), Math.max(700, tallest + 200));
+  const viewer = await engine.tab(Math.max(1200, widest + 600), Math.max(800, tallest + 300));
   let matched = 0;
   try {
     await viewer.open(`${pathToFileURL(written.document).href}#zoom=100`);
@@ -194,8 +200,9 @@ async function checkDrawing(engine, exe, drawing, dir) {
       const id = `svg${k}`;
       const [width, height] = drawing.pages[k - 1];
       const exists = await viewer.evaluate((element) => {
-        document.getElementById(element)?.scrollIntoView();
-        return document.getElementById(element) !== null;
+        const page = document.getElementById(element);
+        page?.scrollIntoView({ block: 'center', inline: 'center' });
+        return page !== null;
       }, id);
       const painted = exists && await viewer.waitFor(
         (element) => document.getElementById(element).getAttribute('data-copy') === 'shown', id);
