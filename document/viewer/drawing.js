@@ -28,7 +28,8 @@ var CONTENT_SELECTOR = /:(?:has|empty)\b/;
 var VISIBILITY = /visibility/g;
 var CSS_VISIBILITY = /visibility\s*:/;
 var VISIBILITY_ATTRIBUTE = /(\svisibility\s*=\s*)(["'])[^"']*\2/;
-var LENGTH = /^\s*([0-9]*\.?[0-9]+)\s*(px)?\s*$/;
+var LENGTH = /^\s*([0-9]*\.?[0-9]+(?:e[+-]?[0-9]+)?)\s*(px|pt|pc|in|cm|mm)?\s*$/i;
+var UNIT_PIXELS = { px: 1, pt: 4 / 3, pc: 16, in: 96, cm: 96 / 2.54, mm: 96 / 25.4 };
 
 // The languages that a legacy encoding implies; a browser picks its fonts by
 // them when the drawing says no language of its own.
@@ -303,7 +304,8 @@ function copyText(drawing, k) {
 // or null when it is missing, relative or not a number.
 function pixels(value) {
   var match = value === null ? null : LENGTH.exec(value);
-  return match === null ? null : Math.round(Number(match[1]));
+  if (match === null) return null;
+  return Math.round(Number(match[1]) * UNIT_PIXELS[(match[2] || 'px').toLowerCase()]);
 }
 
 // Returns {width, height} of a drawing shown whole: the root's own size,
