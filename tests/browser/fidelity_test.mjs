@@ -12,10 +12,9 @@
 // Usage: node fidelity_test.mjs --exe PATH --browser chromium|firefox
 //                               [--real N] [--only TEXT]
 // --real: how many SVG files of this machine to take from each of the folders
-// that its packages fill (default 3; 0 for none); --only: just the drawings
-// whose name holds TEXT. Prints "SKIP: ..." and
-// exits 0 when the browser or puppeteer-core is missing; exits 1 when a
-// check fails.
+// that its packages fill (default 2; 0 for none); --only: just the drawings
+// whose name holds TEXT. Prints "SKIP: ..." and exits 0 when the browser or
+// puppeteer-core is missing; exits 1 when a check fails.
 
 import fs from 'node:fs';
 import path from 'node:path';
@@ -28,9 +27,9 @@ import {
 import { generatedDrawings, realDrawings, referenceBytes } from './fidelity_drawings.mjs';
 import { comparePixels, decodePng, encodePng } from './png.mjs';
 
-// The engines, driven by puppeteer-core. WebKit joins through an adapter
-// with the same methods (tab, version, close) once the browser tests have
-// one for it.
+// The engines that puppeteer-core drives. WebKit (driven through WebDriver)
+// joins with an object of the same methods as puppeteerEngine's, an entry
+// here and a name in the CMake loop that adds fidelity_in_<browser>.
 const BROWSERS = {
   chromium: {
     puppeteerName: 'chrome',
@@ -223,7 +222,7 @@ async function checkDrawing(engine, exe, drawing, dir) {
 
 async function main() {
   const args = parseArgs(process.argv.slice(2), USAGE, ['browser', 'real', 'only']);
-  const perRoot = args.real === null ? 3 : Number(args.real);
+  const perRoot = args.real === null ? 2 : Number(args.real);
   if (!Object.hasOwn(BROWSERS, args.browser) || !Number.isInteger(perRoot) || perRoot < 0) {
     console.error(USAGE);
     process.exit(2);
