@@ -290,9 +290,10 @@ function svgFilesUnder(root) {
 }
 
 // Returns up to `perRoot` SVG files from each folder that this machine's
-// packages fill, spread over each folder's sorted list, one of each content,
-// and the roots that hold none. A file that cannot be read, is large, has
-// page groups or a side of no pixel or too many is passed over.
+// packages fill, spread over each folder's sorted list from its first to its
+// last, one of each content, and the roots that hold none. A file that
+// cannot be read, is large, has page groups or a side of no pixel or too
+// many is passed over.
 export function realDrawings(perRoot) {
   const drawings = [];
   const empty = [];
@@ -316,7 +317,9 @@ export function realDrawings(perRoot) {
     }
     if (usable.length === 0) empty.push(root);
     const count = Math.min(perRoot, usable.length);
-    for (let i = 0; i < count; i += 1) drawings.push(usable[Math.floor((i * usable.length) / count)]);
+    for (let i = 0; i < count; i += 1) {
+      drawings.push(usable[count === 1 ? 0 : Math.round((i * (usable.length - 1)) / (count - 1))]);
+    }
   }
   return { drawings, empty };
 }
