@@ -163,7 +163,7 @@ leg_windows() {
 # browser half, which is skipped when the benchmark says SKIP (no browser, no
 # puppeteer-core).
 bench_smoke() {
-  local passed=0 failed=0 skipped=0 output status=0
+  local passed=0 failed=0 skipped=0 output status=0 skips
   if python3 bench/run_bench.py build/riruride --work build/bench-smoke \
       --mib 2 --small-mib 1 --repeat 3 --smoke; then
     echo "PASS bench/run_bench.py"
@@ -181,8 +181,9 @@ bench_smoke() {
   else
     echo "PASS bench/standalone_bench.mjs, riruride's run"
     passed=$((passed + 1))
-    if printf '%s\n' "$output" | grep -q '^SKIP '; then
-      skipped=$((skipped + $(printf '%s\n' "$output" | grep -c '^SKIP ')))
+    skips=$(printf '%s\n' "$output" | grep -c '^SKIP ' || true)
+    if [ "$skips" -gt 0 ]; then
+      skipped=$((skipped + skips))
     else
       echo "PASS bench/standalone_bench.mjs, the browser half"
       passed=$((passed + 1))
