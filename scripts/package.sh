@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 
 jobs=$(nproc 2>/dev/null || echo 2)
 listing=$(mktemp)
-trap 'rm -f "$listing"' EXIT
+unpacked=$(mktemp -d)
+trap 'rm -rf "$listing" "$unpacked"' EXIT
 passed=0 failed=0 skipped=0
 
 # Fails unless the listing has a line ending in each argument.
@@ -36,7 +37,17 @@ debian_package() {
     require_entries ./usr/bin/riruride ./usr/share/man/man1/riruride.1.gz \
       ./usr/share/doc/riruride/README.md ./usr/share/doc/riruride/examples/sample.svg \
       ./usr/share/doc/riruride/changelog.gz ./usr/share/doc/riruride/copyright &&
+    require_doc_links usr/share/doc/riruride dpkg-deb -x "$deb" "$unpacked" &&
     deb_built=$deb
+}
+
+# Unpacks the package (the command that does it, then the package) into a
+# folder of its own and fails unless every link of the documents in the
+# folder DOCS of it leads to a file there.
+require_doc_links() {
+  local docs=$1
+  shift
+  rm -rf "${unpacked:?}"/* && "$@" && python3 tests/install/doc_links.py "$unpacked/$docs"
 }
 
 # lintian's errors and warnings fail the package; its notes (I:) are shown.
@@ -55,7 +66,8 @@ windows_zip() {
   local zip
   zip=$(echo build-win-release/riruride-*.zip)
   unzip -l "$zip" | tee "$listing" &&
-    require_entries /riruride.exe /README.md /LICENSE /CHANGELOG.md /examples/sample.svg
+    require_entries /riruride.exe /README.md /LICENSE /CHANGELOG.md /examples/sample.svg &&
+    require_doc_links "$(basename "$zip" .zip)" unzip -q "$zip" -d "$unpacked"
 }
 
 # check NAME MISSING FUNCTION: runs FUNCTION, or skips NAME when MISSING (the

@@ -18,8 +18,10 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "e2e"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, os.pardir, "e2e")]
 
+import doc_links  # noqa: E402
 import harness  # noqa: E402
 
 INSTALLED_FILES = (
@@ -32,8 +34,6 @@ INSTALLED_FILES = (
     "share/doc/riruride/CHANGELOG.md",
 )
 DOC_DIR = "share/doc/riruride"
-# A Markdown link or picture: [text](target) or ![text](target "title").
-MARKDOWN_LINK = re.compile(r"\]\(([^()\s]+)(?:\s+\"[^\"]*\")?\)")
 
 
 def install(cmake: str, build: str, prefix: str) -> list:
@@ -68,21 +68,8 @@ def check_program_runs(prefix: str, scratch: str) -> list:
 def check_links(prefix: str) -> list:
     """Every relative link of every installed Markdown document leads to an
     installed file."""
-    problems = []
-    docs = os.path.join(prefix, DOC_DIR)
-    for folder, _, names in os.walk(docs):
-        for name in sorted(n for n in names if n.endswith(".md")):
-            document = os.path.join(folder, name)
-            with open(document, encoding="utf-8") as f:
-                targets = MARKDOWN_LINK.findall(f.read())
-            for target in targets:
-                path = target.split("#", 1)[0]
-                if re.match(r"^[a-z]+:", target) or not path:
-                    continue
-                if not os.path.isfile(os.path.join(folder, path)):
-                    problems.append("%s links %s, which is not installed"
-                                    % (os.path.relpath(document, prefix), target))
-    return problems
+    return [os.path.join(DOC_DIR, link) + ", which is not installed"
+            for link in doc_links.broken_links(os.path.join(prefix, DOC_DIR))]
 
 
 def check_manual(prefix: str) -> list:
