@@ -38,7 +38,9 @@ function(restore_brackets text out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# Returns in `out` the Debian changelog entries of CHANGELOG.md's lines.
+# Returns in `out` the Debian changelog entries of CHANGELOG.md's lines: each
+# "## VERSION (YYYY-MM-DD)" starts an entry; below it "- " starts an item, an
+# indented line continues one and any other line is an item of its own.
 function(debian_changelog lines out)
   set(entries "")
   set(entry "")
