@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the packages from the release presets and lists what they hold: the
-# Debian package (cpack -G DEB) and the ZIP of riruride.exe (MinGW-w64). Fails
+# Debian package (cpack -G DEB), the ZIP of riruride.exe (MinGW-w64) and the
+# Windows installer of the same files (scripts/build_msi.sh, wixl). Fails
 # when a package lacks a file it must ship; a package whose tools are missing
 # is skipped with the reason.
 set -euo pipefail
@@ -47,6 +48,18 @@ windows_zip() {
   require_entries /riruride.exe /README.md /examples/sample.svg
 }
 
+# The MSI of the ZIP's build folder, which windows_zip has built.
+windows_installer() {
+  echo "== Windows installer"
+  rm -f build-win-release/riruride-*-x64.msi
+  local msi
+  msi=$(bash scripts/build_msi.sh build-win-release build-win-release)
+  msiinfo suminfo "$msi"
+  msiextract --list "$msi" | tee "$listing"
+  require_entries Programs/riruride/riruride.exe Programs/riruride/README.md \
+    Programs/riruride/examples/sample.svg Programs/riruride/settings_changed.exe
+}
+
 if ! command -v dpkg-shlibdeps >/dev/null; then
   echo "== Debian package skipped: dpkg-shlibdeps not found (Debian: dpkg-dev)"
 else
@@ -59,4 +72,11 @@ elif ! command -v unzip >/dev/null; then
   echo "== Windows ZIP skipped: unzip not found (Debian: unzip)"
 else
   windows_zip
+  if ! command -v wixl >/dev/null; then
+    echo "== Windows installer skipped: wixl not found (Debian: wixl)"
+  elif ! command -v msiextract >/dev/null; then
+    echo "== Windows installer skipped: msiextract not found (Debian: msitools)"
+  else
+    windows_installer
+  fi
 fi
