@@ -3,8 +3,9 @@
 // so that Explorer starts programs with the new value of RIRURIDE_VIEWER
 // without a new logon. The MSI runs it after it writes or removes the value;
 // Windows Installer does so by itself only for its Environment table, which
-// wixl cannot build. Exit code 0 when every window answered in time, 1 when
-// the broadcast failed or timed out for some; the installer ignores it.
+// wixl cannot build. A window that does not answer within 5 seconds is
+// passed over. Exit code 0 when the message was sent, 1 when it could not
+// be; the installer ignores it.
 
 #include <windows.h>
 

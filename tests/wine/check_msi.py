@@ -221,7 +221,8 @@ def exe_icon(s: Session) -> list:
     icons = wf.of_type(resources, wf.RT_ICON)
     if len(groups) != 1:
         return ["%d icon groups, expected 1" % len(groups)]
-    images = [(w, h, icons.get(ident)) for w, h, ident in wf.icon_group(next(iter(groups.values())))]
+    group = next(iter(groups.values()))
+    images = [(w, h, icons.get(ident)) for w, h, ident in wf.icon_group(group)]
     if images != wanted:
         return ["the icon's images (%s) are not those of app/riruride.ico (%s)"
                 % ([(w, h, len(b or b"")) for w, h, b in images],
@@ -281,7 +282,10 @@ def build_packages(s: Session) -> list:
 
 def make_prefix(s: Session) -> list:
     s.need("tree")
-    s.prefix = Prefix(s.scratch, s.build)
+    try:
+        s.prefix = Prefix(s.scratch, s.build)
+    except (OSError, subprocess.SubprocessError, KeyError) as error:
+        return s.step("making the prefix", ["%s: %s" % (type(error).__name__, error)])
     # Windows' SendTo folder always holds entries of its own, Wine's is empty:
     # Windows Installer would take it for a folder of the package's and
     # remove it with the shortcut.
@@ -324,7 +328,7 @@ def upgrade(s: Session) -> list:
 
 
 def downgrade_refused(s: Session) -> list:
-    s.need()
+    s.need("prefix")
     code, out, err = s.prefix.wine(["msiexec", "/i", windows_path(s.packages[s.old_version]),
                                     "/qn"])
     problems = [] if code != 0 else ["msiexec installed the older package over the newer"]
@@ -342,7 +346,7 @@ def work_folder(s: Session) -> str:
 
 
 def installed_files(s: Session) -> list:
-    s.need()
+    s.need("prefix")
     found, wanted = file_digests(installed_folder(s)), s.package_files
     problems = []
     if found != wanted:
@@ -357,7 +361,7 @@ def installed_files(s: Session) -> list:
 
 
 def shortcuts(s: Session) -> list:
-    s.need()
+    s.need("prefix")
     target = ntpath.join(s.prefix.local_app_data, "Programs", "riruride", "riruride.exe")
     problems = []
     for folder in (s.prefix.start_menu, s.prefix.send_to):
@@ -389,7 +393,7 @@ def viewer_value(s: Session):
 
 
 def registry_values(s: Session) -> list:
-    s.need()
+    s.need("prefix")
     value = viewer_value(s)
     problems = []
     if value != '"standalone"':
@@ -405,7 +409,7 @@ def send_to(s: Session) -> list:
     """Runs what Explorer runs for Send to: the shortcut's target with the
     drawing's path, in the shortcut's Start in folder, in an environment of
     a new process, which holds RIRURIDE_VIEWER from the registry."""
-    s.need()
+    s.need("prefix")
     with open(s.prefix.unix(ntpath.join(s.prefix.send_to, SHORTCUT_NAME)), "rb") as f:
         link = wf.shell_link(f.read())
     drawings = os.path.join(s.scratch, "my drawings")
@@ -447,7 +451,7 @@ def send_to(s: Session) -> list:
 
 def feature_off_and_on(s: Session) -> list:
     """What the README tells a user who wants the other viewer, and back."""
-    s.need()
+    s.need("prefix")
     package = windows_path(s.packages[s.version])
     problems, broadcast = msiexec(s, "/i", package, "REMOVE=StandaloneViewer")
     if viewer_value(s) is not None:
@@ -501,12 +505,12 @@ def uninstall(s: Session, package: str, wanted_broadcast: bool = True) -> list:
 
 
 def uninstall_all(s: Session) -> list:
-    s.need()
+    s.need("prefix")
     return s.step("the uninstallation", uninstall(s, s.packages[s.version]))
 
 
 def without_variable(s: Session) -> list:
-    s.need()
+    s.need("prefix")
     problems, _ = msiexec(s, "/i", windows_path(s.packages[s.version]), "ADDLOCAL=Main")
     if problems:
         return problems
