@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the packages from the release presets and lists what they hold: the
 # Debian package (cpack -G DEB), checked with lintian when it is installed,
-# and the ZIP of riruride.exe (MinGW-w64). Fails when a package lacks a file
+# the ZIP of riruride.exe (MinGW-w64) and the Windows installer of the same
+# files (scripts/build_msi.sh, wixl). Fails when a package lacks a file
 # it must ship or lintian reports an error or a warning; a package whose
 # tools are missing is skipped with the reason. Reports in the tests' form:
 # "PASS <package>", "FAIL <package>: <why>", "SKIP <package>: <why>", then
@@ -70,6 +71,18 @@ windows_zip() {
     require_doc_links "$(basename "$zip" .zip)" unzip -q "$zip" -d "$unpacked"
 }
 
+# The MSI of the ZIP's build folder, which windows_zip has built.
+windows_installer() {
+  rm -f build-win-release/riruride-*-x64.msi
+  local msi
+  msi=$(bash scripts/build_msi.sh build-win-release build-win-release) &&
+    msiinfo suminfo "$msi" &&
+    msiextract --list "$msi" | tee "$listing" &&
+    require_entries Programs/riruride/riruride.exe Programs/riruride/README.md \
+      Programs/riruride/LICENSE Programs/riruride/CHANGELOG.md \
+      Programs/riruride/examples/sample.svg Programs/riruride/settings_changed.exe
+}
+
 # check NAME MISSING FUNCTION: runs FUNCTION, or skips NAME when MISSING (the
 # tool it lacks) is not empty.
 check() {
@@ -99,7 +112,11 @@ check "Debian package" "$(missing dpkg-shlibdeps dpkg-dev)" debian_package
 lintian_missing=$(missing lintian lintian)
 [ -n "$lintian_missing" ] || [ -n "$deb_built" ] || lintian_missing="no Debian package was built"
 check "lintian on the Debian package" "$lintian_missing" debian_lintian
-check "Windows ZIP" "$(missing x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64 unzip unzip)" windows_zip
+zip_missing=$(missing x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64 unzip unzip)
+check "Windows ZIP" "$zip_missing" windows_zip
+msi_missing=$(missing wixl wixl msiextract msitools)
+[ -n "$msi_missing" ] || [ -z "$zip_missing" ] || msi_missing="no Windows ZIP was built"
+check "Windows installer" "$msi_missing" windows_installer
 
 echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]
