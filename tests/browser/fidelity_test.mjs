@@ -27,9 +27,9 @@ import {
 import { generatedDrawings, realDrawings, referenceBytes } from './fidelity_drawings.mjs';
 import { comparePixels, decodePng, encodePng } from './png.mjs';
 
-// The engines that puppeteer-core drives. WebKit (driven through WebDriver)
-// joins with an object of the same methods as puppeteerEngine's, an entry
-// here and a name in the CMake loop that adds fidelity_in_<browser>.
+// The engines that puppeteer-core drives, each through one page at a time
+// with the methods below (the page API of the browser tests' engines.mjs,
+// where WebKit joins through its WebDriver).
 const BROWSERS = {
   chromium: {
     puppeteerName: 'chrome',
@@ -38,17 +38,15 @@ const BROWSERS = {
     package: 'chromium',
     // No sandbox (tests run as root in CI) and no /dev/shm (small in
     // containers): neither changes what a page may do or how it is drawn.
-    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run'],
-    prefs: undefined,
+    options: { args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run'] },
   },
   firefox: {
     puppeteerName: 'firefox',
     variable: 'RIRURIDE_FIREFOX',
     executable: '/usr/bin/firefox-esr',
     package: 'firefox-esr',
-    args: [],
     // Puppeteer's profile relaxes the file-origin policy; people have it strict.
-    prefs: { 'security.fileuri.strict_origin_policy': true },
+    options: { extraPrefsFirefox: { 'security.fileuri.strict_origin_policy': true } },
   },
 };
 
@@ -65,12 +63,51 @@ async function loadPuppeteer() {
   }
 }
 
+// Returns the engine: {version, newPage({width, height}), close()}. A page
+// goes to an address and waits for its load (goto), takes another view size
+// (setViewport), runs a function in the document (evaluate), returns the
+// function's first truthy result (waitFor, which throws after the time), and
+// gives the PNG of the view (screenshot) or of an element (elementScreenshot).
+async function launchEngine(name) {
+  const kind = BROWSERS[name];
+  const executablePath = findExecutable(kind.variable, kind.executable, kind.package);
+  const puppeteer = await loadPuppeteer();
+  const browser = await puppeteer.launch({
+    browser: kind.puppeteerName, executablePath, headless: true, ...kind.options,
+  });
+  return {
+    version: await browser.version(),
+    close: () => browser.close(),
+    async newPage({ width, height }) {
+      const page = await browser.newPage();
+      const setViewport = (size) => page.setViewport({ ...size, deviceScaleFactor: 1 });
+      await setViewport({ width, height });
+      return {
+        goto: async (url) => { await page.goto(url, { waitUntil: 'load' }); },
+        setViewport,
+        evaluate: (fn, arg) => page.evaluate(fn, arg),
+        waitFor: async (fn, arg, { timeout }) => (
+          await page.waitForFunction(fn, { timeout, polling: 50 }, arg)).jsonValue(),
+        screenshot: async () => Buffer.from(await page.screenshot()),
+        elementScreenshot: async (selector) => Buffer.from(await (await page.$(selector)).screenshot()),
+        close: () => page.close(),
+      };
+    },
+  };
+}
+
 // Returns a screenshot once two taken in a row are the same: fonts, pictures
-// and copies may still be arriving when the page says it is ready.
-async function steadyScreenshot(take) {
+// and copies may still be arriving when the page says it is ready. A frame
+// is painted before each.
+async function steadyScreenshot(page, take) {
+  const painted = () => page.evaluate(() => new Promise((resolve) => {
+    requestAnimationFrame(() => requestAnimationFrame(resolve));
+  }));
+  await painted();
   let last = await take();
   for (let i = 0; i < STEADY_TRIES; i += 1) {
     await pause(50);
+    await painted();
     const next = await take();
     if (next.equals(last)) return next;
     last = next;
@@ -78,47 +115,12 @@ async function steadyScreenshot(take) {
   return last;
 }
 
-// Returns the engine: tab(width, height) opens a tab with a view of that
-// size whose open(url) goes to the address and waits for its load, whose
-// waitFor(fn, arg) waits until fn(arg) is true in the page (false after the
-// time), whose screenshot(id) gives the PNG of the element with that id,
-// else of the view.
-async function puppeteerEngine(kind, executablePath) {
-  const puppeteer = await loadPuppeteer();
-  const browser = await puppeteer.launch({
-    browser: kind.puppeteerName, executablePath, headless: true, args: kind.args,
-    extraPrefsFirefox: kind.prefs,
-  });
-  return {
-    version: await browser.version(),
-    close: () => browser.close(),
-    async tab(width, height) {
-      const page = await browser.newPage();
-      await page.setViewport({ width, height, deviceScaleFactor: 1 });
-      return {
-        open: (url) => page.goto(url, { waitUntil: 'load' }),
-        evaluate: (fn, arg) => page.evaluate(fn, arg),
-        waitFor: (fn, arg) => page.waitForFunction(fn, { timeout: COPY_TIME, polling: 50 }, arg)
-          .then(() => true, () => false),
-        async screenshot(id) {
-          const element = id ? await page.$(`#${id}`) : null;
-          if (element) await element.evaluate(showInMiddle);
-          await page.evaluate(() => new Promise((resolve) => {
-            requestAnimationFrame(() => requestAnimationFrame(resolve));
-          }));
-          const shot = element ? await element.screenshot() : await page.screenshot();
-          return Buffer.from(shot);
-        },
-        close: () => page.close(),
-      };
-    },
-  };
-}
-
-// Scrolls the element to the middle of the view, clear of bars that stay at
-// its edges.
-function showInMiddle(element) {
-  element.scrollIntoView({ block: 'center', inline: 'center' });
+// Returns whether element `id` exists, after scrolling it to the middle of
+// the view, clear of bars that stay at the view's edges.
+function showInMiddle(id) {
+  const element = document.getElementById(id);
+  element?.scrollIntoView({ block: 'center', inline: 'center' });
+  return element !== null;
 }
 
 // Returns the size of element `id` in CSS pixels and its copy's state.
@@ -143,17 +145,13 @@ function writeDocument(exe, drawing, dir) {
 }
 
 // Returns the PNG of the source drawn by the browser itself with page k
-// shown, in a window of the page's size.
-async function referenceScreenshot(engine, source, k, [width, height]) {
+// shown, in a view of the page's size.
+async function referenceScreenshot(page, source, k, [width, height]) {
   const copy = source.replace(/\.svg$/, `.page${k}.svg`);
   fs.writeFileSync(copy, referenceBytes(fs.readFileSync(source), k));
-  const tab = await engine.tab(width, height);
-  try {
-    await tab.open(pathToFileURL(copy).href);
-    return await steadyScreenshot(() => tab.screenshot(null));
-  } finally {
-    await tab.close();
-  }
+  await page.setViewport({ width, height });
+  await page.goto(pathToFileURL(copy).href);
+  return steadyScreenshot(page, () => page.screenshot());
 }
 
 // Compares the viewer's copy of page k with the reference; on a difference
@@ -181,41 +179,46 @@ function compare(name, k, shown, reference, dir) {
   return differing === 0;
 }
 
+// Returns the screenshot of each page's element in the viewer at 1:1, null
+// for a page that is not shown at its size.
+async function viewerScreenshots(page, drawing, documentPath) {
+  await page.goto(`${pathToFileURL(documentPath).href}#zoom=100`);
+  const started = await page.waitFor(() => document.body.dataset.viewer, null, { timeout: COPY_TIME })
+    .catch(() => 'not set');
+  check(started === 'ready', `${drawing.name}: the viewer says it is ready`, `data-viewer is ${started}`);
+  if (started !== 'ready') return drawing.pages.map(() => null);
+  const shots = [];
+  for (const [index, [width, height]] of drawing.pages.entries()) {
+    const id = `svg${index + 1}`;
+    const painted = await page.evaluate(showInMiddle, id) && await page.waitFor(
+      (element) => document.getElementById(element).getAttribute('data-copy') === 'shown', id,
+      { timeout: COPY_TIME }).catch(() => false);
+    const state = await page.evaluate(elementState, id);
+    const sized = painted && state.width === width && state.height === height;
+    check(sized, `${drawing.name}: ${id} shows its copy at ${width} x ${height} px`,
+      `found ${JSON.stringify(state)}`);
+    shots.push(sized ? await steadyScreenshot(page, () => page.elementScreenshot(`#${id}`)) : null);
+  }
+  return shots;
+}
+
 // Checks every copy of one drawing; returns how many matched.
 async function checkDrawing(engine, exe, drawing, dir) {
   const written = writeDocument(exe, drawing, dir);
   if (!written) return 0;
   const widest = Math.max(...drawing.pages.map(([width]) => width));
   const tallest = Math.max(...drawing.pages.map(([, height]) => height));
-  const viewer = await engine.tab(Math.max(1200, widest + 600), Math.max(800, tallest + 300));
+  const page = await engine.newPage({ width: Math.max(1200, widest + 600), height: Math.max(800, tallest + 300) });
   let matched = 0;
   try {
-    await viewer.open(`${pathToFileURL(written.document).href}#zoom=100`);
-    await viewer.waitFor(() => document.body.dataset.viewer);
-    const started = await viewer.evaluate(() => document.body.dataset.viewer);
-    check(started === 'ready', `${drawing.name}: the viewer says it is ready`, `data-viewer is ${started}`);
-    if (started !== 'ready') return 0;
-    for (let k = 1; k <= drawing.pages.length; k += 1) {
-      const id = `svg${k}`;
-      const [width, height] = drawing.pages[k - 1];
-      const exists = await viewer.evaluate((element) => {
-        const page = document.getElementById(element);
-        page?.scrollIntoView({ block: 'center', inline: 'center' });
-        return page !== null;
-      }, id);
-      const painted = exists && await viewer.waitFor(
-        (element) => document.getElementById(element).getAttribute('data-copy') === 'shown', id);
-      const state = await viewer.evaluate(elementState, id);
-      const sized = painted && state.width === width && state.height === height;
-      check(sized, `${drawing.name}: ${id} shows its copy at ${width} x ${height} px`,
-        `found ${JSON.stringify(state)}`);
-      if (!sized) continue;
-      const shown = await steadyScreenshot(() => viewer.screenshot(id));
-      const reference = await referenceScreenshot(engine, written.source, k, [width, height]);
-      if (compare(drawing.name, k, shown, reference, dir)) matched += 1;
+    const shots = await viewerScreenshots(page, drawing, written.document);
+    for (const [index, shot] of shots.entries()) {
+      if (shot === null) continue;
+      const reference = await referenceScreenshot(page, written.source, index + 1, drawing.pages[index]);
+      if (compare(drawing.name, index + 1, shot, reference, dir)) matched += 1;
     }
   } finally {
-    await viewer.close();
+    await page.close();
   }
   return matched;
 }
@@ -227,10 +230,8 @@ async function main() {
     console.error(USAGE);
     process.exit(2);
   }
-  const kind = BROWSERS[args.browser];
-  const executablePath = findExecutable(kind.variable, kind.executable, kind.package);
   requireRiruride(args.exe);
-  const engine = await puppeteerEngine(kind, executablePath);
+  const engine = await launchEngine(args.browser);
   console.log(`# ${engine.version}`);
   const work = workFolder(null, 'riruride-fidelity-');
   const real = realDrawings(perRoot);
