@@ -10,7 +10,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { encodePng } from './png.mjs';
+import { writePng } from './png.mjs';
 
 const SVG_START = '<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"';
 
@@ -182,14 +182,9 @@ const inheritedShapes = (k) => [
 // A picture of 4 x 4 squares, 5 px each, in two colours.
 function checkerPicture() {
   const side = 20;
-  const rgba = Buffer.alloc(side * side * 4);
-  for (let y = 0; y < side; y += 1) {
-    for (let x = 0; x < side; x += 1) {
-      const dark = ((x / 5) ^ (y / 5)) & 1;
-      rgba.set(dark ? [0x20, 0x50, 0xd0, 255] : [0xf0, 0xe0, 0xa0, 255], (y * side + x) * 4);
-    }
-  }
-  return encodePng({ width: side, height: side, rgba });
+  const rows = Array.from({ length: side }, (_, y) => Buffer.from(Array.from({ length: side }, (__, x) => (
+    ((x / 5) ^ (y / 5)) & 1 ? [0x20, 0x50, 0xd0] : [0xf0, 0xe0, 0xa0])).flat()));
+  return writePng(side, rows, 3);
 }
 
 // The picture by a relative address, as href and as xlink:href, scaled.

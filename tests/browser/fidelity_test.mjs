@@ -25,7 +25,7 @@ import {
   workFolder,
 } from './checks.mjs';
 import { generatedDrawings, realDrawings, referenceBytes } from './fidelity_drawings.mjs';
-import { comparePixels, decodePng, encodePng } from './png.mjs';
+import { comparePngs, readPng } from './png.mjs';
 
 // The engines that puppeteer-core drives, each through one page at a time
 // with the methods below (the page API of the browser tests' engines.mjs,
@@ -157,25 +157,21 @@ async function referenceScreenshot(page, source, k, [width, height]) {
 // Compares the viewer's copy of page k with the reference; on a difference
 // keeps both screenshots and their differences in `dir`.
 function compare(name, k, shown, reference, dir) {
-  const seen = decodePng(shown);
-  const wanted = decodePng(reference);
-  const save = () => {
+  const seen = readPng(shown);
+  const wanted = readPng(reference);
+  const what = `${name}: copy ${k} matches the drawing pixel for pixel`;
+  const { differing, diff } = seen.width === wanted.width && seen.height === wanted.height
+    ? comparePngs(reference, shown) : { differing: null, diff: null };
+  if (differing !== 0) {
     fs.writeFileSync(path.join(dir, `viewer-${k}.png`), shown);
     fs.writeFileSync(path.join(dir, `reference-${k}.png`), reference);
-  };
-  if (seen.width !== wanted.width || seen.height !== wanted.height) {
-    save();
-    check(false, `${name}: copy ${k} matches the drawing pixel for pixel`,
-      `the copy's screenshot is ${seen.width} x ${seen.height} px, the drawing's ${wanted.width} x ${wanted.height}; see ${dir}`);
-    return false;
+    if (diff) fs.writeFileSync(path.join(dir, `diff-${k}.png`), diff);
   }
-  const { differing, diff } = comparePixels(wanted, seen);
-  if (differing !== 0) {
-    save();
-    fs.writeFileSync(path.join(dir, `diff-${k}.png`), encodePng(diff));
+  if (differing === null) {
+    check(false, what, `the copy's screenshot is ${seen.width} x ${seen.height} px, the drawing's ${wanted.width} x ${wanted.height}; see ${dir}`);
+  } else {
+    check(differing === 0, what, `${differing} of ${seen.width * seen.height} pixels differ; see ${dir}`);
   }
-  check(differing === 0, `${name}: copy ${k} matches the drawing pixel for pixel`,
-    `${differing} of ${seen.width * seen.height} pixels differ; see ${dir}`);
   return differing === 0;
 }
 

@@ -1,11 +1,10 @@
-// PNG images as the browsers' screenshots give them: 8-bit RGB or RGBA, not
-// interlaced. Enough to compare two screenshots pixel by pixel and to write
-// the picture of their differences.
+// The PNG screenshots the browsers give: 8-bit RGB or RGBA, not interlaced;
+// anything else is an error. Read, cut, compared pixel by pixel, and the
+// picture of two screenshots' differences written.
 
 import zlib from 'node:zlib';
 
 const SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
-const CHANNELS = { 2: 3, 6: 4 };
 
 // Returns the Paeth predictor of a (the byte to the left), b (above) and c
 // (above left).
@@ -18,94 +17,111 @@ function paeth(a, b, c) {
   return pb <= pc ? b : c;
 }
 
-// Undoes the row filters in place: returns the rows' bytes without their
-// filter bytes.
-function unfilter(data, width, height, channels) {
-  const stride = width * channels;
-  const out = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; y += 1) {
-    const filter = data[y * (stride + 1)];
-    const row = data.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    const at = y * stride;
+// Returns the rows of a PNG's inflated image data, each filter undone.
+function unfilter(data, stride, channels) {
+  const rows = [];
+  let previous = Buffer.alloc(stride);
+  for (let at = 0; at < data.length; at += stride + 1) {
+    const filter = data[at];
+    const row = Buffer.from(data.subarray(at + 1, at + 1 + stride));
     for (let i = 0; i < stride; i += 1) {
-      const a = i >= channels ? out[at + i - channels] : 0;
-      const b = y > 0 ? out[at + i - stride] : 0;
-      const c = i >= channels && y > 0 ? out[at + i - stride - channels] : 0;
+      const a = i >= channels ? row[i - channels] : 0;
+      const b = previous[i];
+      const c = i >= channels ? previous[i - channels] : 0;
       const predictor = [0, a, b, (a + b) >> 1, paeth(a, b, c)][filter];
       if (predictor === undefined) throw new Error(`unknown PNG row filter ${filter}`);
-      out[at + i] = (row[i] + predictor) & 0xff;
+      row[i] = (row[i] + predictor) & 0xff;
     }
+    rows.push(row);
+    previous = row;
   }
-  return out;
+  return rows;
 }
 
-// Returns {width, height, rgba} of the PNG in `bytes`, four bytes a pixel;
+// Returns { width, height, channels, rows } with each row's filter undone;
 // throws on a PNG of another kind.
-export function decodePng(bytes) {
-  if (!bytes.subarray(0, 8).equals(SIGNATURE)) throw new Error('not a PNG image');
-  let width = 0;
-  let height = 0;
-  let channels = 0;
-  const compressed = [];
-  for (let at = 8; at < bytes.length;) {
-    const length = bytes.readUInt32BE(at);
-    const type = bytes.toString('latin1', at + 4, at + 8);
-    const body = bytes.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      channels = CHANNELS[body[9]];
-      if (body[8] !== 8 || !channels || body[12] !== 0) {
-        throw new Error(`PNG of depth ${body[8]}, colour type ${body[9]}, interlace ${body[12]}`);
-      }
-    } else if (type === 'IDAT') {
-      compressed.push(body);
-    }
+export function readPng(png) {
+  if (!png.subarray(0, 8).equals(SIGNATURE)) throw new Error('not a PNG');
+  const chunks = [];
+  let header = null;
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('latin1', at + 4, at + 8);
+    const data = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') header = data;
+    if (type === 'IDAT') chunks.push(data);
     at += 12 + length;
   }
-  const pixels = unfilter(zlib.inflateSync(Buffer.concat(compressed)), width, height, channels);
-  if (channels === 4) return { width, height, rgba: pixels };
-  const rgba = Buffer.alloc(width * height * 4, 0xff);
-  for (let i = 0, j = 0; i < pixels.length; i += 3, j += 4) pixels.copy(rgba, j, i, i + 3);
-  return { width, height, rgba };
+  const width = header.readUInt32BE(0);
+  const height = header.readUInt32BE(4);
+  const [depth, colourType, , , interlace] = header.subarray(8);
+  const channels = { 2: 3, 6: 4 }[colourType];
+  if (depth !== 8 || !channels || interlace !== 0) {
+    throw new Error(`PNG of depth ${depth}, colour type ${colourType}, interlace ${interlace}: not read here`);
+  }
+  const rows = unfilter(zlib.inflateSync(Buffer.concat(chunks)), width * channels, channels);
+  return { width, height, channels, rows };
 }
 
-function chunk(type, body) {
-  const head = Buffer.alloc(8);
-  head.writeUInt32BE(body.length, 0);
-  head.write(type, 4, 'latin1');
+function chunk(type, data) {
+  const length = Buffer.alloc(4);
+  length.writeUInt32BE(data.length);
+  const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
   const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(zlib.crc32(Buffer.concat([head.subarray(4), body])), 0);
-  return Buffer.concat([head, body, crc]);
+  crc.writeUInt32BE(zlib.crc32(body));
+  return Buffer.concat([length, body, crc]);
 }
 
-// Returns the PNG of an RGBA image, four bytes a pixel.
-export function encodePng({ width, height, rgba }) {
+// Returns the PNG of `rows`, each `width` pixels of `channels` (3: RGB, 4:
+// RGBA) bytes.
+export function writePng(width, rows, channels) {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header[8] = 8;
-  header[9] = 6;
-  const rows = Buffer.alloc((width * 4 + 1) * height);
-  for (let y = 0; y < height; y += 1) {
-    rgba.copy(rows, y * (width * 4 + 1) + 1, y * width * 4, (y + 1) * width * 4);
-  }
-  return Buffer.concat([SIGNATURE, chunk('IHDR', header), chunk('IDAT', zlib.deflateSync(rows)),
+  header.writeUInt32BE(rows.length, 4);
+  header.set([8, channels === 4 ? 6 : 2, 0, 0, 0], 8);
+  const data = Buffer.concat(rows.map((row) => Buffer.concat([Buffer.from([0]), row])));
+  return Buffer.concat([SIGNATURE, chunk('IHDR', header), chunk('IDAT', zlib.deflateSync(data)),
     chunk('IEND', Buffer.alloc(0))]);
 }
 
-// Returns how many pixels differ between two images of the same size, and
-// the picture of the differences: red where they differ, the first image
-// paled elsewhere.
-export function comparePixels(first, second) {
-  const rgba = Buffer.alloc(first.rgba.length);
+// Returns the part of the PNG at { x, y, width, height }, clipped to the
+// picture, as a PNG of its own.
+export function cropPng(png, { x, y, width, height }) {
+  const image = readPng(png);
+  const left = Math.max(0, Math.round(x));
+  const top = Math.max(0, Math.round(y));
+  const right = Math.min(image.width, Math.round(x + width));
+  const bottom = Math.min(image.height, Math.round(y + height));
+  if (right <= left || bottom <= top) throw new Error('the part to cut lies outside the picture');
+  const rows = image.rows.slice(top, bottom)
+    .map((row) => row.subarray(left * image.channels, right * image.channels));
+  return writePng(right - left, rows, image.channels);
+}
+
+// Returns the RGBA bytes of pixel (x, y) of an image that readPng gave.
+function rgbaAt(image, x, y) {
+  const at = x * image.channels;
+  const pixel = image.rows[y].subarray(at, at + image.channels);
+  return image.channels === 4 ? pixel : Buffer.from([...pixel, 255]);
+}
+
+// Returns how many pixels differ between two PNGs of the same size, and the
+// PNG of the differences: red where they differ, the first one paled
+// elsewhere.
+export function comparePngs(first, second) {
+  const a = readPng(first);
+  const b = readPng(second);
   let differing = 0;
-  for (let i = 0; i < rgba.length; i += 4) {
-    const same = first.rgba.readUInt32BE(i) === second.rgba.readUInt32BE(i);
-    if (!same) differing += 1;
-    const grey = (first.rgba[i] + first.rgba[i + 1] + first.rgba[i + 2]) / 3;
-    const pale = 192 + grey / 4;
-    rgba.set(same ? [pale, pale, pale, 255] : [255, 0, 0, 255], i);
-  }
-  return { differing, diff: { width: first.width, height: first.height, rgba } };
+  const rows = a.rows.map((_, y) => {
+    const row = Buffer.alloc(a.width * 4);
+    for (let x = 0; x < a.width; x += 1) {
+      const pixel = rgbaAt(a, x, y);
+      const same = pixel.equals(rgbaAt(b, x, y));
+      if (!same) differing += 1;
+      const pale = 192 + (pixel[0] + pixel[1] + pixel[2]) / 12;
+      row.set(same ? [pale, pale, pale, 255] : [255, 0, 0, 255], x * 4);
+    }
+    return row;
+  });
+  return { differing, diff: writePng(a.width, rows, 4) };
 }
