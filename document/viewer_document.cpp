@@ -73,7 +73,8 @@ bool write_body(text_file::TextWriter& document, const DocumentInputs& inputs,
     return false;
   }
   text_file::CopyResult copied =
-      text_file::copy_text_file(inputs.page_list_name, document, error);
+      text_file::copy_text_file(inputs.page_list_name, text_file::Origin::kTextWriter,
+                                document, error);
   return copied != text_file::CopyResult::kReadFailed;
 }
 

@@ -226,6 +226,26 @@ bool replace_file(const char* from, const char* to) {
   return true;
 }
 
+// A copy of no bytes at the start is how some kernels and file systems
+// refuse it (files of /proc, another file system before Linux 5.3); every
+// error is left to the caller's own copy as well.
+bool copy_to_end(std::FILE* from, std::FILE* to) {
+#if defined(__linux__)
+  constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
+  int in = fileno(from);
+  int out = fileno(to);
+  for (bool started = false;; started = true) {
+    ssize_t copied = copy_file_range(in, nullptr, out, nullptr, kMostPerCall, 0);
+    if (copied < 0) return false;
+    if (copied == 0) return started;
+  }
+#else
+  (void)from;
+  (void)to;
+  return false;
+#endif
+}
+
 void remove_created_files_on_interrupt() {
   struct sigaction action = {};
   action.sa_handler = remove_created_and_end;
