@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "tests/test_support.h"
@@ -78,6 +79,75 @@ TEST(ReplaceFile, ReplacesALinkAndLeavesItsTarget) {
   EXPECT_EQ(test_support::read_bytes(document), "new");
   EXPECT_EQ(test_support::read_bytes(target), "kept");
   EXPECT_FALSE(platform::entry_exists(fresh.c_str()));
+}
+
+// Opens `path` for reading at `offset`, nothing of it buffered yet.
+std::FILE* open_at(const std::string& path, long offset) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file != nullptr && std::fseek(file, offset, SEEK_SET) != 0) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
+}
+
+// Returns the bytes of `path` after `before`, written and flushed to a new
+// file at `path`, and `from` copied with copy_to_end; `copied` tells what it
+// returned.
+std::string copied_after(std::FILE* from, const std::string& path, std::string_view before,
+                         bool& copied) {
+  std::FILE* to = platform::open_file(path.c_str(), platform::OpenMode::kCreateNew);
+  EXPECT_NE(to, nullptr);
+  if (to == nullptr) return "";
+  std::fwrite(before.data(), 1, before.size(), to);
+  std::fflush(to);
+  copied = platform::copy_to_end(from, to);
+  std::fwrite("|", 1, 1, to);
+  EXPECT_EQ(std::fclose(to), 0);
+  return test_support::read_bytes(path);
+}
+
+// Both streams' positions count: the copy takes `from` from where it stands
+// and lands after what `to` holds, and the streams go on after it.
+TEST(CopyToEnd, CopiesFromPositionToEndAfterWhatIsWritten) {
+  ScratchDir dir;
+  std::string source = dir.file("tmp2.htm");
+  test_support::write_bytes(source, "0123456789");
+  std::FILE* from = open_at(source, 4);
+  ASSERT_NE(from, nullptr);
+  bool copied = false;
+  EXPECT_EQ(copied_after(from, dir.file("document.htm"), "ab", copied), "ab456789|");
+  EXPECT_TRUE(copied);
+  EXPECT_EQ(std::fgetc(from), EOF);
+  std::fclose(from);
+}
+
+// An empty file copies nothing at the start, as a refusing kernel does; a
+// pipe is no file to copy from. Nothing is written and nothing is taken.
+TEST(CopyToEnd, LeavesToTheCallerWhatItCannotCopy) {
+  ScratchDir dir;
+  std::string empty = dir.file("empty.htm");
+  test_support::write_bytes(empty, "");
+  std::FILE* from = open_at(empty, 0);
+  ASSERT_NE(from, nullptr);
+  bool copied = true;
+  EXPECT_EQ(copied_after(from, dir.file("after-empty.htm"), "ab", copied), "ab|");
+  EXPECT_FALSE(copied);
+  std::fclose(from);
+
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], "xyz", 3), 3);
+  close(ends[1]);
+  std::FILE* pipe_from = fdopen(ends[0], "rb");
+  ASSERT_NE(pipe_from, nullptr);
+  copied = true;
+  EXPECT_EQ(copied_after(pipe_from, dir.file("after-pipe.htm"), "ab", copied), "ab|");
+  EXPECT_FALSE(copied);
+  char rest[4] = {};
+  EXPECT_EQ(std::fread(rest, 1, sizeof rest, pipe_from), 3u);
+  EXPECT_STREQ(rest, "xyz");
+  std::fclose(pipe_from);
 }
 
 }  // namespace
