@@ -97,12 +97,26 @@ def build_floor(work):
     return binary
 
 
+class Seconds(float):
+    """A run's wall time in seconds, with the processor time it took (user and
+    system, its children's included) as `cpu`: on a machine loaded by other
+    work the wall time stretches with the wait for a processor, the processor
+    time much less."""
+
+    def __new__(cls, wall, cpu):
+        seconds = super().__new__(cls, wall)
+        seconds.cpu = cpu
+        return seconds
+
+
 def run_once(command, cwd=None, env=None, stdout=subprocess.DEVNULL):
-    """Runs `command` and returns (wall seconds, exit status)."""
+    """Runs `command` and returns (Seconds, exit status)."""
     start = time.perf_counter()
     process = subprocess.Popen(command, cwd=cwd, env=env, stdout=stdout)
-    process.wait()
-    return time.perf_counter() - start, process.returncode
+    _, status, usage = os.wait4(process.pid, 0)
+    wall = time.perf_counter() - start
+    process.returncode = os.waitstatus_to_exitcode(status)
+    return Seconds(wall, usage.ru_utime + usage.ru_stime), process.returncode
 
 
 def checked(name, result):
@@ -232,6 +246,9 @@ class Shape:
     def ratio(self, to, pick, of="riruride"):
         return pick(self.times[of]) / pick(self.times[to])
 
+    def cpu_ratio(self, to, of="riruride"):
+        return min(t.cpu for t in self.times[of]) / min(t.cpu for t in self.times[to])
+
 
 def milliseconds(times):
     return f"{min(times) * 1000:.1f} ({statistics.median(times) * 1000:.1f})"
@@ -260,6 +277,10 @@ def print_table(shapes, markdown):
             row[4:4] = [milliseconds(shape.times["before"])]
             row[8:8] = [ratios(shape, "floor", "before")]
         rows.append(row)
+    print_rows(header, rows, markdown)
+
+
+def print_rows(header, rows, markdown):
     if markdown:
         print("| " + " | ".join(header) + " |")
         print("|" + "---|" * len(header))
@@ -269,6 +290,26 @@ def print_table(shapes, markdown):
     widths = [max(len(row[i]) for row in rows + [header]) for i in range(len(header))]
     for row in [header] + rows:
         print("  " + "  ".join(cell.ljust(width) for cell, width in zip(row, widths)))
+
+
+def print_cpu_table(shapes, markdown):
+    """The best processor time of each command, and riruride's over the
+    floor's: a second view where other work on the machine stretches the wall
+    times. No target is judged on it."""
+    with_before = shapes[0].before is not None
+    commands = ["riruride", "before", "floor"] if with_before else ["riruride", "floor"]
+    header = (["shape"] + [f"{name} cpu ms" for name in commands] + ["riruride/floor"]
+              + (["before/floor"] if with_before else []))
+    rows = []
+    for shape in shapes:
+        row = [shape.name] + [f"{min(t.cpu for t in shape.times[name]) * 1000:.1f}"
+                              for name in commands]
+        row.append(f"{shape.cpu_ratio('floor'):.2f}")
+        if with_before:
+            row.append(f"{shape.cpu_ratio('floor', 'before'):.2f}")
+        rows.append(row)
+    print("processor time (user + system), best of each:")
+    print_rows(header, rows, markdown)
 
 
 def main():
@@ -352,6 +393,7 @@ def main():
         print(f"before: {before}")
     print(f"{args.repeat} interleaved rounds, warm cache; best (median) of each:")
     print_table(shapes, args.markdown)
+    print_cpu_table(shapes, args.markdown)
     small_peak, large_peak = max(peaks["small"]), max(peaks["large"])
     growth = (large_peak - small_peak) / small_peak
     print(f"peak resident memory, typical drawing: {small_peak} KiB on {args.small_mib:g} MiB, "
