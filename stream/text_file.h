@@ -70,6 +70,19 @@ class ByteReader {
   char buffer_[kBufferSize];
 };
 
+// A number in decimal, formatted once to be written several times.
+class Decimal {
+ public:
+  explicit Decimal(long long value)
+      : size_(static_cast<std::size_t>(std::to_chars(digits_, digits_ + sizeof digits_, value).ptr -
+                                       digits_)) {}
+  std::string_view text() const { return std::string_view(digits_, size_); }
+
+ private:
+  char digits_[20];  // "-9223372036854775808"
+  std::size_t size_;
+};
+
 // Writes a text file through a fixed buffer. The first failure (of a write or
 // of the close) is kept and reported by close().
 class TextWriter {
