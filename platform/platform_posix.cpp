@@ -226,9 +226,9 @@ bool replace_file(const char* from, const char* to) {
   return true;
 }
 
-// A copy of no bytes at the start is how some kernels and file systems
-// refuse it (files of /proc, another file system before Linux 5.3); every
-// error is left to the caller's own copy as well.
+// Some kernels copy nothing at all from files of /proc and /sys, which show a
+// size of 0 (Linux 5.3 to 5.18): a copy of no bytes at the start is left to
+// the caller's own copy, as every error is.
 bool copy_to_end(std::FILE* from, std::FILE* to) {
 #if defined(__linux__)
   constexpr std::size_t kMostPerCall = std::size_t{1} << 30;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -73,14 +74,15 @@ class ByteReader {
 // A number in decimal, formatted once to be written several times.
 class Decimal {
  public:
-  explicit Decimal(long long value)
-      : size_(static_cast<std::size_t>(std::to_chars(digits_, digits_ + sizeof digits_, value).ptr -
-                                       digits_)) {}
+  explicit Decimal(long long value) {
+    size_ = static_cast<std::size_t>(std::to_chars(digits_, std::end(digits_), value).ptr -
+                                     digits_);
+  }
   std::string_view text() const { return std::string_view(digits_, size_); }
 
  private:
   char digits_[20];  // "-9223372036854775808"
-  std::size_t size_;
+  std::size_t size_ = 0;
 };
 
 // Writes a text file through a fixed buffer. The first failure (of a write or
