@@ -14,8 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/browser_list.h"
@@ -259,14 +258,19 @@ void remove_created_files_on_interrupt() {
   }
 }
 
+// getcwd, not std::filesystem, which would bring much of the C++ library's
+// locale code into the program; the buffer grows until the path fits.
 bool current_directory(std::string* folder, std::string* error) {
-  std::error_code code;
-  std::filesystem::path current = std::filesystem::current_path(code);
-  if (code) {
-    *error = "cannot find the current directory: " + code.message();
-    return false;
+  std::string path(PATH_MAX, '\0');
+  while (getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE) {
+      *error = describe_failure("cannot find", "the current directory", errno);
+      return false;
+    }
+    path.resize(2 * path.size());
   }
-  *folder = current.native();
+  path.resize(std::strlen(path.c_str()));
+  *folder = std::move(path);
   return true;
 }
 
