@@ -49,6 +49,16 @@ bool same_file(const char* first, const char* second);
 // entry has that name without following it. Returns false with errno set.
 bool replace_file(const char* from, const char* to);
 
+// Copies the stream `from`, from its position to its end, onto the stream
+// `to` at its position, inside the system without passing the bytes through
+// this process (copy_file_range on Linux); neither stream may hold buffered
+// bytes. Returns true when it reached the end of `from`. Returns false where
+// the system cannot or will not copy so (another file system, an old kernel,
+// another system, a failed read or write): both positions then stand just
+// past what was copied, and the caller copies the rest by reading and
+// writing, which meets any failure again and reports it.
+bool copy_to_end(std::FILE* from, std::FILE* to);
+
 // From now on SIGINT, SIGTERM and SIGHUP remove the files that open_file made
 // and that are still there, then end the process as the signal would have.
 // A signal that is ignored or already handled (as under nohup, or by a

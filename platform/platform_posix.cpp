@@ -14,8 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/browser_list.h"
@@ -226,6 +225,26 @@ bool replace_file(const char* from, const char* to) {
   return true;
 }
 
+// Some kernels copy nothing at all from files of /proc and /sys, which show a
+// size of 0 (Linux 5.3 to 5.18): a copy of no bytes at the start is left to
+// the caller's own copy, as every error is.
+bool copy_to_end(std::FILE* from, std::FILE* to) {
+#if defined(__linux__)
+  constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
+  int in = fileno(from);
+  int out = fileno(to);
+  for (bool started = false;; started = true) {
+    ssize_t copied = copy_file_range(in, nullptr, out, nullptr, kMostPerCall, 0);
+    if (copied < 0) return false;
+    if (copied == 0) return started;
+  }
+#else
+  (void)from;
+  (void)to;
+  return false;
+#endif
+}
+
 void remove_created_files_on_interrupt() {
   struct sigaction action = {};
   action.sa_handler = remove_created_and_end;
@@ -239,14 +258,19 @@ void remove_created_files_on_interrupt() {
   }
 }
 
+// getcwd, not std::filesystem, which would bring much of the C++ library's
+// locale code into the program; the buffer grows until the path fits.
 bool current_directory(std::string* folder, std::string* error) {
-  std::error_code code;
-  std::filesystem::path current = std::filesystem::current_path(code);
-  if (code) {
-    *error = "cannot find the current directory: " + code.message();
-    return false;
+  std::string path(PATH_MAX, '\0');
+  while (getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE) {
+      *error = describe_failure("cannot find", "the current directory", errno);
+      return false;
+    }
+    path.resize(2 * path.size());
   }
-  *folder = current.native();
+  path.resize(std::strlen(path.c_str()));
+  *folder = std::move(path);
   return true;
 }
 

@@ -162,6 +162,10 @@ bool replace_file(const char* from, const char* to) {
   return false;
 }
 
+// Windows has no copy inside the system between open streams: the caller
+// copies by reading and writing.
+bool copy_to_end(std::FILE*, std::FILE*) { return false; }
+
 // A program without a console gets no Ctrl+C; ending it from outside
 // (TerminateProcess) runs nothing of it.
 void remove_created_files_on_interrupt() {}
