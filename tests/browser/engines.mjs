@@ -31,8 +31,10 @@
 //                                      where the engine cannot report them (WebKit)
 //   await page.close()
 //
-// WebKit runs one page at a time: its driver serves one session, and the
-// MiniBrowser is that session's window.
+// What differs in WebKit: one page at a time (its driver serves one session,
+// the MiniBrowser is that session's window); no script errors reported; no
+// printing; a view at least about 450 px wide; "Control++" reaches the page
+// as key "=" with ctrlKey, and Meta as metaKey set on key "Alt".
 
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -197,9 +199,17 @@ function freePort() {
   });
 }
 
+// An interrupted or terminated run still ends through process.exit, so that
+// the children below are stopped.
+let exitOnSignal = false;
+
 // Starts `command`; returns the child, which is killed when this process
-// exits however it ends.
+// exits.
 function startChild(command, args, options) {
+  if (!exitOnSignal) {
+    exitOnSignal = true;
+    for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) process.once(signal, () => process.exit(1));
+  }
   const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'pipe'], ...options });
   let output = '';
   const keep = (data) => { output = (output + data).slice(-4000); };
@@ -261,10 +271,13 @@ async function launchWebKit() {
 
   // The browser keeps its settings and caches in a home of its own.
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'riruride-webkit-'));
+  const removeHome = () => fs.rmSync(home, { recursive: true, force: true });
+  process.on('exit', removeHome);
   const children = [];
   const close = async () => {
     for (const child of children.reverse()) await stopChild(child);
-    fs.rmSync(home, { recursive: true, force: true });
+    removeHome();
+    process.off('exit', removeHome);
   };
   try {
     const { xvfb, display } = await startXvfb(xvfbPath);
@@ -272,7 +285,8 @@ async function launchWebKit() {
     const port = await freePort();
     const driver = startChild(driverPath, [`--port=${port}`], {
       env: {
-        ...process.env, DISPLAY: display, HOME: home, XDG_CONFIG_HOME: path.join(home, 'config'),
+        ...process.env, DISPLAY: display, HOME: home, TMPDIR: home, TEMP: home,
+        XDG_CONFIG_HOME: path.join(home, 'config'),
         XDG_CACHE_HOME: path.join(home, 'cache'), XDG_DATA_HOME: path.join(home, 'data'),
       },
     });
