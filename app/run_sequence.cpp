@@ -135,7 +135,7 @@ bool scan_into_fragments(text_file::ByteReader& source, std::string_view source_
 
   result = page_list::write_fragments(
       source, page_list, outline, source_path,
-      standalone ? page_list::EntryKind::kFrame : page_list::EntryKind::kEmbed);
+      standalone ? page_list::EntryKind::kPageBox : page_list::EntryKind::kEmbed);
 
   bool closed = close_after(outline.close(error), page_list, error);
   if (standalone) {

@@ -28,19 +28,18 @@ void write_entry(text_file::TextWriter& page_list, int number, std::string_view 
   page_list.write_bytes("</A></NOBR>\r\n");
 }
 
-void write_frame_entry(text_file::TextWriter& page_list, int number,
-                       source_scan::PageSize size) {
-  page_list.write_bytes("<NOBR><A name=\"page");
+void write_page_box(text_file::TextWriter& page_list, int number, source_scan::PageSize size) {
+  page_list.write_bytes("<div class=\"page\" data-page=\"");
   page_list.write_number(number);
-  page_list.write_bytes("\"><iframe id=\"svg");
-  page_list.write_number(number);
-  page_list.write_bytes("\" width=\"");
+  page_list.write_bytes("\" data-width=\"");
   page_list.write_number(size.width);
-  page_list.write_bytes("\" height=\"");
+  page_list.write_bytes("\" data-height=\"");
   page_list.write_number(size.height);
-  page_list.write_bytes("\" scrolling=\"no\" style=\"border:0\"></iframe> ");
+  page_list.write_bytes("\"><a name=\"page");
   page_list.write_number(number);
-  page_list.write_bytes("</A></NOBR>\r\n");
+  page_list.write_bytes("\"></a><div id=\"svg");
+  page_list.write_number(number);
+  page_list.write_bytes("\"></div></div>\r\n");
 }
 
 ScanResult write_fragments(text_file::ByteReader& source, text_file::TextWriter& page_list,
@@ -57,7 +56,7 @@ ScanResult write_fragments(text_file::ByteReader& source, text_file::TextWriter&
         if (kind == EntryKind::kEmbed) {
           write_entry(page_list, ++page_count, source_path, marked.size);
         } else {
-          write_frame_entry(page_list, ++page_count, marked.size);
+          write_page_box(page_list, ++page_count, marked.size);
         }
         break;
       case source_scan::LineKind::kOutlineEntry:

@@ -4,7 +4,7 @@
 // The page list: one line per page group, written to the page-list fragment
 // while the source is scanned, and the loop that hands the scan's outline
 // lines to the page outline. A line holds an embed of the source (the default
-// viewer) or an iframe that the standalone viewer's script fills.
+// viewer) or a page box that the standalone viewer's script fills.
 
 #include <string_view>
 
@@ -19,16 +19,16 @@ struct ScanResult {
   bool plain_page_bar = true;  // false once an outline entry has a title of its own
 };
 
-enum class EntryKind { kEmbed, kFrame };
+enum class EntryKind { kEmbed, kPageBox };
 
 // Writes the embed line of page `number`, which shows `source_path` at `size`.
 void write_entry(text_file::TextWriter& page_list, int number, std::string_view source_path,
                  source_scan::PageSize size);
 
-// Writes the iframe line of page `number`: anchor "page<number>", an iframe
-// "svg<number>" of `size` pixels, then the number.
-void write_frame_entry(text_file::TextWriter& page_list, int number,
-                       source_scan::PageSize size);
+// Writes the page box line of page `number`: a box that names the page's
+// number and `size` in pixels, holding the anchor "page<number>" and the
+// element "svg<number>" where the viewer's script draws the page.
+void write_page_box(text_file::TextWriter& page_list, int number, source_scan::PageSize size);
 
 // Scans the whole open `source`: writes the page list, with lines of `kind`,
 // and the outline fragment and returns the page count and the plain page bar

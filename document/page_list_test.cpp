@@ -60,21 +60,21 @@ TEST(WriteFragments, WritesOneEmbedLinePerPageGroup) {
   EXPECT_EQ(scanned.outline, "");
 }
 
-TEST(WriteFragments, WritesOneIframeLinePerPageGroupForTheStandaloneViewer) {
+TEST(WriteFragments, WritesOnePageBoxPerPageGroupForTheStandaloneViewer) {
   Scanned scanned = scan(
       "<?xml version=\"1.0\"?>\n"
       "<g id=\"page1\" width=\"595.28\" height=\"841.89\">\r\n"
       "<g id=\"page2\" height=\"300\">\n"
       "<g id=\"page3\" width=\"100\" height=\"200\"><page num=\"1\" title=\"T\"/>\n"
       "<page num=\"2\" title=\"U\"/>\n",
-      "/d/a b.svg", page_list::EntryKind::kFrame);
+      "/d/a b.svg", page_list::EntryKind::kPageBox);
   EXPECT_EQ(scanned.result.page_count, 2);
   EXPECT_FALSE(scanned.result.plain_page_bar);
   EXPECT_EQ(scanned.page_list,
-            "<NOBR><A name=\"page1\"><iframe id=\"svg1\" width=\"595\" height=\"841\" "
-            "scrolling=\"no\" style=\"border:0\"></iframe> 1</A></NOBR>\r\n"
-            "<NOBR><A name=\"page2\"><iframe id=\"svg2\" width=\"100\" height=\"200\" "
-            "scrolling=\"no\" style=\"border:0\"></iframe> 2</A></NOBR>\r\n");
+            "<div class=\"page\" data-page=\"1\" data-width=\"595\" data-height=\"841\">"
+            "<a name=\"page1\"></a><div id=\"svg1\"></div></div>\r\n"
+            "<div class=\"page\" data-page=\"2\" data-width=\"100\" data-height=\"200\">"
+            "<a name=\"page2\"></a><div id=\"svg2\"></div></div>\r\n");
   EXPECT_EQ(scanned.outline, "<LI><A href=\"#page1\">[1] U</A>\r\n");
 }
 

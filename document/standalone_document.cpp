@@ -1,6 +1,7 @@
 #include "document/standalone_document.h"
 
 #include "document/standalone_viewer_script.h"
+#include "document/standalone_viewer_style.h"
 
 namespace standalone_document {
 namespace {
@@ -44,8 +45,8 @@ bool is_kept_in_url(char c) {
          c == '~' || c == '/';
 }
 
-// The head: the title, then the script with the page count and the source's
-// URL in front of the viewer's own text.
+// The head: the title, the viewer's style sheet, then the script with the
+// page count and the source's URL in front of the viewer's own text.
 void write_head(text_file::TextWriter& document, const StandaloneInputs& inputs) {
   document.write("<html>\n");
   document.write("<head>\n");
@@ -55,6 +56,9 @@ void write_head(text_file::TextWriter& document, const StandaloneInputs& inputs)
   document.write(" - ");
   document.write(inputs.path_text);
   document.write("</title>\n");
+  document.write("<style>\n");
+  document.write(kViewerStyle);
+  document.write("</style>\n");
   document.write("\n");
   document.write("<script>\n");
   document.write("var  mPage=");

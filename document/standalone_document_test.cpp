@@ -5,6 +5,7 @@
 #include <string>
 
 #include "document/standalone_viewer_script.h"
+#include "document/standalone_viewer_style.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -66,6 +67,16 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"/tmp/plan.svg", '\\', "file:///tmp/plan.svg"},
         UrlCase{"drawings\\ab:c.svg", '\\', "drawings/ab%3Ac.svg"}));
 
+// A text as it reaches the disk.
+std::string on_disk(std::string_view text) {
+  std::string written;
+  for (char c : text) {
+    if (c == '\n') written += '\r';
+    written += c;
+  }
+  return written;
+}
+
 // The head up to the page count, and from there to the script's own text.
 const std::string kHeadBeforeCount =
     "<html>\r\n"
@@ -73,6 +84,9 @@ const std::string kHeadBeforeCount =
     "<meta charset=\"Shift_JIS\">\r\n"
     "<title>ZUV Aduv \x83}\x83\x8B\x83`\x83y\x81[\x83W\x83r\x83\x85\x81[\x83"
     "A - /w/&#38;&#60;&#22259;.svg</title>\r\n"
+    "<style>\r\n" +
+    on_disk(standalone_document::kViewerStyle) +
+    "</style>\r\n"
     "\r\n"
     "<script>\r\n"
     "var  mPage=";
@@ -86,25 +100,17 @@ const std::string kBodyTop =
     "e\x82\xAA\x88\xC8\x91O\x82\xCC\x82\xDC\x82\xDC\x82\xC8\x82\xE7\x81"
     "A\x8D\xC5\x90V\x82\xCC\x8F\xEE\x95\xF1\x82\xC9\x8DX\x90V\x82\xF0\x8E\xC0\x8Ds\x82\xB5"
     "\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2)</P></FONT>\r\n";
-const std::string kFrames =
-    "<NOBR><A name=\"page1\"><iframe id=\"svg1\" width=\"1\" height=\"2\" scrolling=\"no\" "
-    "style=\"border:0\"></iframe> 1</A></NOBR>\r\n"
-    "<NOBR><A name=\"page2\"><iframe id=\"svg2\" width=\"3\" height=\"4\" scrolling=\"no\" "
-    "style=\"border:0\"></iframe> 2</A></NOBR>\r\n";
+const std::string kPageBoxes =
+    "<div class=\"page\" data-page=\"1\" data-width=\"1\" data-height=\"2\"><a name=\"page1\">"
+    "</a><div id=\"svg1\"></div></div>\r\n"
+    "<div class=\"page\" data-page=\"2\" data-width=\"3\" data-height=\"4\"><a name=\"page2\">"
+    "</a><div id=\"svg2\"></div></div>\r\n";
 const std::string kSourceCopy = "Zm9vYmFy\r\n";
 const std::string kEnd =
     "<script type=\"application/octet-stream\" id=\"source\">\r\n" + kSourceCopy +
     "</script>\r\n</body>\r\n</html>\r\n";
 
-// The script's text as it reaches the disk.
-std::string script_on_disk() {
-  std::string text;
-  for (char c : standalone_document::kViewerScript) {
-    if (c == '\n') text += '\r';
-    text += c;
-  }
-  return text;
-}
+std::string script_on_disk() { return on_disk(standalone_document::kViewerScript); }
 
 class StandaloneDocumentTest : public testing::Test {
  protected:
@@ -134,19 +140,19 @@ class StandaloneDocumentTest : public testing::Test {
   std::string error_;
 };
 
-TEST_F(StandaloneDocumentTest, PageBarFramesAndTheSourceFollowTheScript) {
-  test_support::write_bytes(page_list_, kFrames);
+TEST_F(StandaloneDocumentTest, PageBarPageBoxesAndTheSourceFollowTheScript) {
+  test_support::write_bytes(page_list_, kPageBoxes);
   test_support::write_bytes(source_copy_, kSourceCopy);
   std::string written;
   ASSERT_TRUE(write({2, true}, written)) << error_;
   EXPECT_EQ(written, kHeadBeforeCount + "2" + kAfterCount + script_on_disk() + kBodyTop +
                          "Page\r\n <A href=\"#page1\">[1]</A> <A href=\"#page2\">[2]</A>"
                          " <BR><BR>\r\n" +
-                         kFrames + kEnd);
+                         kPageBoxes + kEnd);
 }
 
 TEST_F(StandaloneDocumentTest, OutlineHeadingNamesThePathAsText) {
-  test_support::write_bytes(page_list_, kFrames);
+  test_support::write_bytes(page_list_, kPageBoxes);
   test_support::write_bytes(outline_, "<LI><A href=\"#page1\">[1] One</A>\r\n");
   test_support::write_bytes(source_copy_, kSourceCopy);
   std::string written;
@@ -160,26 +166,29 @@ TEST_F(StandaloneDocumentTest, OutlineHeadingNamesThePathAsText) {
                          "\r\n"
                          "<H4>\x93\xE0\x97"
                          "e</H4>\r\n" +
-                         kFrames + kEnd);
+                         kPageBoxes + kEnd);
 }
 
 TEST_F(StandaloneDocumentTest, MissingSourceCopyFailsTheDocument) {
-  test_support::write_bytes(page_list_, kFrames);
+  test_support::write_bytes(page_list_, kPageBoxes);
   std::string written;
   EXPECT_FALSE(write({2, true}, written));
   EXPECT_NE(error_.find(source_copy_), std::string::npos) << error_;
 }
 
-// The script is copied into a script element of a Shift-JIS document.
+// The script and the style sheet are copied into elements of a Shift-JIS
+// document.
 TEST(ViewerScript, IsAsciiAndCannotEndItsElement) {
-  std::string_view script = standalone_document::kViewerScript;
-  EXPECT_GT(script.size(), 1000u);
-  for (char c : script) {
-    ASSERT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "byte " << int(c);
+  for (std::string_view text : {standalone_document::kViewerScript,
+                                standalone_document::kViewerStyle}) {
+    EXPECT_GT(text.size(), 1000u);
+    for (char c : text) {
+      ASSERT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "byte " << int(c);
+    }
+    EXPECT_EQ(text.find("</"), std::string_view::npos);
+    EXPECT_EQ(text.find("<!--"), std::string_view::npos);
+    EXPECT_EQ(text.back(), '\n');
   }
-  EXPECT_EQ(script.find("</"), std::string_view::npos);
-  EXPECT_EQ(script.find("<!--"), std::string_view::npos);
-  EXPECT_EQ(script.back(), '\n');
 }
 
 }  // namespace

@@ -21,9 +21,10 @@ drop gives {abs} for {name}.
 Expected documents live in expected/; the ASCII placeholder @SOURCE@ in them
 stands for the source path as the document must name it. Those of the
 standalone viewer (expected/standalone_*.htm) hold instead @SOURCE_TEXT@ (the
-path as HTML text), @SOURCE_URL@ (its file: URL), @SCRIPT@ (the viewer's
-script as the repository holds it) and @SOURCE_BASE64@ (the fixture's bytes),
-which check() works out on its own.
+path as HTML text), @SOURCE_URL@ (its file: URL), @STYLE@ and @SCRIPT@ (the
+viewer's style sheet, and its script files joined in their order inside one
+function, as the repository holds them) and @SOURCE_BASE64@ (the fixture's
+bytes), which check() works out on its own.
 
 BROWSER lists (browser kind "list", POSIX): the case's browser_value, where
 {recorder} is the stand-in browser's path and {missing} a program that does not
@@ -52,7 +53,7 @@ FRAGMENT_NAMES = ("tmp2.htm", "tmp3.htm", "tmp4.htm")
 DEFAULT_FRAGMENT_NAMES = FRAGMENT_NAMES[:2]   # the standalone viewer makes the third
 PLACEHOLDER = b"@SOURCE@"
 HERE = os.path.dirname(os.path.abspath(__file__))
-VIEWER_SCRIPT = os.path.join(HERE, "..", "..", "document", "standalone_viewer.js")
+VIEWER_FOLDER = os.path.join(HERE, "..", "..", "document", "viewer")
 
 # The slow stand-in browser sleeps this long before it records anything;
 # riruride must have ended well before that.
@@ -462,14 +463,18 @@ def path_as_file_url(path: str) -> bytes:
 def standalone_parts(case: Case, outcome: Outcome, expected_dir: str) -> dict:
     """What the placeholders of a standalone document stand for."""
     path = outcome.source_path.decode(outcome.path_encoding)
-    with open(VIEWER_SCRIPT, "rb") as f:
-        script = f.read().replace(b"\r\n", b"\n")
+    def read(name):
+        with open(os.path.join(VIEWER_FOLDER, name), "rb") as f:
+            return f.read().replace(b"\r\n", b"\n")
+    parts = read("script_order.txt").decode().split()
+    script = b"(function () {\n'use strict';\n" + b"".join(map(read, parts)) + b"})();\n"
     with open(os.path.join(expected_dir, "..", "sources", case.fixture), "rb") as f:
         encoded = base64.b64encode(f.read())
     lines = b"".join(encoded[i:i + 76] + b"\n" for i in range(0, len(encoded), 76))
     return {b"@SOURCE_TEXT@": path_as_html_text(path),
             b"@SOURCE_URL@": path_as_file_url(path),
             b"@SCRIPT@": script.replace(b"\n", b"\r\n"),
+            b"@STYLE@": read("viewer.css").replace(b"\n", b"\r\n"),
             b"@SOURCE_BASE64@": lines.replace(b"\n", b"\r\n")}
 
 

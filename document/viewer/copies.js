@@ -1,0 +1,174 @@
+// The copies: page k is shown by a copy of the drawing that shows page k,
+// drawn inline in the open shadow root of its element "svg"+k, where the
+// ids of one copy cannot meet another's. A drawing that runs scripts gets
+// each copy in a frame instead, where the script can run. Only pages near the
+// view hold a copy; one left far behind gives it up. The element's
+// data-copy attribute says "shown" once its copy is painted.
+
+// The shadow root's own rules: the drawing's root is a block the size that
+// the drawing gives itself, or the whole page, as a browser shows an SVG file.
+var COPY_RULES = ':host > svg { display: block; }' +
+  ':host > svg:not([width]) { width: 100%; }' +
+  ':host > svg:not([height]) { height: 100%; }' +
+  ':host > iframe { display: block; border: 0; width: 100%; height: 100%; }' +
+  ':host > p { margin: 1em; color: #b00020; font: 14px sans-serif; }';
+
+var copyRules = null;
+
+// Puts the copy's rules into `shadow` without adding a node beside the
+// drawing's root, where position-based style rules would see it.
+function adoptCopyRules(shadow) {
+  if (copyRules === null && typeof CSSStyleSheet === 'function' && 'adoptedStyleSheets' in shadow) {
+    copyRules = new CSSStyleSheet();
+    copyRules.replaceSync(COPY_RULES);
+  }
+  if (copyRules !== null) {
+    shadow.adoptedStyleSheets = [copyRules];
+    return null;
+  }
+  var style = document.createElement('style');
+  style.textContent = COPY_RULES;
+  return style;
+}
+
+function shadowOf(host) {
+  return host.shadowRoot || host.attachShadow({ mode: 'open' });
+}
+
+// Returns copy k as an element of this document: from the skeleton where
+// its groups parse on their own, else parsed whole. Throws with the parser's
+// message when the copy does not parse.
+function copyOf(drawing, k) {
+  try {
+    var copy = copyElement(drawing, k);
+    if (copy !== null) return copy;
+  } catch (groupAlone) {
+    // A group may need what its ancestors declare: the whole copy tells.
+  }
+  return document.adoptNode(parseDrawing(copyText(drawing, k)).documentElement);
+}
+
+// Draws copy k of the drawing inline in the page's element. Returns false,
+// with the parser's message in place of the copy, when the copy does not parse.
+function drawInline(viewer, page) {
+  var shadow = shadowOf(page.host);
+  var rules = adoptCopyRules(shadow);
+  var content;
+  var shown = true;
+  try {
+    content = copyOf(viewer.drawing, page.k);
+  } catch (error) {
+    content = document.createElement('p');
+    content.textContent = error.message;
+    shown = false;
+  }
+  shadow.replaceChildren(content);
+  if (rules !== null) shadow.appendChild(rules);
+  return shown;
+}
+
+// Shows copy k in a frame of its own, through a blob URL freed once loaded.
+function drawInFrame(viewer, page, done) {
+  var frame = document.createElement('iframe');
+  frame.setAttribute('scrolling', 'no');
+  frame.title = viewer.words.page + ' ' + page.k;
+  var blob = new Blob([copyText(viewer.drawing, page.k)], { type: 'image/svg+xml;charset=utf-8' });
+  var address = URL.createObjectURL(blob);
+  frame.addEventListener('load', function loaded() {
+    frame.removeEventListener('load', loaded);
+    URL.revokeObjectURL(address);
+    done();
+  });
+  frame.src = address;
+  var shadow = shadowOf(page.host);
+  var rules = adoptCopyRules(shadow);
+  shadow.replaceChildren(frame);
+  if (rules !== null) shadow.appendChild(rules);
+}
+
+function markShown(viewer, page, state) {
+  page.host.setAttribute('data-copy', state);
+  viewer.events.dispatchEvent(new CustomEvent('copyshown', { detail: page }));
+}
+
+// Makes the page's copy unless it has one. `now` draws it inline at once
+// and marks it shown (for printing, when nothing can wait); otherwise it is
+// marked shown after the next paint, or once its frame has loaded.
+function makeCopy(viewer, page, now) {
+  if (page.copy) return;
+  page.copy = true;
+  if (viewer.drawing.runsScript && !now) {
+    drawInFrame(viewer, page, function () { if (page.copy) markShown(viewer, page, 'shown'); });
+    return;
+  }
+  var state = drawInline(viewer, page) ? 'shown' : 'failed';
+  if (now) {
+    markShown(viewer, page, state);
+    return;
+  }
+  requestAnimationFrame(function () {
+    requestAnimationFrame(function () { if (page.copy) markShown(viewer, page, state); });
+  });
+}
+
+function releaseCopy(page) {
+  if (!page.copy) return;
+  page.copy = false;
+  page.host.shadowRoot.replaceChildren();
+  page.host.removeAttribute('data-copy');
+}
+
+// Makes copies for pages as they come near the view, one per task so that
+// the page stays responsive, and releases the copies of pages left far
+// behind. Returns {near(page)}: whether a page is near the view.
+function keepCopiesNearView(viewer) {
+  var near = new Set();
+  var waiting = [];
+  var scheduled = false;
+  function makeNext() {
+    scheduled = false;
+    while (waiting.length !== 0) {
+      var page = waiting.shift();
+      if (near.has(page)) {
+        makeCopy(viewer, page, false);
+        break;
+      }
+    }
+    if (waiting.length !== 0) schedule();
+  }
+  function schedule() {
+    if (!scheduled) {
+      scheduled = true;
+      setTimeout(makeNext, 0);
+    }
+  }
+  var pageOf = new Map();
+  viewer.pages.forEach(function (page) { pageOf.set(page.box, page); });
+  if (typeof IntersectionObserver !== 'function') {
+    viewer.pages.forEach(function (page) { near.add(page); waiting.push(page); });
+    schedule();
+    return { near: function (page) { return near.has(page); } };
+  }
+  var comes = new IntersectionObserver(function (entries) {
+    entries.forEach(function (entry) {
+      var page = pageOf.get(entry.target);
+      if (!entry.isIntersecting) return;
+      near.add(page);
+      waiting.push(page);
+    });
+    schedule();
+  }, { rootMargin: '100% 50%' });
+  var goes = new IntersectionObserver(function (entries) {
+    entries.forEach(function (entry) {
+      var page = pageOf.get(entry.target);
+      if (entry.isIntersecting) return;
+      near.delete(page);
+      releaseCopy(page);
+    });
+  }, { rootMargin: '300% 100%' });
+  viewer.pages.forEach(function (page) {
+    comes.observe(page.box);
+    goes.observe(page.box);
+  });
+  return { near: function (page) { return near.has(page); } };
+}

@@ -1,0 +1,71 @@
+// Printing: every page on a sheet of its own, at 1:1, as vectors, whenever
+// and however printing starts. The browser asks for the sheets right after
+// "beforeprint" and waits for nothing, so every page without a copy gets one
+// inline then, at once; "afterprint" gives back those that are far from the
+// view. Chromium gives each sheet its page's own size through named pages;
+// Firefox prints on one paper, the default page's, which is as large as the
+// largest page and turned as the first page is.
+
+// Returns the print style sheet for pages of `sizes` ({width, height}, in
+// order): a named page per size, and the default page for one paper.
+function printRules(sizes) {
+  var rules = [];
+  var names = new Map();
+  var long = 0;
+  var short = 0;
+  sizes.forEach(function (size) {
+    long = Math.max(long, size.width, size.height);
+    short = Math.max(short, Math.min(size.width, size.height));
+    var name = pageName(size);
+    if (names.has(name)) return;
+    names.set(name, true);
+    rules.push('@page ' + name + ' { size: ' + size.width + 'px ' + size.height + 'px; margin: 0; }');
+  });
+  var first = sizes[0] || { width: 1, height: 1 };
+  var paper = first.width > first.height ? [long, short] : [short, long];
+  rules.unshift('@page { size: ' + paper[0] + 'px ' + paper[1] + 'px; margin: 0; }');
+  return rules.join('\n');
+}
+
+// Returns the name of the printed page of `size`.
+function pageName(size) {
+  return 'sheet' + size.width + 'x' + size.height;
+}
+
+// Gives every page a copy now and returns the pages that had none.
+function prepareForPrint(viewer) {
+  var added = [];
+  viewer.pages.forEach(function (page) {
+    if (page.copy) return;
+    makeCopy(viewer, page, true);
+    added.push(page);
+  });
+  // Firefox lays out the references of copies placed during "beforeprint"
+  // only once something asks for the layout.
+  void document.body.offsetHeight;
+  return added;
+}
+
+function setUpPrinting(viewer) {
+  var style = document.createElement('style');
+  style.media = 'print';
+  style.textContent = printRules(viewer.pages);
+  document.head.appendChild(style);
+  viewer.pages.forEach(function (page) { page.box.style.page = pageName(page); });
+  var added = [];
+  window.addEventListener('beforeprint', function () {
+    added = added.concat(prepareForPrint(viewer));
+  });
+  window.addEventListener('afterprint', function () {
+    added.forEach(function (page) {
+      if (!viewer.copies.near(page)) releaseCopy(page);
+    });
+    added = [];
+  });
+  viewer.print = function () {
+    added = added.concat(prepareForPrint(viewer));
+    window.print();
+  };
+}
+
+if (typeof module === 'object') module.exports = { printRules: printRules, pageName: pageName };

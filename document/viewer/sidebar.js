@@ -1,0 +1,85 @@
+// The sidebar: the table of contents beside the pages, or the page numbers
+// when the pages have no titles; the current page's entry is marked. It can
+// be hidden, and is open when the window has room for it.
+
+var SIDEBAR_ROOM = 900;
+
+// Writes the drawing's own page titles into the table of contents, which
+// holds them as raw bytes, when it has one link per titled outline entry.
+function readTitles(outline) {
+  var links = document.querySelectorAll('#outline li > a[href^="#page"]');
+  var entries = outline.getElementsByTagNameNS('*', 'page');
+  var titles = [];
+  for (var i = 0; i < entries.length; i += 1) {
+    if (entries[i].hasAttribute('title')) titles.push(entries[i].getAttribute('title'));
+  }
+  if (links.length === 0 || links.length !== titles.length) return;
+  for (var k = 0; k < links.length; k += 1) {
+    var title = titles[k] === 'New Page' ? '' : titles[k];
+    links[k].textContent = '[' + (k + 1) + '] ' + title;
+  }
+}
+
+// Returns the sidebar: what the document holds before its pages (the notice,
+// the heading and the table of contents, or the page links), moved into it.
+// The heading of the pages goes to the pages.
+function makeSidebar(viewer, before) {
+  var sidebar = element('nav', { id: 'sidebar', 'aria-label': viewer.words.outline });
+  var outline = element('div', { id: 'outline' });
+  before.forEach(function (node) {
+    if (node.nodeType === Node.TEXT_NODE) {
+      if (node.data.trim() !== '') sidebar.append(element('h4', { class: 'page-bar' }, [node.data.trim()]));
+      node.remove();
+    } else if (node.nodeName === 'BR') {
+      node.remove();
+    } else if (node.nodeName === 'A') {
+      outline.classList.add('page-numbers');
+      outline.append(node);
+    } else if (node.nodeName === 'UL') {
+      outline.append(node);
+    } else if (node.nodeName === 'H4' && outline.firstChild !== null) {
+      node.classList.add('pages-heading');
+      viewer.area.prepend(node);
+    } else if (node.nodeType === Node.ELEMENT_NODE) {
+      sidebar.append(node);
+    } else {
+      node.remove();
+    }
+  });
+  if (outline.firstChild === null) {
+    outline.classList.add('page-numbers');
+    viewer.pages.forEach(function (page) {
+      outline.append(element('a', { href: '#page' + page.k }, ['[' + page.k + ']']));
+    });
+  }
+  sidebar.append(outline);
+  return sidebar;
+}
+
+// Marks the current page's entry and keeps it in the sidebar's view.
+function markCurrent(viewer) {
+  var marked = viewer.sidebarElement.querySelectorAll('#outline a[aria-current]');
+  Array.prototype.forEach.call(marked, function (link) { link.removeAttribute('aria-current'); });
+  var link = viewer.sidebarElement.querySelector('#outline a[href="#page' + viewer.current + '"]');
+  if (link === null) return;
+  link.setAttribute('aria-current', 'page');
+  var box = link.getBoundingClientRect();
+  var room = viewer.sidebarElement.getBoundingClientRect();
+  if (box.top < room.top || box.bottom > room.bottom) {
+    viewer.sidebarElement.scrollTop += box.top - room.top - room.height / 3;
+  }
+}
+
+function setUpSidebar(viewer) {
+  function setOpen(open) {
+    document.body.classList.toggle('sidebar-open', open);
+    var toggle = document.getElementById('sidebarToggle');
+    if (toggle) toggle.setAttribute('aria-expanded', String(open));
+    if (isNaN(Number(viewer.zoomSetting))) setZoom(viewer, viewer.zoomSetting);
+  }
+  viewer.sidebar = {
+    toggle: function () { setOpen(!document.body.classList.contains('sidebar-open')); },
+  };
+  document.body.classList.toggle('sidebar-open', window.innerWidth >= SIDEBAR_ROOM);
+  viewer.events.addEventListener('pagechange', function () { markCurrent(viewer); });
+}

@@ -1,0 +1,76 @@
+// The words of the viewer's controls: Japanese when the browser's language is
+// Japanese, English otherwise. The script is kept ASCII, so the Japanese words
+// are written as escapes.
+
+var WORDS = {
+  en: {
+    toolbar: 'Viewer controls',
+    sidebar: 'Show or hide the outline',
+    outline: 'Outline',
+    pageNumbers: 'Pages',
+    first: 'First page',
+    previous: 'Previous page',
+    next: 'Next page',
+    last: 'Last page',
+    page: 'Page',
+    of: 'of',
+    zoomOut: 'Zoom out',
+    zoomIn: 'Zoom in',
+    zoom: 'Zoom',
+    auto: 'Automatic zoom',
+    pageWidth: 'Page width',
+    pageFit: 'Page fit',
+    actualSize: 'Actual size',
+    print: 'Print',
+    find: 'Find in the drawing',
+    findField: 'Find',
+    findPrevious: 'Previous match',
+    findNext: 'Next match',
+    findClose: 'Close find',
+    noMatch: 'No match',
+    matchOf: '{0} of {1}',
+    pages: 'Pages',
+  },
+  ja: {
+    toolbar: '\u30D3\u30E5\u30FC\u30A2\u306E\u64CD\u4F5C',
+    sidebar: '\u76EE\u6B21\u3092\u8868\u793A\u30FB\u975E\u8868\u793A',
+    outline: '\u76EE\u6B21',
+    pageNumbers: '\u30DA\u30FC\u30B8',
+    first: '\u6700\u521D\u306E\u30DA\u30FC\u30B8',
+    previous: '\u524D\u306E\u30DA\u30FC\u30B8',
+    next: '\u6B21\u306E\u30DA\u30FC\u30B8',
+    last: '\u6700\u5F8C\u306E\u30DA\u30FC\u30B8',
+    page: '\u30DA\u30FC\u30B8',
+    of: '/',
+    zoomOut: '\u7E2E\u5C0F',
+    zoomIn: '\u62E1\u5927',
+    zoom: '\u500D\u7387',
+    auto: '\u81EA\u52D5',
+    pageWidth: '\u30DA\u30FC\u30B8\u306E\u5E45\u306B\u5408\u308F\u305B\u308B',
+    pageFit: '\u30DA\u30FC\u30B8\u5168\u4F53\u3092\u8868\u793A',
+    actualSize: '\u5B9F\u969B\u306E\u30B5\u30A4\u30BA',
+    print: '\u5370\u5237',
+    find: '\u56F3\u9762\u5185\u3092\u691C\u7D22',
+    findField: '\u691C\u7D22',
+    findPrevious: '\u524D\u3092\u691C\u7D22',
+    findNext: '\u6B21\u3092\u691C\u7D22',
+    findClose: '\u691C\u7D22\u3092\u9589\u3058\u308B',
+    noMatch: '\u898B\u3064\u304B\u308A\u307E\u305B\u3093',
+    matchOf: '{0} / {1} \u4EF6',
+    pages: '\u30DA\u30FC\u30B8',
+  },
+};
+
+// Returns the words for the browser's languages.
+function wordsFor(languages) {
+  var japanese = (languages || []).some(function (language) { return /^ja\b/i.test(language); });
+  return japanese ? WORDS.ja : WORDS.en;
+}
+
+// Returns `pattern` with {0}, {1}... replaced by the values.
+function fill(pattern) {
+  var values = Array.prototype.slice.call(arguments, 1);
+  return pattern.replace(/\{(\d)\}/g, function (whole, index) { return String(values[index]); });
+}
+
+if (typeof module === 'object') module.exports = { WORDS: WORDS, wordsFor: wordsFor, fill: fill };
