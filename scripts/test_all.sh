@@ -4,8 +4,8 @@
 #   asan     the same tests (and the viewer's browser test) built with AddressSanitizer and UBSan
 #   fuzz     the libFuzzer target for 60 s on the seed corpus (clang)
 #   windows  riruride.exe cross-built with MinGW-w64, its tests under Wine
-#   browser  the viewer document in headless Chromium, the standalone one in Chromium
-#            and Firefox ESR
+#   browser  the viewer document in headless Chromium, the standalone one in Chromium,
+#            Firefox ESR and WebKit (WebKitGTK's MiniBrowser under Xvfb)
 #   bench    the benchmark on small sources (proves it works, judges no target)
 #   packages the Debian package and the ZIP of riruride.exe, built and listed
 #
