@@ -6,6 +6,14 @@ import test from 'node:test';
 
 import { viewerFile } from './viewer_files.mjs';
 
+// readDrawing parses the drawing's skeleton with the browser's DOMParser,
+// which copyText does not use: here a parser that finds no error stands in.
+globalThis.DOMParser = class {
+  parseFromString() {
+    return { getElementsByTagNameNS: () => [] };
+  }
+};
+
 const {
   decodeText, encodingLanguage, resolveReferences, findPageGroups, withEmptyPages, removableGroups,
   withVisibility, readDrawing, copyText, pixels,
@@ -212,8 +220,9 @@ for (const [name, text, k, expected] of COPIES) {
 }
 
 const PIXELS = [
-  ['300', 300], ['300px', 300], [' 12.6 ', 13], ['.5', 1], ['0', 0],
-  ['50%', null], ['10mm', null], ['1e3', null], ['', null], ['abc', null], [null, null],
+  ['300', 300], ['300px', 300], [' 12.6 ', 13], ['.5', 1], ['0', 0], ['1e3', 1000], ['2.5E2PX', 250],
+  ['12pt', 16], ['1pc', 16], ['1in', 96], ['2.54cm', 96], ['10mm', 38], ['595.28pt', 794],
+  ['50%', null], ['2em', null], ['3ex', null], ['', null], ['abc', null], ['-5', null], [null, null],
 ];
 
 for (const [value, expected] of PIXELS) {
