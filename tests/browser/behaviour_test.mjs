@@ -214,6 +214,16 @@ async function checkKeys(page, name) {
   for (const [key, k] of moves) {
     await page.press(key);
     await checkAt(page, k, `${name}: the key ${key}`);
+    if (key === 'End') {
+      const bars = await page.evaluate(() => ['toolbar', 'sidebar'].map((id) => {
+        const box = document.getElementById(id).getBoundingClientRect();
+        return [Math.round(box.top), Math.round(box.bottom), Math.round(box.width)];
+      }));
+      const [toolbar, sidebar] = bars;
+      check(toolbar[0] === 0 && toolbar[1] > 0 && sidebar[0] >= 0 && sidebar[0] < VIEW.height / 4 && sidebar[2] > 0,
+        `${name}: on the last page the toolbar and the outline panel are still in view`,
+        `top, bottom and width of the toolbar and the sidebar: ${shown(bars)}`);
+    }
   }
 }
 
