@@ -1,15 +1,16 @@
 #!/usr/bin/env node
 // The standalone viewer printed right after opening, before any scrolling,
 // through the browser's own print path (as Save as PDF), in an engine whose
-// automation can print. For drawings of 40 and 100 pages of four sizes:
+// automation can print. For drawings of 40 and 100 pages of four sizes, and
+// the test sources (Shift_JIS, UTF-16, shared defs, markup, a script):
 // - one sheet per page, in order;
 // - Chromium: each sheet has its page's size (CSS px * 0.75 pt, within 1 pt);
 //   Firefox, which prints on one paper: every sheet is as large as the
 //   largest page, turned as its page is;
 // - sheet k shows page k's mark and no other page's (the PDF drawn by
 //   pdftoppm and its pixels read), as vectors (no picture in the PDF);
-// - the sheets hold the pages' own text and nothing else: no toolbar, outline
-//   or notice.
+// - the generated drawings' sheets hold their pages' own text and nothing
+//   else: no toolbar, outline or notice.
 //
 // Usage: node print_test.mjs --exe PATH --browser chromium|firefox
 // Prints "SKIP ..." and exits 0 when the browser, poppler-utils or an npm
@@ -21,8 +22,10 @@ import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { check, finish, parseArgs, requireRiruride, shown, skip } from './checks.mjs';
-import { SLOTS, pagesDrawing, slotCentre, slotColours, writeDocument } from './drawings.mjs';
+import {
+  REPOSITORY, WHITE, check, finish, markerProbes, parseArgs, requireRiruride, shown, skip,
+} from './checks.mjs';
+import { pagesDrawing, slotCentre, slotColours, writeDocument } from './drawings.mjs';
 import { launchEngine } from './engines.mjs';
 
 const PRINTING_ENGINES = ['chromium', 'firefox'];
@@ -41,22 +44,65 @@ for (const tool of POPPLER) {
 
 const VIEW = { width: 1000, height: 700 };
 const WAIT = { timeout: 60000, polling: 50 };
-// Landscape first, then portrait, then two more landscape sizes.
-const SIZES = [[400, 300], [300, 400], [500, 350], [600, 450]];
-const pageSize = (k) => SIZES[(k - 1) % SIZES.length];
-// The paper Firefox prints on: the longest side of any page by the longest
-// short side of any page (600 x 450 px), turned as page 1 is.
-const FIREFOX_PAPER = [600, 450];
 const POINTS_PER_PIXEL = 0.75;
 // pdftoppm draws 48 dots per inch: half a CSS pixel each.
 const DOTS_PER_INCH = 48;
 const DOTS_PER_PIXEL = DOTS_PER_INCH / 96;
 
-// Returns the size in points that sheet k must have.
-function expectedSheet(k) {
-  const [width, height] = pageSize(k);
+// Landscape first, then portrait, then two more landscape sizes.
+const SIZES = [[400, 300], [300, 400], [500, 350], [600, 450]];
+const pageSize = (k) => SIZES[(k - 1) % SIZES.length];
+
+// The colours of the test sources' markers (tests/browser/sources): page k
+// paints a 50 px square centred at (45 + 60(k-1), 45).
+const RED = [0xd0, 0x30, 0x30];
+const GREEN = [0x20, 0xa0, 0x40];
+const BLUE = [0x20, 0x50, 0xd0];
+const GOLD = [0xc0, 0x80, 0x00];
+const PURPLE = [0x80, 0x40, 0xc0];
+const TEAL = [0x00, 0xa0, 0xa0];
+const ENCODING_PAGES = [[300, 200], [260, 300], [280, 240], [320, 260]];
+
+// Each case: the drawing (its text, or a test source to copy), its pages'
+// sizes, the paper Firefox prints it on (the longest side of any page by the
+// longest short side of any page, turned as page 1 is), the colours sheet k
+// shows at its probe points; for drawings of our own making, the text sheet
+// k holds and that the PDF holds no picture.
+const generatedCase = (count) => ({
+  name: `${count} pages of four sizes`,
+  drawing: pagesDrawing({ count, size: pageSize }),
+  sizes: Array.from({ length: count }, (_, i) => pageSize(i + 1)),
+  paper: [600, 450],
+  probes: Array.from({ length: count }, (_, i) => slotColours(i + 1).map((colour, slot) => (
+    { ...slotCentre(slot), colour }))),
+  sheetText: (k) => `Sheet ${k}`,
+  vectors: true,
+});
+const sourceCase = (name, file, sizes, paper, colours) => ({
+  name, copy: path.join(REPOSITORY, 'tests/browser/sources', file), sizes, paper,
+  probes: markerProbes(colours), sheetText: null, vectors: false,
+});
+const CASES = [
+  generatedCase(40),
+  generatedCase(100),
+  sourceCase('Shift_JIS', 'encoding_sjis.svg', ENCODING_PAGES, [320, 260], [RED, GREEN, BLUE, GOLD]),
+  sourceCase('UTF-16', 'encoding_utf16le.svg', ENCODING_PAGES, [320, 260], [RED, GREEN, BLUE, GOLD]),
+  sourceCase('shared defs, style rules, use', 'shared_defs.svg', new Array(7).fill([440, 120]), [440, 120],
+    [RED, GREEN, BLUE, GOLD, GREEN, PURPLE, TEAL]),
+  sourceCase('comments, CDATA, a DOCTYPE with entities', 'markup.svg', new Array(4).fill([260, 120]), [260, 120],
+    [RED, GREEN, BLUE, WHITE]),
+  // Its script paints page 2's marker and draws page 3's; a copy made inline
+  // for printing runs no script, so those two are not asked for.
+  sourceCase('a script in the drawing', 'scripted.svg', new Array(3).fill([260, 120]), [260, 120],
+    [RED, null, null]),
+];
+
+// Returns the size in points that sheet k of the case must have: in
+// Chromium its page's own, in Firefox the paper turned as the page is.
+function expectedSheet(testCase, k) {
+  const [width, height] = testCase.sizes[k - 1];
   if (args.browser === 'chromium') return [width, height].map((side) => side * POINTS_PER_PIXEL);
-  const [long, short] = FIREFOX_PAPER;
+  const [long, short] = testCase.paper;
   return (width > height ? [long, short] : [short, long]).map((side) => side * POINTS_PER_PIXEL);
 }
 
@@ -95,42 +141,43 @@ function ppmColours(file, points) {
   });
 }
 
-// Returns, for each sheet, the colours at the slots' centres, drawing the
-// sheets a few at a time into `folder`.
-function slotColoursOnSheets(pdf, count, folder) {
-  const points = Array.from({ length: SLOTS }, (_, slot) => slotCentre(slot));
+// Returns the colours that each sheet shows at its probe points, drawing
+// the sheets a few at a time into `folder`.
+function coloursOnSheets(pdf, probes, folder) {
   const seen = [];
-  for (let first = 1; first <= count; first += 10) {
-    const last = Math.min(count, first + 9);
+  for (let first = 1; first <= probes.length; first += 10) {
+    const last = Math.min(probes.length, first + 9);
     const prefix = path.join(folder, 'sheet');
     const drawn = spawnSync('pdftoppm', ['-r', String(DOTS_PER_INCH), '-f', String(first), '-l', String(last),
       pdf, prefix], { encoding: 'utf8' });
     if (drawn.status !== 0) throw new Error(`pdftoppm failed: ${drawn.stderr}`);
     const files = fs.readdirSync(folder).filter((name) => name.startsWith('sheet-')).sort();
-    for (const file of files) {
-      seen.push(ppmColours(path.join(folder, file), points));
+    files.forEach((file, i) => {
+      seen.push(ppmColours(path.join(folder, file), probes[first - 1 + i]));
       fs.rmSync(path.join(folder, file));
-    }
+    });
   }
   return seen;
 }
 
-const nearColour = (a, b) => a.every((value, i) => Math.abs(value - b[i]) <= 8);
+// A probe of no colour is not looked at.
+const nearColour = (a, b) => b === null || a.every((value, i) => Math.abs(value - b[i]) <= 8);
 
-async function checkPrint(engine, documentPath, count, dir) {
-  const name = `${args.browser}: ${count} pages printed right after opening`;
+async function checkPrint(engine, testCase, documentPath, dir) {
+  const name = `${args.browser}: ${testCase.name}, printed right after opening`;
+  const count = testCase.sizes.length;
   const page = await engine.newPage(VIEW);
   try {
     await page.goto(pathToFileURL(documentPath).href);
     await page.waitFor(() => document.body.dataset.viewer === 'ready', null, WAIT);
-    const pdf = path.join(dir, `${count}.pdf`);
+    const pdf = path.join(dir, `${path.basename(path.dirname(documentPath))}.pdf`);
     fs.writeFileSync(pdf, await page.pdf({ timeout: 300000 }));
 
     const { count: sheets, sizes } = sheetSizes(pdf);
     check(sheets === count, `${name}: ${count} sheets`, `${sheets} sheets`);
     const wrongSizes = [];
     sizes.forEach((size, i) => {
-      const expected = expectedSheet(i + 1);
+      const expected = expectedSheet(testCase, i + 1);
       if (size.some((side, j) => Math.abs(side - expected[j]) > 1)) wrongSizes.push({ sheet: i + 1, size, expected });
     });
     check(sizes.length === count && wrongSizes.length === 0,
@@ -138,22 +185,26 @@ async function checkPrint(engine, documentPath, count, dir) {
       shown(wrongSizes.slice(0, 5)));
 
     const folder = fs.mkdtempSync(path.join(dir, 'sheets-'));
-    const colours = slotColoursOnSheets(pdf, sheets, folder);
+    const colours = sheets === count ? coloursOnSheets(pdf, testCase.probes, folder) : [];
     const wrongMarks = [];
     colours.forEach((seen, i) => {
-      const expected = slotColours(i + 1);
-      if (!seen.every((colour, slot) => nearColour(colour, expected[slot]))) wrongMarks.push({ sheet: i + 1, seen, expected });
+      const expected = testCase.probes[i].map((probe) => probe.colour);
+      if (!seen.every((colour, j) => nearColour(colour, expected[j]))) wrongMarks.push({ sheet: i + 1, seen, expected });
     });
     check(colours.length === count && wrongMarks.length === 0, `${name}: sheet k shows page k's mark and no other`,
       `${wrongMarks.length} sheets wrong, first ${shown(wrongMarks.slice(0, 3))}`);
 
-    const texts = sheetTexts(pdf);
-    const wrongTexts = texts.map((text, i) => ({ sheet: i + 1, text })).filter(({ sheet, text }) => text !== `Sheet ${sheet}`);
-    check(texts.length === count && wrongTexts.length === 0,
-      `${name}: each sheet holds its page's text alone (no toolbar, outline or notice)`,
-      `${texts.length} sheets of text, wrong ${shown(wrongTexts.slice(0, 5))}`);
-    const pictures = pictureCount(pdf);
-    check(pictures === 0, `${name}: the pages are printed as vectors, with no picture`, `${pictures} pictures`);
+    if (testCase.sheetText !== null) {
+      const texts = sheetTexts(pdf);
+      const wrongTexts = texts.map((text, i) => ({ sheet: i + 1, text })).filter(({ sheet, text }) => text !== testCase.sheetText(sheet));
+      check(texts.length === count && wrongTexts.length === 0,
+        `${name}: each sheet holds its page's text alone (no toolbar, outline or notice)`,
+        `${texts.length} sheets of text, wrong ${shown(wrongTexts.slice(0, 5))}`);
+    }
+    if (testCase.vectors) {
+      const pictures = pictureCount(pdf);
+      check(pictures === 0, `${name}: the pages are printed as vectors, with no picture`, `${pictures} pictures`);
+    }
   } finally {
     await page.close();
   }
@@ -161,19 +212,18 @@ async function checkPrint(engine, documentPath, count, dir) {
 
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'riruride-print-'));
 try {
-  const documents = [40, 100].map((count) => ({
-    count,
-    path: writeDocument(args.exe, dir, `pages${count}`, { text: pagesDrawing({ count, size: pageSize }) }),
-  }));
+  const documents = CASES.map((testCase, i) => writeDocument(args.exe, dir, `drawing${i + 1}`,
+    { text: testCase.drawing ?? null, copy: testCase.copy ?? null }));
   const engine = await launchEngine(args.browser);
   try {
     console.log(`# ${engine.version}`);
-    for (const { count, path: documentPath } of documents) {
-      if (documentPath === null) continue;
+    for (let i = 0; i < CASES.length; i += 1) {
+      if (documents[i] === null) continue;
       try {
-        await checkPrint(engine, documentPath, count, dir);
+        await checkPrint(engine, CASES[i], documents[i], dir);
       } catch (error) {
-        check(false, `${args.browser}: ${count} pages printed right after opening`, `stopped: ${error.message.split('\n')[0]}`);
+        check(false, `${args.browser}: ${CASES[i].name}, printed right after opening`,
+          `stopped: ${error.message.split('\n')[0]}`);
       }
     }
   } finally {
