@@ -577,7 +577,7 @@ async function checkNavigation(engine, documents, name, words) {
     viewer: document.body.dataset.viewer,
     count: document.getElementById('numPages').textContent.trim(),
   }));
-  check(start.viewer === 'ready' && new RegExp(`^(of|/) ${NAVIGATION_PAGES}$`).test(start.count),
+  check(start.viewer === 'ready' && new RegExp(`^/ ${NAVIGATION_PAGES}$`).test(start.count),
     `${name}: the viewer is ready and counts ${NAVIGATION_PAGES} pages`, shown(start));
   await checkWords(page, name, words);
   await checkPageField(page, name);
@@ -629,7 +629,7 @@ async function checkWhole(engine, documentPath, name) {
       mark: Boolean(host?.shadowRoot?.getElementById('whole-mark')),
     };
   });
-  check(seen.viewer === 'ready' && seen.pages === 1 && /^(of|\/) 1$/.test(seen.count) && seen.copy === 'shown' &&
+  check(seen.viewer === 'ready' && seen.pages === 1 && /^\/ 1$/.test(seen.count) && seen.copy === 'shown' &&
         seen.size !== null && nearSize(seen.size, [320, 200]) && seen.mark,
     `${name}: shown whole as one page of 320 x 200 px`, shown(seen));
   checkNoErrors(page, name);

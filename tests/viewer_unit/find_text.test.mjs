@@ -107,11 +107,8 @@ test('a query folded as the text is finds it whatever its case and width', () =>
   assert.deepEqual(matchStarts(folded.text, foldQuery('plan カタカナ')), [13]);
 });
 
-// Folding one character at a time leaves a half-width voiced sound mark
-// apart from its letter: "ｸﾞ" folds to "ク" and a combining mark, not "グ".
-test('half-width katakana with voiced sound marks match their full-width spelling', {
-  todo: 'find folds each character alone, so "ｸﾞ" does not become "グ"',
-}, () => {
+// A half-width voiced sound mark folds with the letter before it: "ｸﾞ" is "グ".
+test('half-width katakana with voiced sound marks match their full-width spelling', () => {
   const folded = foldPieces(['ｸﾞﾗﾝﾄﾞ']);
   assert.deepEqual(matchStarts(folded.text, foldQuery('グランド')), [0]);
 });
