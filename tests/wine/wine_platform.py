@@ -266,7 +266,8 @@ def skip(reason: str):
 
 # --- the message boxes, read from Wine's trace -----------------------------------------
 
-TRACE_LINE = re.compile(rb"^[0-9a-f]{4}:(Call|Ret |trace:|warn:|err:|fixme:)")
+# Lines of Wine's own: the relay channel also tells of every thread it starts.
+TRACE_LINE = re.compile(rb"^[0-9a-f]{4}:(Call|Ret |Starting thread |trace:|warn:|err:|fixme:)")
 BOX_CALL = re.compile(rb"Call user32\.(MessageBox[AW])\(([0-9a-f]+),[0-9a-f]+ L?\"(.*)\","
                       rb"[0-9a-f]+ L?\"(.*)\",([0-9a-f]+)\)")
 
