@@ -156,9 +156,11 @@ class Riruride:
         self.checker = str(checker)
         self.scratch = scratch
         scratch.mkdir(parents=True, exist_ok=True)
-        # The stand-in browser by its full path: no search of PATH.
+        # The stand-in browser by its full path: no search of PATH. The floor
+        # is the classic document's work.
         self.env = harness.clean_environment(TEMP=str(scratch), TMPDIR=str(scratch),
-                                             BROWSER=shutil.which("true") or "true", LC_ALL="C")
+                                             BROWSER=shutil.which("true") or "true", LC_ALL="C",
+                                             **{harness.VIEWER_VARIABLE: "classic"})
 
     def command(self, source):
         return [self.binary, str(source)]
