@@ -4,8 +4,8 @@
 #   asan     the same tests (and the viewer's browser test) built with AddressSanitizer and UBSan
 #   fuzz     the libFuzzer target for 60 s on the seed corpus (clang)
 #   windows  riruride.exe cross-built with MinGW-w64, its tests under Wine
-#   browser  the viewer document in headless Chromium, the standalone one in Chromium
-#            and Firefox ESR
+#   browser  the viewer document in headless Chromium, the standalone one in Chromium,
+#            Firefox ESR and WebKit (WebKitGTK's MiniBrowser under Xvfb)
 #   bench    the benchmarks on small sources (proves they work, judges no target)
 #   packages the Debian package (and lintian's verdict on it) and the ZIP of
 #            riruride.exe, built and listed
@@ -99,7 +99,7 @@ leg_browser() {
 # sanitizers riruride writes the standalone documents in the end-to-end cases.
 leg_asan() {
   cmake --preset asan && cmake --build --preset asan --parallel "$jobs" &&
-    ctest_leg asan --preset asan --parallel "$jobs" --exclude-regex '^(standalone|fidelity)_in_'
+    ctest_leg asan --preset asan --parallel "$jobs" --exclude-regex '^(standalone|behaviour|print|fidelity)_in_'
 }
 
 # The fuzzer needs clang with libFuzzer (Debian: clang, libclang-rt-14-dev).

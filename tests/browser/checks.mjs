@@ -8,6 +8,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { readPng } from './png.mjs';
+
 export const HERE = path.dirname(fileURLToPath(import.meta.url));
 export const REPOSITORY = path.resolve(HERE, '..', '..');
 
@@ -40,13 +42,21 @@ export function check(ok, what, detail = '') {
   }
 }
 
+let skips = 0;
+
+// Prints a check that cannot be made here, with the reason.
+export function skipCheck(what, reason) {
+  skips += 1;
+  console.log(`SKIP ${what}: ${reason}`);
+}
+
 function summary(skipped) {
   console.log(`${passes} passed, ${failures} failed, ${skipped} skipped`);
 }
 
 // Prints the tally and ends the run: 0 when every check passed, else 1.
 export function finish() {
-  summary(0);
+  summary(skips);
   process.exit(failures === 0 ? 0 : 1);
 }
 
@@ -129,20 +139,10 @@ export function runRiruride(exe, source, dir, viewer, what) {
   return written ? document : null;
 }
 
-// Returns the RGB colour at each point of a PNG, read back through a canvas
-// in the page `decoder`.
-export async function coloursAt(decoder, png, points) {
-  return decoder.evaluate(async ({ data, at }) => {
-    const image = new Image();
-    image.src = `data:image/png;base64,${data}`;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    return at.map(({ x, y }) => [...context.getImageData(x, y, 1, 1).data.slice(0, 3)]);
-  }, { data: Buffer.from(png).toString('base64'), at: points });
+// Returns the RGB colour at each point of a PNG.
+export function coloursAt(png, points) {
+  const { rows, channels } = readPng(png);
+  return points.map(({ x, y }) => [...rows[y].subarray(x * channels, x * channels + 3)]);
 }
 
 // Flat fills come out of the screenshot exactly; a little room for rounding.
@@ -150,14 +150,14 @@ export const near = (a, b) => a.every((value, i) => Math.abs(value - b[i]) <= 4)
 
 export const pause = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
 
-// Returns the colours at `pixels` of the element's screenshot once they are
-// the `expected` ones, else as the last screenshot has them after a few
+// Returns the colours at `pixels` of the PNG that `shoot()` gives once they
+// are the `expected` ones, else as the last screenshot has them after a few
 // seconds: a copy that has loaded may not have been painted yet on a busy
 // machine, nor the part of a tall one below the view.
-export async function paintedColours(element, decoder, pixels, expected) {
+export async function paintedColours(shoot, pixels, expected) {
   const deadline = Date.now() + 5000;
   for (;;) {
-    const colours = await coloursAt(decoder, await element.screenshot(), pixels);
+    const colours = coloursAt(Buffer.from(await shoot()), pixels);
     if (colours.every((colour, j) => near(colour, expected[j])) || Date.now() > deadline) return colours;
     await pause(100);
   }

@@ -13,88 +13,27 @@
 //                               [--real N] [--only TEXT]
 // --real: how many SVG files of this machine to take from each of the folders
 // that its packages fill (default 2; 0 for none); --only: just the drawings
-// whose name holds TEXT. Prints "SKIP: ..." and exits 0 when the browser or
-// puppeteer-core is missing; exits 1 when a check fails.
+// whose name holds TEXT. The browser is driven through engines.mjs, which
+// prints "SKIP: ..." and exits 0 when the browser or the npm package is
+// missing; exits 1 when a check fails.
 
 import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  HERE, check, findExecutable, finish, parseArgs, pause, requireRiruride, runRiruride, skip,
-  workFolder,
+  check, finish, parseArgs, pause, requireRiruride, runRiruride, workFolder,
 } from './checks.mjs';
+import { launchEngine } from './engines.mjs';
 import { generatedDrawings, realDrawings, referenceBytes } from './fidelity_drawings.mjs';
 import { comparePngs, readPng } from './png.mjs';
 
-// The engines that puppeteer-core drives, each through one page at a time
-// with the methods below (the page API of the browser tests' engines.mjs,
-// where WebKit joins through its WebDriver).
-const BROWSERS = {
-  chromium: {
-    puppeteerName: 'chrome',
-    variable: 'RIRURIDE_CHROMIUM',
-    executable: '/usr/bin/chromium',
-    package: 'chromium',
-    // No sandbox (tests run as root in CI) and no /dev/shm (small in
-    // containers): neither changes what a page may do or how it is drawn.
-    options: { args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run'] },
-  },
-  firefox: {
-    puppeteerName: 'firefox',
-    variable: 'RIRURIDE_FIREFOX',
-    executable: '/usr/bin/firefox-esr',
-    package: 'firefox-esr',
-    // Puppeteer's profile relaxes the file-origin policy; people have it strict.
-    options: { extraPrefsFirefox: { 'security.fileuri.strict_origin_policy': true } },
-  },
-};
-
 const USAGE = 'usage: node fidelity_test.mjs --exe PATH --browser chromium|firefox [--real N] [--only TEXT]';
+// Not WebKit: its window is at least about 450 px wide and refuses a small
+// size, so it cannot draw the source in a window of a page's own size.
+const BROWSERS = ['chromium', 'firefox'];
 const COPY_TIME = 15000;
 const STEADY_TRIES = 30;
-
-// Returns puppeteer-core; skips when it is not installed.
-async function loadPuppeteer() {
-  try {
-    return (await import('puppeteer-core')).default;
-  } catch (error) {
-    skip(`puppeteer-core is not installed in ${HERE} (${error.code || error.message}); run "npm ci" there`);
-  }
-}
-
-// Returns the engine: {version, newPage({width, height}), close()}. A page
-// goes to an address and waits for its load (goto), takes another view size
-// (setViewport), runs a function in the document (evaluate), returns the
-// function's first truthy result (waitFor, which throws after the time), and
-// gives the PNG of the view (screenshot) or of an element (elementScreenshot).
-async function launchEngine(name) {
-  const kind = BROWSERS[name];
-  const executablePath = findExecutable(kind.variable, kind.executable, kind.package);
-  const puppeteer = await loadPuppeteer();
-  const browser = await puppeteer.launch({
-    browser: kind.puppeteerName, executablePath, headless: true, ...kind.options,
-  });
-  return {
-    version: await browser.version(),
-    close: () => browser.close(),
-    async newPage({ width, height }) {
-      const page = await browser.newPage();
-      const setViewport = (size) => page.setViewport({ ...size, deviceScaleFactor: 1 });
-      await setViewport({ width, height });
-      return {
-        goto: async (url) => { await page.goto(url, { waitUntil: 'load' }); },
-        setViewport,
-        evaluate: (fn, arg) => page.evaluate(fn, arg),
-        waitFor: async (fn, arg, { timeout }) => (
-          await page.waitForFunction(fn, { timeout, polling: 50 }, arg)).jsonValue(),
-        screenshot: async () => Buffer.from(await page.screenshot()),
-        elementScreenshot: async (selector) => Buffer.from(await (await page.$(selector)).screenshot()),
-        close: () => page.close(),
-      };
-    },
-  };
-}
 
 // Returns a screenshot once two taken in a row are the same: fonts, pictures
 // and copies may still be arriving when the page says it is ready. A frame
@@ -222,7 +161,7 @@ async function checkDrawing(engine, exe, drawing, dir) {
 async function main() {
   const args = parseArgs(process.argv.slice(2), USAGE, ['browser', 'real', 'only']);
   const perRoot = args.real === null ? 2 : Number(args.real);
-  if (!Object.hasOwn(BROWSERS, args.browser) || !Number.isInteger(perRoot) || perRoot < 0) {
+  if (!BROWSERS.includes(args.browser) || !Number.isInteger(perRoot) || perRoot < 0) {
     console.error(USAGE);
     process.exit(2);
   }

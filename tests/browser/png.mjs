@@ -1,42 +1,9 @@
-// The PNG screenshots the browsers give: 8-bit RGB or RGBA, not interlaced;
-// anything else is an error. Read, cut, compared pixel by pixel, and the
-// picture of two screenshots' differences written.
+// Reading, cutting and comparing the PNG screenshots the browsers give: 8-bit
+// RGB or RGBA, not interlaced. Anything else is an error.
 
 import zlib from 'node:zlib';
 
 const SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
-
-// Returns the Paeth predictor of a (the byte to the left), b (above) and c
-// (above left).
-function paeth(a, b, c) {
-  const p = a + b - c;
-  const pa = Math.abs(p - a);
-  const pb = Math.abs(p - b);
-  const pc = Math.abs(p - c);
-  if (pa <= pb && pa <= pc) return a;
-  return pb <= pc ? b : c;
-}
-
-// Returns the rows of a PNG's inflated image data, each filter undone.
-function unfilter(data, stride, channels) {
-  const rows = [];
-  let previous = Buffer.alloc(stride);
-  for (let at = 0; at < data.length; at += stride + 1) {
-    const filter = data[at];
-    const row = Buffer.from(data.subarray(at + 1, at + 1 + stride));
-    for (let i = 0; i < stride; i += 1) {
-      const a = i >= channels ? row[i - channels] : 0;
-      const b = previous[i];
-      const c = i >= channels ? previous[i - channels] : 0;
-      const predictor = [0, a, b, (a + b) >> 1, paeth(a, b, c)][filter];
-      if (predictor === undefined) throw new Error(`unknown PNG row filter ${filter}`);
-      row[i] = (row[i] + predictor) & 0xff;
-    }
-    rows.push(row);
-    previous = row;
-  }
-  return rows;
-}
 
 // Returns { width, height, channels, rows } with each row's filter undone;
 // throws on a PNG of another kind.
@@ -63,12 +30,53 @@ export function readPng(png) {
   return { width, height, channels, rows };
 }
 
+// Returns the rows of a PNG's inflated image data, each filter undone.
+function unfilter(data, stride, channels) {
+  const rows = [];
+  let previous = Buffer.alloc(stride);
+  for (let at = 0; at < data.length; at += stride + 1) {
+    const filter = data[at];
+    const row = Buffer.from(data.subarray(at + 1, at + 1 + stride));
+    for (let i = 0; i < stride; i += 1) {
+      const left = i >= channels ? row[i - channels] : 0;
+      const up = previous[i];
+      const upLeft = i >= channels ? previous[i - channels] : 0;
+      row[i] = (row[i] + predict(filter, left, up, upLeft)) & 0xff;
+    }
+    rows.push(row);
+    previous = row;
+  }
+  return rows;
+}
+
+function predict(filter, left, up, upLeft) {
+  if (filter === 1) return left;
+  if (filter === 2) return up;
+  if (filter === 3) return (left + up) >> 1;
+  if (filter !== 4) return 0;
+  const p = left + up - upLeft;
+  const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
+  return a <= b && a <= c ? left : b <= c ? up : upLeft;
+}
+
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k += 1) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const byte of bytes) c = CRC_TABLE[(c ^ byte) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
 function chunk(type, data) {
   const length = Buffer.alloc(4);
   length.writeUInt32BE(data.length);
   const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
   const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(zlib.crc32(body));
+  crc.writeUInt32BE(crc32(body));
   return Buffer.concat([length, body, crc]);
 }
 

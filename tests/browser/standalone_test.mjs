@@ -1,6 +1,7 @@
 #!/usr/bin/env node
-// The standalone viewer document in a stock browser, opened from file:// with
-// no flag that changes what a page may do. For each source below riruride
+// The standalone viewer document in a stock browser of each engine
+// (engines.mjs), opened from file:// with no flag that changes what a page
+// may do. For each source below riruride
 // runs with RIRURIDE_VIEWER=standalone, from a folder whose name holds
 // Japanese, blanks and the characters that HTML and URLs treat specially;
 // then the test checks through the DOM and on screenshots that:
@@ -14,43 +15,26 @@
 //   then shows its page;
 // - a drawing that does not parse gives a visible message and no copies.
 //
-// Usage: node standalone_test.mjs --exe PATH --browser chromium|firefox
+// Usage: node standalone_test.mjs --exe PATH --browser chromium|firefox|webkit
 //                                 [--screenshots DIR]
-// Prints "SKIP: ..." and exits 0 when the browser or puppeteer-core is
-// missing; exits 1 when a check fails.
+// Prints "SKIP: ..." and exits 0 when the browser or its driver is missing;
+// exits 1 when a check fails. With --screenshots it also writes the example's
+// whole document to DIR/standalone-<engine>.png.
 
 import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  CAPTION, CONTENTS_HEADING, HERE, NOTICE, REPOSITORY, TOC_HEADING, WHITE, check,
-  findExecutable, finish, markerProbes, near, paintedColours, parseArgs, pause, requireRiruride,
-  runRiruride, same, shown, skip, workFolder,
+  CAPTION, CONTENTS_HEADING, NOTICE, REPOSITORY, TOC_HEADING, WHITE, check, finish,
+  markerProbes, near, paintedColours, parseArgs, pause, requireRiruride, runRiruride, same, shown,
+  workFolder,
 } from './checks.mjs';
+import { ENGINES, launchEngine } from './engines.mjs';
 
 // The folder the sources are copied into: riruride must write its name into
 // the title and heading so that it reads right, and into the source's URL.
 const FOLDER_NAME = "図面 #1 & 50% <'a'>";
-
-const BROWSERS = {
-  chromium: {
-    puppeteerName: 'chrome',
-    variable: 'RIRURIDE_CHROMIUM',
-    executable: '/usr/bin/chromium',
-    package: 'chromium',
-    // No sandbox (tests run as root in CI) and no /dev/shm (small in
-    // containers): neither changes what a page may do.
-    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run'],
-  },
-  firefox: {
-    puppeteerName: 'firefox',
-    variable: 'RIRURIDE_FIREFOX',
-    executable: '/usr/bin/firefox-esr',
-    package: 'firefox-esr',
-    args: [],
-  },
-};
 
 const RED = [0xd0, 0x30, 0x30];
 const GREEN = [0x20, 0xa0, 0x40];
@@ -152,16 +136,12 @@ const CASES = [
 // contents are before the script replaces them; no script stops for it.
 const DECODER_WARNING = /byte stream was erroneous according to the character encoding/;
 
-const USAGE = 'usage: node standalone_test.mjs --exe PATH --browser chromium|firefox [--screenshots DIR]';
 
-// Returns puppeteer-core; skips when it is not installed.
-async function loadPuppeteer() {
-  try {
-    return (await import('puppeteer-core')).default;
-  } catch (error) {
-    skip(`puppeteer-core is not installed in ${HERE} (${error.code || error.message}); run "npm ci" there`);
-  }
-}
+const USAGE = `usage: node standalone_test.mjs --exe PATH --browser ${ENGINES.join('|')} [--screenshots DIR]`;
+
+// The view every document is opened in: tall enough for the largest page of
+// the cases, since WebKit's element screenshots are black outside the view.
+const VIEW = { width: 1000, height: 1000 };
 
 // Puts the case's source into FOLDER_NAME under dir and runs riruride on it
 // from dir with TEMP=dir. Returns the source and document paths, or null
@@ -177,33 +157,36 @@ function writeDocument(exe, testCase, dir) {
   return document ? { source, document } : null;
 }
 
-// Opens the document in a new tab; returns the tab and the list that
-// collects the script errors of the viewer page.
-async function open(browser, documentPath, height = 700) {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1000, height, deviceScaleFactor: 1 });
-  const errors = [];
-  page.on('pageerror', (error) => {
-    if (!DECODER_WARNING.test(error.message)) errors.push(error.message);
-  });
-  await page.goto(pathToFileURL(documentPath).href, { waitUntil: 'load' });
-  return { page, errors };
+// Opens the document at actual size, where each page's box is its page
+// group's size.
+async function open(engine, documentPath) {
+  const page = await engine.newPage(VIEW);
+  await page.goto(`${pathToFileURL(documentPath).href}#zoom=100`);
+  return page;
+}
+
+// The page's script errors, less Firefox's complaint about the bytes of
+// the titles; null where the engine cannot tell.
+function scriptErrors(page) {
+  const errors = page.errors();
+  return errors && errors.filter((message) => !DECODER_WARNING.test(message));
 }
 
 // Returns what the checks need of the document, read through its DOM.
 function readDocument(page) {
   return page.evaluate(() => {
-    const frames = [...document.querySelectorAll('iframe')].map((frame) => {
-      const box = frame.getBoundingClientRect();
-      const anchor = frame.closest('a[name]');
-      return {
-        id: frame.id,
+    const boxes = [];
+    for (let k = 1; document.getElementById(`svg${k}`); k += 1) {
+      const element = document.getElementById(`svg${k}`);
+      const box = element.getBoundingClientRect();
+      const anchor = document.querySelector(`a[name="page${k}"]`);
+      boxes.push({
         width: box.width,
         height: box.height,
-        anchor: anchor ? anchor.getAttribute('name') : null,
-        state: frame.getAttribute('data-copy'),
-      };
-    });
+        anchor: anchor !== null && (anchor.contains(element) || anchor.parentElement.contains(element)),
+        state: element.getAttribute('data-copy'),
+      });
+    }
     const message = document.getElementById('viewer-message');
     return {
       characterSet: document.characterSet,
@@ -211,11 +194,11 @@ function readDocument(page) {
       title: document.title,
       notice: document.querySelector('p:not(#viewer-message)')?.textContent ?? null,
       h3: [...document.querySelectorAll('h3')].map((h) => h.textContent),
-      h4: [...document.querySelectorAll('h4')].map((h) => h.textContent),
+      h4: [...document.querySelectorAll('h4:not(.page-bar)')].map((h) => h.textContent),
       outline: [...document.querySelectorAll('li > a')].map((a) => a.textContent),
-      pageBar: [...document.querySelectorAll('a[href]')].filter((a) => !a.closest('li'))
+      pageBar: [...document.querySelectorAll('a[href^="#page"]')].filter((a) => !a.closest('li'))
         .map((a) => a.getAttribute('href')),
-      frames,
+      boxes,
       message: message && message.getClientRects().length > 0 ? message.textContent : null,
     };
   });
@@ -231,14 +214,13 @@ function checkStructure(testCase, source, seen) {
   check(seen.notice === NOTICE, `${name}: the notice reads ${NOTICE}`, `notice is ${shown(seen.notice)}`);
 
   const count = testCase.pages.length;
-  check(seen.frames.length === count, `${name}: the page list holds ${count} iframes`,
-    `found ${seen.frames.length}`);
+  check(seen.boxes.length === count, `${name}: the document has the ${count} pages svg1..svg${count}`,
+    `found ${seen.boxes.length}`);
   testCase.pages.forEach(([width, height], index) => {
     const k = index + 1;
-    const frame = seen.frames[index] || {};
-    check(frame.width === width && frame.height === height && frame.anchor === `page${k}` &&
-          frame.id === `svg${k}`,
-      `${name}: iframe svg${k} is ${width} x ${height} px inside anchor page${k}`, shown(frame));
+    const box = seen.boxes[index] || {};
+    check(box.width === width && box.height === height && box.anchor,
+      `${name}: svg${k} is ${width} x ${height} px at zoom 100, with anchor page${k}`, shown(box));
   });
 
   if (testCase.outline === null) {
@@ -257,68 +239,89 @@ function checkStructure(testCase, source, seen) {
 
 const COPY_TIME = 20000;
 
-// Waits until iframe k holds its copy and returns that copy's frame, or null
-// when it does not come within the time. Puppeteer learns of the frame's new
-// address by a message of its own, which may come after the page has seen
-// the copy load: look for the frame until it is known.
-async function copyFrame(page, k) {
+// Returns, for the copy whose root is either in svg<k>'s shadow root or the
+// document this runs in (the copy's frame): the computed visibility of each
+// page group page1..page<count> ("missing" when the copy leaves it out), the
+// label of page k, the picture's address, and where the probe points lie on
+// the screenshot of svg<k>, in whole pixels, once `offset` (where the frame
+// lies in svg<k>) is added. Null while the copy's root is not there.
+function readCopy({ k, count, points, offset }) {
+  const host = document.getElementById(`svg${k}`);
+  const scope = host ? host.shadowRoot : document;
+  const root = host ? scope.querySelector('svg') : document.documentElement;
+  if (!root || root.localName !== 'svg') return null;
+  const origin = host ? host.getBoundingClientRect() : { left: -offset.x, top: -offset.y };
+  const visibility = [];
+  for (let j = 1; j <= count; j += 1) {
+    const group = scope.getElementById(`page${j}`);
+    visibility.push(group ? getComputedStyle(group).visibility : 'missing');
+  }
+  const m = root.getScreenCTM();
+  const picture = scope.getElementById('picture');
+  return {
+    visibility,
+    label: scope.getElementById(`label${k}`)?.textContent ?? null,
+    picture: picture ? picture.getAttribute('href') : null,
+    pixels: points.map(({ x, y }) => ({
+      x: Math.floor(m.a * x + m.c * y + m.e - origin.left),
+      y: Math.floor(m.b * x + m.d * y + m.f - origin.top),
+    })),
+  };
+}
+
+// The frame that holds copy k, if any: svg<k> itself, or a frame in its
+// shadow root (a drawing with a script).
+function copyFrameElement({ k }) {
+  const host = document.getElementById(`svg${k}`);
+  return host.localName === 'iframe' ? host : host.shadowRoot?.querySelector('iframe') ?? null;
+}
+
+// Where copy k's frame, if any, lies inside svg<k>, content edge to border
+// edge; null when the copy is inline.
+function frameOffset({ k }) {
+  const host = document.getElementById(`svg${k}`);
+  const frame = host.localName === 'iframe' ? host : host.shadowRoot?.querySelector('iframe');
+  if (!frame) return null;
+  const [inner, outer] = [frame.getBoundingClientRect(), host.getBoundingClientRect()];
+  return { x: inner.left - outer.left + frame.clientLeft, y: inner.top - outer.top + frame.clientTop };
+}
+
+// Waits until svg<k> holds its painted copy and returns readCopy's account of
+// it, or null when that does not come within the time. The driver may learn
+// of a frame's new document after the page has seen it load: read until the
+// copy's root is there.
+async function waitForCopy(page, k, count, points) {
   const deadline = Date.now() + COPY_TIME;
   try {
-    await page.waitForFunction(
-      (id) => document.getElementById(id)?.getAttribute('data-copy') === 'shown',
-      { timeout: COPY_TIME, polling: 50 }, `svg${k}`);
+    await page.waitFor((id) => document.getElementById(id)?.getAttribute('data-copy') === 'shown',
+      `svg${k}`, { timeout: COPY_TIME });
   } catch {
     return null;
   }
-  const address = await page.$eval(`#svg${k}`, (frame) => frame.src);
+  const offset = await page.evaluate(frameOffset, { k });
+  const arg = { k, count, points, offset };
   for (;;) {
-    const frame = page.frames().find((candidate) => candidate.url() === address);
-    if (frame || Date.now() > deadline) return frame || null;
-    await pause(50);
+    const copy = offset === null ? await page.evaluate(readCopy, arg)
+      : await page.evaluateInFrame(copyFrameElement, readCopy, arg).catch(() => null);
+    if (copy !== null || Date.now() > deadline) return copy;
+    await pause(100);
   }
 }
-
-// Returns, for copy k's document: the computed visibility of each page group
-// page1..page<count> ("missing" when the copy leaves it out), the label of
-// page k, the picture's address, and where the probe points lie in the
-// iframe, in whole pixels.
-function readCopy(frame, k, count, points) {
-  return frame.evaluate(({ k, count, points }) => {
-    const visibility = [];
-    for (let j = 1; j <= count; j += 1) {
-      const group = document.getElementById(`page${j}`);
-      visibility.push(group ? getComputedStyle(group).visibility : 'missing');
-    }
-    const m = document.documentElement.getScreenCTM();
-    const picture = document.getElementById('picture');
-    return {
-      visibility,
-      label: document.getElementById(`label${k}`)?.textContent ?? null,
-      picture: picture ? picture.getAttribute('href') : null,
-      pixels: points.map(({ x, y }) => ({
-        x: Math.floor(m.a * x + m.c * y + m.e),
-        y: Math.floor(m.b * x + m.d * y + m.f),
-      })),
-    };
-  }, { k, count, points });
-}
-
 
 // Page k visible, every other page group hidden or left out.
 const showsOnly = (k, visibility) => visibility.every((value, j) => (
   j + 1 === k ? value === 'visible' : value === 'hidden' || value === 'missing'));
 
 // Checks copy k: its page groups, its label, its picture's address and the
-// colours at the probe points on a screenshot of its iframe.
-async function checkCopy(testCase, page, decoder, k, folder, how) {
+// colours at the probe points on a screenshot of svg<k>.
+async function checkCopy(testCase, page, k, folder, how) {
   const name = `${testCase.name}: copy ${k}${how}`;
   const count = testCase.pages.length;
-  if (!how) await page.$eval(`#svg${k}`, (element) => element.scrollIntoView());
-  const frame = await copyFrame(page, k);
-  check(frame !== null, `${name} is made and loaded`);
-  if (frame === null) return;
+  if (!how) await page.evaluate((id) => document.getElementById(id).scrollIntoView(), `svg${k}`);
   const probes = testCase.probes[k - 1];
-  const copy = await readCopy(frame, k, count, probes);
+  const copy = await waitForCopy(page, k, count, probes);
+  check(copy !== null, `${name} is made and painted`);
+  if (copy === null) return;
   check(showsOnly(k, copy.visibility), `${name} shows page ${k} and hides the others`,
     `visibility of page1..page${count}: ${shown(copy.visibility)}`);
   if (testCase.alone) {
@@ -335,118 +338,114 @@ async function checkCopy(testCase, page, decoder, k, folder, how) {
     check(decodeURIComponent(copy.picture) === decodeURIComponent(expected),
       `${name} names the picture by its absolute file: URL`, `href is ${shown(copy.picture)}`);
   }
-  const element = await page.$(`#svg${k}`);
-  await element.scrollIntoView();
   const expected = probes.map((probe) => probe.colour);
-  const colours = await paintedColours(element, decoder, copy.pixels, expected);
+  const colours = await paintedColours(() => page.elementScreenshot(`#svg${k}`), copy.pixels, expected);
   check(colours.every((colour, j) => near(colour, expected[j])),
     `${name}: its screenshot shows page ${k} alone`,
     `colours at ${shown(copy.pixels)}: ${shown(colours)}, expected ${shown(expected)}`);
 }
 
+// Whether svg<k> lies at least partly in the view.
+function inView(id) {
+  const box = document.getElementById(id).getBoundingClientRect();
+  return box.top < window.innerHeight && box.bottom > 0;
+}
+
 // Follows each page link and table-of-contents link, last first, in a fresh
-// tab: each must scroll to its anchor, whose copy then shows its page.
-async function checkLinks(browser, testCase, documentPath, decoder, folder) {
-  const { page } = await open(browser, documentPath);
-  const hrefs = await page.$$eval('a[href^="#page"]', (links) => links.map((link) => link.getAttribute('href')));
+// view: each must bring its page into view, whose copy then shows its page.
+async function checkLinks(engine, testCase, documentPath, folder) {
+  const page = await open(engine, documentPath);
+  const hrefs = await page.evaluate(() => [...document.querySelectorAll('a[href^="#page"]')]
+    .map((link) => link.getAttribute('href')));
   for (let i = hrefs.length - 1; i >= 0; i -= 1) {
     const href = hrefs[i];
-    const k = Number(href.slice('#page'.length));
+    const k = Number(/^#page=?(\d+)/.exec(href)[1]);
     await page.evaluate((index) => document.querySelectorAll('a[href^="#page"]')[index].click(), i);
     // Firefox moves to the fragment in a task of its own after the click.
-    await page.waitForFunction((name) => document.querySelector(':target')?.getAttribute('name') === name,
-      { timeout: 10000, polling: 50 }, `page${k}`).catch(() => {});
-    const where = await page.evaluate(() => {
-      const target = document.querySelector(':target');
-      const frame = target ? target.querySelector('iframe') : null;
-      const box = frame ? frame.getBoundingClientRect() : null;
-      return {
-        target: target ? target.getAttribute('name') : null,
-        inView: box !== null && box.top < window.innerHeight && box.bottom > 0,
-      };
-    });
-    check(where.target === `page${k}` && where.inView,
-      `${testCase.name}: link ${i + 1} (${href}) scrolls to anchor page${k}`, shown(where));
-    await checkCopy(testCase, page, decoder, k, folder, ` reached by link ${i + 1}`);
+    const reached = await page.waitFor(inView, `svg${k}`, { timeout: 10000 }).catch(() => false);
+    check(reached, `${testCase.name}: link ${i + 1} (${href}) brings page ${k} into view`);
+    await checkCopy(testCase, page, k, folder, ` reached by link ${i + 1}`);
   }
   await page.close();
 }
 
-async function checkCase(browser, decoder, testCase, written) {
-  const { source, document } = written;
-  const { page, errors } = await open(browser, document);
+async function checkCase(engine, testCase, written) {
+  const { source, document: documentPath } = written;
+  const page = await open(engine, documentPath);
   if (testCase.broken) {
-    await pause(500);
+    await page.waitFor(() => document.body.getAttribute('data-viewer') === 'failed', null,
+      { timeout: 5000 }).catch(() => {});
     const seen = await readDocument(page);
     check(seen.message !== null && /cannot be shown/.test(seen.message) && seen.viewer === 'failed',
       `${testCase.name}: a visible message says why`, `message ${shown(seen.message)}`);
-    check(seen.frames.length === testCase.pages.length && seen.frames.every((frame) => frame.state === null),
-      `${testCase.name}: no copy is made`, shown(seen.frames));
+    check(seen.boxes.length === testCase.pages.length && seen.boxes.every((box) => box.state === null),
+      `${testCase.name}: no copy is made`, shown(seen.boxes));
     await page.close();
     return;
   }
-  const firstCopy = await copyFrame(page, 1);
+  const firstCopy = await waitForCopy(page, 1, testCase.pages.length, testCase.probes[0]);
   const seen = await readDocument(page);
   checkStructure(testCase, source, seen);
   check(seen.viewer === 'ready', `${testCase.name}: the viewer says it is ready`, `data-viewer ${shown(seen.viewer)}`);
-  check(errors.length === 0, `${testCase.name}: the viewer's script runs without errors`, errors.join('; '));
+  const errors = scriptErrors(page);
+  if (errors !== null) {
+    check(errors.length === 0, `${testCase.name}: the viewer's script runs without errors`, errors.join('; '));
+  }
   if (testCase.lazy) {
-    const last = seen.frames[seen.frames.length - 1];
+    const last = seen.boxes[seen.boxes.length - 1];
     check(firstCopy !== null && last.state === null,
       `${testCase.name}: the first copy is made at once, the last one not before it comes near`,
-      `states ${shown(seen.frames.map((frame) => frame.state))}`);
+      `states ${shown(seen.boxes.map((box) => box.state))}`);
   }
   const folder = path.dirname(source);
   for (let k = 1; k <= testCase.pages.length; k += 1) {
-    await checkCopy(testCase, page, decoder, k, folder, '');
+    await checkCopy(testCase, page, k, folder, '');
   }
   await page.close();
-  await checkLinks(browser, testCase, document, decoder, folder);
+  await checkLinks(engine, testCase, documentPath, folder);
+}
+
+// Writes the whole document, every copy painted, to DIR/standalone-<engine>.png:
+// the view is made as tall as the document, since browsers paint no copy
+// far outside the view.
+async function writeScreenshot(engine, testCase, documentPath, folder) {
+  const page = await open(engine, documentPath);
+  const height = await page.evaluate(() => document.documentElement.scrollHeight);
+  await page.setViewport({ width: VIEW.width, height });
+  for (let k = 1; k <= testCase.pages.length; k += 1) {
+    await waitForCopy(page, k, testCase.pages.length, testCase.probes[k - 1]);
+  }
+  fs.mkdirSync(folder, { recursive: true });
+  const file = path.join(folder, `standalone-${engine.name}.png`);
+  fs.writeFileSync(file, await page.screenshot());
+  console.log(`# wrote ${file}`);
+  await page.close();
 }
 
 async function main() {
   const args = parseArgs(process.argv.slice(2), USAGE, ['browser']);
-  if (!Object.hasOwn(BROWSERS, args.browser)) {
+  if (!ENGINES.includes(args.browser)) {
     console.error(USAGE);
     process.exit(2);
   }
-  const kind = BROWSERS[args.browser];
-  const executablePath = findExecutable(kind.variable, kind.executable, kind.package);
-  const puppeteer = await loadPuppeteer();
   requireRiruride(args.exe);
+  const engine = await launchEngine(args.browser);
+  console.log(`# ${engine.version}`);
+  if (engine.name === 'webkit') console.log('# WebKit\'s driver reports no script errors: the DOM state is checked');
   const work = workFolder(args.screenshots, 'riruride-standalone-');
-
-  const browser = await puppeteer.launch({
-    browser: kind.puppeteerName,
-    executablePath,
-    headless: true,
-    args: kind.args,
-  });
-  console.log(`# ${await browser.version()}`);
   try {
-    const decoder = await browser.newPage();
     for (const testCase of CASES) {
       const dir = path.join(work, testCase.name.replace(/[^A-Za-z0-9]+/g, '-'));
       fs.mkdirSync(dir, { recursive: true });
       const written = writeDocument(args.exe, testCase, dir);
       if (!written) continue;
-      await checkCase(browser, decoder, testCase, written);
+      await checkCase(engine, testCase, written);
       if (args.screenshots && testCase.screenshot) {
-        // The whole document in one view: Chromium paints no iframe outside
-        // the view, also not for a full-page screenshot.
-        const { page } = await open(browser, written.document);
-        const height = await page.evaluate(() => document.documentElement.scrollHeight);
-        await page.setViewport({ width: 1000, height, deviceScaleFactor: 1 });
-        for (let k = 1; k <= testCase.pages.length; k += 1) await copyFrame(page, k);
-        fs.mkdirSync(args.screenshots, { recursive: true });
-        const file = path.join(args.screenshots, `standalone-${args.browser}.png`);
-        await page.screenshot({ path: file });
-        console.log(`# wrote ${file}`);
-        await page.close();
+        await writeScreenshot(engine, testCase, written.document, args.screenshots);
       }
     }
   } finally {
-    await browser.close();
+    await engine.close();
   }
 
   if (!args.screenshots) fs.rmSync(work, { recursive: true, force: true });

@@ -114,13 +114,14 @@ async function loadPlaywright() {
   }
 }
 
-// Copies the case's source into dir and runs riruride on it there (the
-// document goes to TEMP=dir, the fragments to the current directory dir).
-// Returns the source path and the document path, or null after a failed check.
+// Copies the case's source into dir and runs riruride on it there for the
+// classic viewer document (the document goes to TEMP=dir, the fragments to
+// the current directory dir). Returns the source path and the document path,
+// or null after a failed check.
 function writeDocument(exe, testCase, dir) {
   const source = path.join(dir, path.basename(testCase.source));
   fs.copyFileSync(path.join(REPOSITORY, testCase.source), source);
-  const document = runRiruride(exe, source, dir, null,
+  const document = runRiruride(exe, source, dir, 'classic',
     `${testCase.name}: riruride writes the viewer document`);
   return document ? { source, document } : null;
 }
@@ -289,7 +290,7 @@ const showing = (k, count) => Array.from({ length: count }, (_, j) => (j + 1 ===
 
 // Checks that copy k shows page k and hides the other pages, in each SVG
 // document and at the case's probe points on a screenshot of each embed.
-async function checkEachCopy(testCase, page, errors, decoder) {
+async function checkEachCopy(testCase, page, errors) {
   const name = testCase.name;
   const count = testCase.pages.length;
   check(errors.length === 0, `${name}: the viewer's script runs without errors`, errors.join('; '));
@@ -302,7 +303,7 @@ async function checkEachCopy(testCase, page, errors, decoder) {
       `visibility of page1..page${count}: ${shown(copy && copy.visibility)}`);
     if (copy === null || !embeds[k - 1]) continue;
     const expected = testCase.probes[k - 1].map((probe) => probe.colour);
-    const colours = await paintedColours(embeds[k - 1], decoder, copy.pixels, expected);
+    const colours = await paintedColours(() => embeds[k - 1].screenshot(), copy.pixels, expected);
     check(colours.every((colour, j) => near(colour, expected[j])),
       `${name}: the screenshot of copy ${k} shows page ${k} alone`,
       `colours at ${shown(copy.pixels)}: ${shown(colours)}, expected ${shown(expected)}`);
@@ -357,10 +358,9 @@ async function main() {
 
   const featured = await launch(chromium, executablePath, ['--allow-file-access-from-files']);
   try {
-    const decoder = await featured.context.newPage();
     for (const { testCase, document } of documents) {
       const { page, errors } = await open(featured.context, document, true);
-      await checkEachCopy(testCase, page, errors, decoder);
+      await checkEachCopy(testCase, page, errors);
       if (args.screenshots && testCase.screenshot) {
         fs.mkdirSync(args.screenshots, { recursive: true });
         const file = path.join(args.screenshots, testCase.screenshot);

@@ -1,0 +1,413 @@
+// One way to drive the three browser engines the viewer must work in:
+// Chromium and Firefox through puppeteer-core, WebKit (WebKitGTK's
+// MiniBrowser) through its WebDriver, WebKitWebDriver, under an Xvfb of our
+// own. The tests see the same small page API in all three.
+//
+//   const engine = await launchEngine('chromium' | 'firefox' | 'webkit');
+//     Prints "SKIP <test>: <reason>" and ends the run when the browser, the
+//     driver, Xvfb or the npm package is missing.
+//   engine.name, engine.version, engine.canPrint
+//   const page = await engine.newPage({ width, height });  a view of that size
+//   await engine.close();
+//
+//   await page.goto(url)               a file:// URL, #fragment included; waits for load
+//   await page.setViewport({ width, height })
+//   await page.evaluate(fn, arg)       fn(arg) run in the page; its (awaited) JSON result
+//   await page.waitFor(fn, arg, { timeout, polling })
+//                                      fn(arg)'s first truthy result; throws after timeout ms
+//   await page.evaluateInFrame(findFrame, fn, arg)
+//                                      fn(arg) run in the document of the <iframe> that
+//                                      findFrame(arg) returns in the page
+//   await page.press('PageDown' | 'n' | 'Control+f' | 'Shift+Enter' | 'Meta+0' ...)
+//   await page.type(text)              types into the focused element
+//   await page.click(selector)         a real mouse click on the element's centre
+//   await page.screenshot()            the view, as a PNG Buffer
+//   await page.elementScreenshot(selector)  the element, scrolled into view, as a PNG Buffer
+//                                      (in WebKit only its part inside the view)
+//   await page.url()                   location.href, fragment included
+//   await page.pdf(options)            Chromium and Firefox only (engine.canPrint): the
+//                                      browser's print path, with the document's @page sizes
+//   page.errors()                      the page's uncaught script errors so far, or null
+//                                      where the engine cannot report them (WebKit)
+//   await page.close()
+//
+// What differs in WebKit: one page at a time (its driver serves one session,
+// the MiniBrowser is that session's window); no script errors reported; no
+// printing; a view at least about 450 px wide; "Control++" reaches the page
+// as key "=" with ctrlKey, and Meta as metaKey set on key "Alt".
+
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+
+import { HERE, skip } from './checks.mjs';
+import { cropPng } from './png.mjs';
+
+export const ENGINES = ['chromium', 'firefox', 'webkit'];
+
+// No sandbox (tests run as root in CI), no /dev/shm (small in containers) and
+// no traffic of the browser's own: none of these changes what a page may do.
+const CHROMIUM_ARGS = [
+  '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+];
+
+// puppeteer's Firefox profile lets file:// pages read one another; a user's
+// Firefox does not.
+const FIREFOX_PREFS = { 'security.fileuri.strict_origin_policy': true };
+
+const PUPPETEER_ENGINES = {
+  chromium: {
+    browser: 'chrome', variable: 'RIRURIDE_CHROMIUM', executable: '/usr/bin/chromium',
+    debianPackage: 'chromium', options: { args: CHROMIUM_ARGS },
+  },
+  firefox: {
+    browser: 'firefox', variable: 'RIRURIDE_FIREFOX', executable: '/usr/bin/firefox-esr',
+    debianPackage: 'firefox-esr', options: { extraPrefsFirefox: FIREFOX_PREFS },
+  },
+};
+
+const WEBKIT = {
+  driver: '/usr/bin/WebKitWebDriver',
+  miniBrowser: '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
+  xvfb: '/usr/bin/Xvfb',
+  // Without a display the MiniBrowser dies and the session request is never
+  // answered.
+  startTime: 60000,
+};
+
+// Returns `candidate` when it is an executable file, else skips the run
+// naming what to install.
+function requireExecutable(candidate, install) {
+  try {
+    fs.accessSync(candidate, fs.constants.X_OK);
+  } catch (error) {
+    skip(`no ${path.basename(candidate)} at ${candidate} (${error.code}); ${install}`);
+  }
+  return candidate;
+}
+
+// Returns the npm package's module; skips the run when it is not installed.
+async function requirePackage(name) {
+  try {
+    const module = await import(name);
+    return module.default ?? module;
+  } catch (error) {
+    skip(`${name} is not installed in ${HERE} (${error.code || error.message}); run "npm ci" there`);
+  }
+}
+
+// Resolves `promise`, or rejects with `what` after `milliseconds`.
+function withTimeout(promise, milliseconds, what) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what}: no answer within ${milliseconds} ms`)), milliseconds);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+const pause = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
+
+// Polls `evaluate(fn, arg)` until it gives a truthy value and returns it;
+// throws when `timeout` ms pass first.
+async function pollUntil(evaluate, fn, arg, { timeout = 10000, polling = 50 } = {}) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await evaluate(fn, arg);
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`waited ${timeout} ms for ${fn.name || 'a condition'}`);
+    await pause(polling);
+  }
+}
+
+// "Control+Shift+f" -> { modifiers: ['Control', 'Shift'], key: 'f' }; a
+// lone "+" is the key itself.
+function parseChord(chord) {
+  const parts = chord.length > 1 ? chord.split(/\+(?=.)/) : [chord];
+  return { modifiers: parts.slice(0, -1), key: parts[parts.length - 1] };
+}
+
+async function launchPuppeteer(name) {
+  const kind = PUPPETEER_ENGINES[name];
+  const executablePath = requireExecutable(process.env[kind.variable] || kind.executable,
+    `install Debian's ${kind.debianPackage} or set ${kind.variable}`);
+  const puppeteer = await requirePackage('puppeteer-core');
+  const browser = await puppeteer.launch({
+    browser: kind.browser, executablePath, headless: true, ...kind.options,
+  });
+  return {
+    name,
+    version: await browser.version(),
+    canPrint: true,
+    newPage: async (viewport) => puppeteerPage(await browser.newPage(), viewport),
+    close: () => browser.close(),
+  };
+}
+
+async function puppeteerPage(page, viewport) {
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  const setViewport = ({ width, height }) => page.setViewport({ width, height, deviceScaleFactor: 1 });
+  await setViewport(viewport);
+  const evaluate = (fn, arg) => page.evaluate(fn, arg);
+  return {
+    goto: async (url) => { await page.goto(url, { waitUntil: 'load' }); },
+    setViewport,
+    evaluate,
+    waitFor: (fn, arg, options) => pollUntil(evaluate, fn, arg, options),
+    evaluateInFrame: async (findFrame, fn, arg) => {
+      const element = await page.evaluateHandle(findFrame, arg);
+      try {
+        const frame = await element.asElement().contentFrame();
+        return await frame.evaluate(fn, arg);
+      } finally {
+        await element.dispose();
+      }
+    },
+    press: async (chord) => {
+      const { modifiers, key } = parseChord(chord);
+      for (const modifier of modifiers) await page.keyboard.down(modifier);
+      await page.keyboard.press(key);
+      for (const modifier of modifiers.reverse()) await page.keyboard.up(modifier);
+    },
+    type: (text) => page.keyboard.type(text),
+    click: (selector) => page.click(selector),
+    screenshot: async () => Buffer.from(await page.screenshot()),
+    elementScreenshot: async (selector) => {
+      const element = await page.$(selector);
+      if (!element) throw new Error(`no element matches ${selector}`);
+      return Buffer.from(await element.screenshot());
+    },
+    url: () => evaluate(() => location.href),
+    pdf: async (options = {}) => Buffer.from(await page.pdf({ preferCSSPageSize: true, ...options })),
+    errors: () => [...errors],
+    close: () => page.close(),
+  };
+}
+
+// Returns a TCP port that was free a moment ago.
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// An interrupted or terminated run still ends through process.exit, so that
+// the children below are stopped.
+let exitOnSignal = false;
+
+// Starts `command`; returns the child, which is killed when this process
+// exits.
+function startChild(command, args, options) {
+  if (!exitOnSignal) {
+    exitOnSignal = true;
+    for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) process.once(signal, () => process.exit(1));
+  }
+  const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'pipe'], ...options });
+  let output = '';
+  const keep = (data) => { output = (output + data).slice(-4000); };
+  child.stdout.on('data', keep);
+  child.stderr.on('data', keep);
+  child.output = () => output;
+  const stop = () => child.kill();
+  process.on('exit', stop);
+  child.on('exit', () => process.off('exit', stop));
+  return child;
+}
+
+// Ends `child` and waits for it.
+async function stopChild(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const ended = new Promise((resolve) => child.once('exit', resolve));
+  child.kill();
+  await withTimeout(ended, 5000, `stopping ${child.spawnfile}`).catch(() => child.kill('SIGKILL'));
+}
+
+// Starts Xvfb on a display number it chooses itself; returns the child and
+// the display (":N").
+async function startXvfb(executable) {
+  const xvfb = startChild(executable,
+    ['-displayfd', '1', '-screen', '0', '1920x4096x24', '-nolisten', 'tcp']);
+  const display = await withTimeout(new Promise((resolve, reject) => {
+    let written = '';
+    xvfb.stdout.on('data', (data) => {
+      written += data;
+      if (written.includes('\n')) resolve(`:${written.trim()}`);
+    });
+    xvfb.on('exit', (code) => reject(new Error(`Xvfb ended with ${code}: ${xvfb.output()}`)));
+  }), 20000, 'Xvfb');
+  return { xvfb, display };
+}
+
+// Waits until the WebDriver at `server` answers its status request.
+async function driverReady(server, driver) {
+  const deadline = Date.now() + 20000;
+  for (;;) {
+    if (driver.exitCode !== null) throw new Error(`WebKitWebDriver ended: ${driver.output()}`);
+    try {
+      if ((await fetch(`${server}/status`)).ok) return;
+    } catch {
+      // not listening yet
+    }
+    if (Date.now() > deadline) throw new Error(`WebKitWebDriver did not answer at ${server}`);
+    await pause(100);
+  }
+}
+
+async function launchWebKit() {
+  const driverPath = requireExecutable(process.env.RIRURIDE_WEBKITWEBDRIVER || WEBKIT.driver,
+    "install Debian's webkit2gtk-driver or set RIRURIDE_WEBKITWEBDRIVER");
+  const miniBrowser = requireExecutable(process.env.RIRURIDE_MINIBROWSER || WEBKIT.miniBrowser,
+    "install Debian's webkit2gtk-driver or set RIRURIDE_MINIBROWSER");
+  const xvfbPath = requireExecutable(WEBKIT.xvfb, "install Debian's xvfb");
+  const webdriver = await requirePackage('selenium-webdriver');
+
+  // The browser keeps its settings and caches in a home of its own.
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'riruride-webkit-'));
+  const removeHome = () => fs.rmSync(home, { recursive: true, force: true });
+  process.on('exit', removeHome);
+  const children = [];
+  const close = async () => {
+    for (const child of children.reverse()) await stopChild(child);
+    removeHome();
+    process.off('exit', removeHome);
+  };
+  try {
+    const { xvfb, display } = await startXvfb(xvfbPath);
+    children.push(xvfb);
+    const port = await freePort();
+    const driver = startChild(driverPath, [`--port=${port}`], {
+      env: {
+        ...process.env, DISPLAY: display, HOME: home, TMPDIR: home, TEMP: home,
+        XDG_CONFIG_HOME: path.join(home, 'config'),
+        XDG_CACHE_HOME: path.join(home, 'cache'), XDG_DATA_HOME: path.join(home, 'data'),
+      },
+    });
+    children.push(driver);
+    const server = `http://127.0.0.1:${port}`;
+    await driverReady(server, driver);
+    const session = await withTimeout(new webdriver.Builder().usingServer(server).withCapabilities({
+      browserName: 'MiniBrowser',
+      'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] },
+    }).build(), WEBKIT.startTime, 'WebKitWebDriver session request');
+    const version = (await session.getCapabilities()).get('browserVersion');
+    let open = false;
+    return {
+      name: 'webkit',
+      version: `WebKitGTK ${version}`,
+      canPrint: false,
+      newPage: async (viewport) => {
+        if (open) throw new Error('WebKit runs one page at a time: close the other page first');
+        open = true;
+        return webkitPage(session, webdriver, viewport, () => { open = false; });
+      },
+      close: async () => {
+        await withTimeout(session.quit(), 20000, 'ending the WebKit session').catch(() => {});
+        await close();
+      },
+    };
+  } catch (error) {
+    await close();
+    throw error;
+  }
+}
+
+// Key names as puppeteer spells them, for WebDriver's key codes.
+function webdriverKey(Key, name) {
+  const named = {
+    Control: Key.CONTROL, Shift: Key.SHIFT, Alt: Key.ALT, Meta: Key.META,
+    Enter: Key.ENTER, Escape: Key.ESCAPE, Tab: Key.TAB, Backspace: Key.BACK_SPACE,
+    Delete: Key.DELETE, Space: Key.SPACE, Home: Key.HOME, End: Key.END,
+    PageUp: Key.PAGE_UP, PageDown: Key.PAGE_DOWN, ArrowLeft: Key.ARROW_LEFT,
+    ArrowRight: Key.ARROW_RIGHT, ArrowUp: Key.ARROW_UP, ArrowDown: Key.ARROW_DOWN,
+  };
+  if (Object.hasOwn(named, name)) return named[name];
+  if ([...name].length === 1) return name;
+  throw new Error(`unknown key ${name}`);
+}
+
+// Waits for two animation frames: a screenshot taken at once after a scroll
+// can show what was there before.
+const twoFrames = () => new Promise((resolve) => {
+  requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)));
+});
+
+async function webkitPage(session, webdriver, viewport, released) {
+  const { By, Key } = webdriver;
+  const evaluate = (fn, arg) => session.executeScript(fn, arg);
+  // The window's size is the view's plus the MiniBrowser's own bars.
+  const setViewport = async ({ width, height }) => {
+    await session.manage().window().setRect({ width, height });
+    const [innerWidth, innerHeight] = await evaluate(() => [window.innerWidth, window.innerHeight]);
+    await session.manage().window().setRect({
+      width: 2 * width - innerWidth, height: 2 * height - innerHeight,
+    });
+  };
+  await session.get('about:blank');
+  await setViewport(viewport);
+  return {
+    goto: (url) => session.get(url),
+    setViewport,
+    evaluate,
+    waitFor: (fn, arg, options) => pollUntil(evaluate, fn, arg, options),
+    evaluateInFrame: async (findFrame, fn, arg) => {
+      const element = await evaluate(findFrame, arg);
+      await session.switchTo().frame(element);
+      try {
+        return await evaluate(fn, arg);
+      } finally {
+        await session.switchTo().defaultContent();
+      }
+    },
+    press: async (chord) => {
+      const { modifiers, key } = parseChord(chord);
+      let actions = session.actions();
+      for (const modifier of modifiers) actions = actions.keyDown(webdriverKey(Key, modifier));
+      actions = actions.sendKeys(webdriverKey(Key, key));
+      for (const modifier of modifiers.reverse()) actions = actions.keyUp(webdriverKey(Key, modifier));
+      await actions.perform();
+    },
+    type: (text) => session.actions().sendKeys(text).perform(),
+    click: async (selector) => (await session.findElement(By.css(selector))).click(),
+    screenshot: async () => {
+      await evaluate(twoFrames);
+      return Buffer.from(await session.takeScreenshot(), 'base64');
+    },
+    // The driver's own element screenshot is black once the page has
+    // scrolled: cut the element's box out of the view instead.
+    elementScreenshot: async (selector) => {
+      const box = await evaluate((target) => {
+        const element = document.querySelector(target);
+        if (!element) return null;
+        element.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+        const { x, y, width, height } = element.getBoundingClientRect();
+        return { x, y, width, height };
+      }, selector);
+      if (!box) throw new Error(`no element matches ${selector}`);
+      await evaluate(twoFrames);
+      return cropPng(Buffer.from(await session.takeScreenshot(), 'base64'), box);
+    },
+    url: () => evaluate(() => location.href),
+    pdf: () => Promise.reject(new Error('WebKit\'s WebDriver cannot print')),
+    errors: () => null,
+    close: async () => {
+      await session.get('about:blank');
+      released();
+    },
+  };
+}
+
+// Starts the engine named `name` (one of ENGINES) and returns it; skips the
+// run when something it needs is missing.
+export async function launchEngine(name) {
+  if (name === 'webkit') return launchWebKit();
+  if (Object.hasOwn(PUPPETEER_ENGINES, name)) return launchPuppeteer(name);
+  throw new Error(`unknown engine ${name}; expected one of ${ENGINES.join(', ')}`);
+}
