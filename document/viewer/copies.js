@@ -48,8 +48,10 @@ function copyOf(drawing, k) {
   return document.adoptNode(parseDrawing(copyText(drawing, k)).documentElement);
 }
 
-// Draws copy k of the drawing inline in the page's element. Returns false,
-// with the parser's message in place of the copy, when the copy does not parse.
+// Draws copy k of the drawing inline in the page's element, whose ground
+// takes the colour of the copy's root as a window does for an SVG file.
+// Returns false, with the parser's message in place of the copy, when the
+// copy does not parse.
 function drawInline(viewer, page) {
   var shadow = shadowOf(page.host);
   var rules = adoptCopyRules(shadow);
@@ -62,9 +64,20 @@ function drawInline(viewer, page) {
     content.textContent = error.message;
     shown = false;
   }
+  if (shown && viewer.drawing.namesRoot) selectRootInCopy(content);
   shadow.replaceChildren(content);
   if (rules !== null) shadow.appendChild(rules);
+  page.host.style.backgroundColor = shown && viewer.drawing.paintsBackground ?
+    getComputedStyle(content).backgroundColor : '';
   return shown;
+}
+
+// Makes the style rules of the copy that name the document's root (":root")
+// name the copy's root, as they do in the drawing shown alone.
+function selectRootInCopy(root) {
+  Array.prototype.forEach.call(root.getElementsByTagNameNS(SVG_NS, 'style'), function (style) {
+    style.textContent = style.textContent.replace(ROOT_SELECTOR, ':host > *');
+  });
 }
 
 // Shows copy k in a frame of its own, through a blob URL freed once loaded.

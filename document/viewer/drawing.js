@@ -25,6 +25,7 @@ var RUNS_SCRIPT = /<(?:[A-Za-z_][\w.\-]*:)?script[\s\/>]|\son[a-z]+\s*=/i;
 var STYLE_ELEMENT = /<(?:[A-Za-z_][\w.\-]*:)?(?:style|link)[\s\/>]/g;
 var STYLE_SHEET = /<(?:[A-Za-z_][\w.\-]*:)?(?:style|link)[\s\/>]|<\?xml-stylesheet\s/;
 var CONTENT_SELECTOR = /:(?:has|empty)\b/;
+var ROOT_SELECTOR = /:root\b/g;
 var VISIBILITY = /visibility/g;
 var CSS_VISIBILITY = /visibility\s*:/;
 var VISIBILITY_ATTRIBUTE = /(\svisibility\s*=\s*)(["'])[^"']*\2/;
@@ -300,6 +301,8 @@ function readDrawing(text) {
     removable: removableGroups(text, groups),
     keepsPlaces: STYLE_SHEET.test(text),
     runsScript: RUNS_SCRIPT.test(text),
+    namesRoot: ROOT_SELECTOR.test(text),
+    paintsBackground: /background/i.test(text),
     root: rootOf(text),
     skeleton: parseDrawing(withEmptyPages(text, groups)),
   };

@@ -85,9 +85,13 @@ function viewRoom(viewer) {
   return { width: area.width, height: window.innerHeight - toolbarHeight() };
 }
 
-function setPageSize(page, factor) {
-  page.box.style.width = page.width * factor + 'px';
+// Sizes the page's box for `factor` and centres it in a room `room` pixels
+// wide, on a whole pixel, where the copy is drawn as the browser draws a file.
+function setPageSize(page, factor, room) {
+  var width = page.width * factor;
+  page.box.style.width = width + 'px';
   page.box.style.height = page.height * factor + 'px';
+  page.box.style.marginLeft = Math.max(0, Math.floor((room - width) / 2)) + 'px';
   page.host.style.transform = factor === 1 ? '' : 'scale(' + factor + ')';
 }
 
@@ -105,21 +109,31 @@ function scrollToPage(viewer, k, into) {
   window.scrollTo(window.scrollX, top - toolbarHeight() - (into ? 0 : PAGE_GAP));
 }
 
-function updateAddress(viewer) {
-  var fragment = formatFragment(viewer.current, viewer.zoomSetting);
-  if (location.hash === fragment) return;
-  try {
-    history.replaceState(null, '', fragment);
-  } catch (refused) {
-    // A browser that keeps a file's address as it is: the page goes on.
-  }
+// The address follows the reader once the scrolling rests for this long.
+var ADDRESS_PAUSE = 250;
+
+// Puts the current page and zoom into the address: `now` after a move to a
+// page or a zoom, else once the scrolling rests.
+function updateAddress(viewer, now) {
+  clearTimeout(viewer.addressTimer);
+  var write = function () {
+    var fragment = formatFragment(viewer.current, viewer.zoomSetting);
+    if (location.hash === fragment) return;
+    try {
+      history.replaceState(null, '', fragment);
+    } catch (refused) {
+      // A browser that keeps a file's address as it is: the page goes on.
+    }
+  };
+  if (now) write();
+  else viewer.addressTimer = setTimeout(write, ADDRESS_PAUSE);
 }
 
 function setCurrent(viewer, k) {
   if (k === viewer.current) return;
   viewer.current = k;
   viewer.events.dispatchEvent(new CustomEvent('pagechange', { detail: k }));
-  updateAddress(viewer);
+  updateAddress(viewer, false);
 }
 
 // Returns the number of the page that shows the largest part of itself in
@@ -164,6 +178,7 @@ function goToPage(viewer, k) {
   scrollToPage(viewer, k, 0);
   setCurrent(viewer, k);
   followScroll(viewer);
+  updateAddress(viewer, true);
 }
 
 // Sets the zoom to `setting` (a mode or a percentage), keeping the current
@@ -176,12 +191,14 @@ function setZoom(viewer, setting) {
   var factor = zoomFactor(setting, viewer.pages[k - 1], viewRoom(viewer));
   viewer.zoomSetting = setting;
   viewer.zoom = factor;
-  viewer.pages.forEach(function (page) { setPageSize(page, factor); });
+  var room = viewer.area.clientWidth;
+  viewer.pages.forEach(function (page) { setPageSize(page, factor, room); });
+  viewer.area.classList.toggle('actual-size', factor === 1);
   measureTops(viewer);
   scrollToPage(viewer, k, Math.max(0, into));
   viewer.events.dispatchEvent(new CustomEvent('zoomchange', { detail: factor }));
-  updateAddress(viewer);
   followScroll(viewer);
+  updateAddress(viewer, true);
 }
 
 // Steps the zoom in (+1) or out (-1).
@@ -221,10 +238,7 @@ function startLayout(viewer) {
   ['wheel', 'touchmove', 'mousedown'].forEach(function (type) {
     window.addEventListener(type, function () { viewer.pinned = null; }, { passive: true });
   });
-  window.addEventListener('resize', function () {
-    if (isNaN(Number(viewer.zoomSetting))) setZoom(viewer, viewer.zoomSetting);
-    else measureTops(viewer);
-  });
+  window.addEventListener('resize', function () { setZoom(viewer, viewer.zoomSetting); });
   window.addEventListener('hashchange', function () { followFragment(viewer); });
 }
 

@@ -58,15 +58,17 @@ function makeSidebar(viewer, before) {
 
 // Marks the current page's entry and keeps it in the sidebar's view.
 function markCurrent(viewer) {
-  var marked = viewer.sidebarElement.querySelectorAll('#outline a[aria-current]');
-  Array.prototype.forEach.call(marked, function (link) { link.removeAttribute('aria-current'); });
-  var link = viewer.sidebarElement.querySelector('#outline a[href="#page' + viewer.current + '"]');
+  var marks = viewer.outlineMarks;
+  if (marks.marked !== null) marks.marked.removeAttribute('aria-current');
+  var link = marks.links.get(viewer.current) || null;
+  marks.marked = link;
   if (link === null) return;
   link.setAttribute('aria-current', 'page');
-  var box = link.getBoundingClientRect();
-  var room = viewer.sidebarElement.getBoundingClientRect();
-  if (box.top < room.top || box.bottom > room.bottom) {
-    viewer.sidebarElement.scrollTop += box.top - room.top - room.height / 3;
+  var panel = viewer.sidebarElement;
+  if (!document.body.classList.contains('sidebar-open')) return;
+  var top = link.offsetTop;
+  if (top < panel.scrollTop || top + link.offsetHeight > panel.scrollTop + panel.clientHeight) {
+    panel.scrollTop = top - panel.clientHeight / 3;
   }
 }
 
@@ -75,11 +77,17 @@ function setUpSidebar(viewer) {
     document.body.classList.toggle('sidebar-open', open);
     var toggle = document.getElementById('sidebarToggle');
     if (toggle) toggle.setAttribute('aria-expanded', String(open));
-    if (isNaN(Number(viewer.zoomSetting))) setZoom(viewer, viewer.zoomSetting);
+    setZoom(viewer, viewer.zoomSetting);
   }
   viewer.sidebar = {
     toggle: function () { setOpen(!document.body.classList.contains('sidebar-open')); },
   };
   document.body.classList.toggle('sidebar-open', window.innerWidth >= SIDEBAR_ROOM);
+  var links = new Map();
+  Array.prototype.forEach.call(viewer.sidebarElement.querySelectorAll('#outline a[href^="#page"]'), function (link) {
+    var k = Number(link.getAttribute('href').slice('#page'.length));
+    if (!links.has(k)) links.set(k, link);
+  });
+  viewer.outlineMarks = { links: links, marked: null };
   viewer.events.addEventListener('pagechange', function () { markCurrent(viewer); });
 }

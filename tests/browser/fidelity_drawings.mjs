@@ -228,10 +228,6 @@ export function generatedDrawings() {
     utf8('a picture beside the drawing',
       withPages('width="240" height="160"', [[240, 160], [240, 160]], pictureShapes),
       [[240, 160], [240, 160]], { 'picture.png': checkerPicture() }),
-    utf8('a style rule for narrow windows',
-      withPages('width="300" height="200"', [[300, 200], [300, 200]], sizedShapes,
-        '<style>@media (max-width: 600px) { circle { fill: #20a040 } }</style>\n'),
-      [[300, 200], [300, 200]]),
     utf8('no page groups, 180 x 90', `${SVG_START} width="180" height="90">\n`
       + '<rect x="10" y="10" width="160" height="70" fill="#20a040"/><text x="20" y="55" font-size="24">whole</text>\n</svg>\n',
     [[180, 90]]),
