@@ -9,14 +9,17 @@ constexpr std::string_view kHelpText =
     "one HTML document that shows every page, with page links or a table of\n"
     "contents. Then opens it in the browser and ends.\n"
     "\n"
-    "Options (before the file):\n"
+    "Options (before or after the file):\n"
     "  -h, --help        print this help and exit\n"
     "  --version         print the version and exit\n"
     "  --no-open         write the viewer and print its path; open no browser\n"
-    "  --standalone      write the standalone viewer, which carries the drawing\n"
-    "                    and shows every page in today's browsers\n"
-    "  --                end the options: the next argument is the file\n"
-    "The arguments after the options are joined with blanks into one path.\n"
+    "  --standalone      write the standalone viewer (the default): it carries\n"
+    "                    the drawing and shows every page in today's browsers\n"
+    "  --classic         write the classic viewer, which embeds the file once\n"
+    "                    per page; today's browsers show page 1 in every copy\n"
+    "  --                end the options: what follows is the file, even when it\n"
+    "                    begins with -\n"
+    "The arguments that are not options are joined with blanks into one path.\n"
     "\n"
     "Environment:\n"
     "  TEMP              the folder of the viewer, zuvaduv_multiview.htm\n"
@@ -26,10 +29,12 @@ constexpr std::string_view kHelpText =
     "                    tried in order; %s in one stands for the viewer's path,\n"
     "                    which is added at the end otherwise. Then xdg-open\n"
     "                    (macOS: open)\n"
-    "  RIRURIDE_VIEWER   'standalone' does what --standalone does\n"
+    "  RIRURIDE_VIEWER   'standalone' or 'classic': the viewer when no option\n"
+    "                    chooses\n"
     "\n"
     "Exit status:\n"
-    "  0  the viewer was written (or the help or the version was printed)\n"
+    "  0  the viewer was written (or the help or the version was printed); when\n"
+    "     nothing could open it, riruride says so and prints its path\n"
     "  1  a file could not be read or written; nothing was opened\n"
     "  2  no file was given, an option or RIRURIDE_VIEWER is unknown\n"
     "\n"
@@ -46,8 +51,7 @@ const OptionName* find_option(std::string_view argument) {
   return nullptr;
 }
 
-// Applies `option` to `command`. Returns whether the next argument may be an
-// option.
+// Applies `option` to `command`. Returns whether the reading goes on.
 bool apply(Option option, Command& command) {
   switch (option) {
     case Option::kHelp:
@@ -59,35 +63,46 @@ bool apply(Option option, Command& command) {
     case Option::kNoOpen:
       command.options.open_viewer = false;
       return true;
+    case Option::kClassic:
+      command.options.viewer = run_sequence::ViewerKind::kClassic;
+      return true;
     case Option::kStandalone:
       command.options.viewer = run_sequence::ViewerKind::kStandalone;
       return true;
     case Option::kEndOfOptions:
-      return false;
+      break;
   }
-  return false;
+  return true;
+}
+
+void add_to_argument(std::string_view argument, bool& first, Command& command) {
+  if (!first) command.command_argument += ' ';
+  command.command_argument += argument;
+  first = false;
 }
 
 }  // namespace
 
 Command parse(std::span<const char* const> arguments) {
   Command command;
-  std::size_t next = 0;
   bool options_go_on = true;
-  while (options_go_on && next < arguments.size() && looks_like_option(arguments[next])) {
-    const OptionName* known = find_option(arguments[next]);
+  bool first = true;
+  for (const char* argument : arguments) {
+    if (!options_go_on || !looks_like_option(argument)) {
+      add_to_argument(argument, first, command);
+      continue;
+    }
+    const OptionName* known = find_option(argument);
     if (known == nullptr) {
       command.action = Action::kUnknownOption;
-      command.unknown_option = arguments[next];
+      command.unknown_option = argument;
       return command;
     }
-    options_go_on = apply(known->option, command);
-    ++next;
-  }
-  if (command.action != Action::kRun) return command;
-  for (std::size_t i = next; i < arguments.size(); ++i) {
-    if (i > next) command.command_argument += ' ';
-    command.command_argument += arguments[i];
+    if (known->option == Option::kEndOfOptions) {
+      options_go_on = false;
+    } else if (!apply(known->option, command)) {
+      return command;
+    }
   }
   return command;
 }
@@ -99,7 +114,9 @@ std::string version_text() { return std::string("riruride ") + RIRURIDE_VERSION 
 std::string unknown_option_text(std::string_view option) {
   std::string text = "riruride: unknown option '";
   text += option;
-  text += "'\nTry 'riruride --help' for more information.\n";
+  text += "'\n";
+  text += run_sequence::kHelpHint;
+  text += '\n';
   return text;
 }
 

@@ -1,7 +1,7 @@
 #ifndef RIRURIDE_APP_COMMAND_OPTIONS_H_
 #define RIRURIDE_APP_COMMAND_OPTIONS_H_
 
-// The options of riruride on Linux and macOS, which come before the file.
+// The options of riruride on Linux and macOS, before or after the file.
 // Windows takes its command line whole (see command_line.h).
 
 #include <span>
@@ -12,7 +12,7 @@
 
 namespace command_options {
 
-enum class Option { kHelp, kVersion, kNoOpen, kStandalone, kEndOfOptions };
+enum class Option { kHelp, kVersion, kNoOpen, kClassic, kStandalone, kEndOfOptions };
 
 struct OptionName {
   std::string_view name;
@@ -23,7 +23,8 @@ struct OptionName {
 inline constexpr OptionName kOptionNames[] = {
     {"-h", Option::kHelp},           {"--help", Option::kHelp},
     {"--version", Option::kVersion}, {"--no-open", Option::kNoOpen},
-    {"--standalone", Option::kStandalone}, {"--", Option::kEndOfOptions},
+    {"--classic", Option::kClassic}, {"--standalone", Option::kStandalone},
+    {"--", Option::kEndOfOptions},
 };
 
 enum class Action { kRun, kHelp, kVersion, kUnknownOption };
@@ -31,14 +32,15 @@ enum class Action { kRun, kHelp, kVersion, kUnknownOption };
 struct Command {
   Action action = Action::kRun;
   run_sequence::RunOptions options;
-  std::string command_argument;  // kRun: the arguments after the options
+  std::string command_argument;  // kRun: the arguments that are no options
   std::string unknown_option;    // kUnknownOption: the argument not understood
 };
 
-// Reads the arguments that follow the program's name. Options are taken up
-// to the first argument that does not begin with '-' (or is "-") or up to
-// "--"; the rest, joined with single blanks, is the command argument. -h,
-// --help, --version and an unknown option end the reading at once.
+// Reads the arguments that follow the program's name. Up to "--", every
+// argument that begins with '-' (but "-" alone) is an option, wherever it
+// stands; the other arguments, and all after "--", joined with single blanks,
+// are the command argument. Of --classic and --standalone the last counts.
+// -h, --help, --version and an unknown option end the reading at once.
 Command parse(std::span<const char* const> arguments);
 
 // Returns the help text for standard output.

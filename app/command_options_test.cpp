@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -13,49 +14,58 @@ command_options::Command parse(std::vector<const char*> arguments) {
   return command_options::parse(arguments);
 }
 
+constexpr std::optional<ViewerKind> kUnchosen;
+constexpr std::optional<ViewerKind> kClassic = ViewerKind::kClassic;
+constexpr std::optional<ViewerKind> kStandalone = ViewerKind::kStandalone;
+
 struct ParseCase {
   const char* name;
   std::vector<const char*> arguments;
   Action action;
   bool open_viewer;
-  ViewerKind viewer;
+  std::optional<ViewerKind> viewer;
   const char* command_argument;
 };
 
 const ParseCase kParseCases[] = {
-    {"no_argument", {}, Action::kRun, true, ViewerKind::kDefault, ""},
-    {"file_alone", {"plan.svg"}, Action::kRun, true, ViewerKind::kDefault, "plan.svg"},
-    {"arguments_joined_with_blanks", {"my", "plan", "2.svg"}, Action::kRun, true,
-     ViewerKind::kDefault, "my plan 2.svg"},
-    {"blanks_kept_inside_arguments", {"a  b", " c"}, Action::kRun, true,
-     ViewerKind::kDefault, "a  b  c"},
-    {"no_open", {"--no-open", "plan.svg"}, Action::kRun, false, ViewerKind::kDefault,
+    {"no_argument", {}, Action::kRun, true, kUnchosen, ""},
+    {"file_alone", {"plan.svg"}, Action::kRun, true, kUnchosen, "plan.svg"},
+    {"arguments_joined_with_blanks", {"my", "plan", "2.svg"}, Action::kRun, true, kUnchosen,
+     "my plan 2.svg"},
+    {"blanks_kept_inside_arguments", {"a  b", " c"}, Action::kRun, true, kUnchosen,
+     "a  b  c"},
+    {"no_open", {"--no-open", "plan.svg"}, Action::kRun, false, kUnchosen, "plan.svg"},
+    {"standalone", {"--standalone", "plan.svg"}, Action::kRun, true, kStandalone,
      "plan.svg"},
-    {"standalone", {"--standalone", "plan.svg"}, Action::kRun, true,
-     ViewerKind::kStandalone, "plan.svg"},
+    {"classic", {"--classic", "plan.svg"}, Action::kRun, true, kClassic, "plan.svg"},
+    {"last_viewer_option_counts", {"--classic", "plan.svg", "--standalone"}, Action::kRun,
+     true, kStandalone, "plan.svg"},
     {"both_in_either_order", {"--standalone", "--no-open", "plan.svg"}, Action::kRun, false,
-     ViewerKind::kStandalone, "plan.svg"},
-    {"options_after_the_file_are_part_of_it", {"plan.svg", "--no-open", "--help"},
-     Action::kRun, true, ViewerKind::kDefault, "plan.svg --no-open --help"},
+     kStandalone, "plan.svg"},
+    {"options_after_the_file", {"plan.svg", "--no-open", "--classic"}, Action::kRun, false,
+     kClassic, "plan.svg"},
+    {"options_between_the_words", {"my", "--no-open", "plan.svg"}, Action::kRun, false,
+     kUnchosen, "my plan.svg"},
+    {"help_after_the_file", {"plan.svg", "--help"}, Action::kHelp, true, kUnchosen, ""},
     {"double_dash_ends_the_options", {"--no-open", "--", "--help", "-x"}, Action::kRun, false,
-     ViewerKind::kDefault, "--help -x"},
+     kUnchosen, "--help -x"},
+    {"double_dash_after_the_file", {"my", "--", "--no-open"}, Action::kRun, true, kUnchosen,
+     "my --no-open"},
     {"second_double_dash_is_part_of_the_file", {"--", "--", "a"}, Action::kRun, true,
-     ViewerKind::kDefault, "-- a"},
-    {"double_dash_alone", {"--"}, Action::kRun, true, ViewerKind::kDefault, ""},
-    {"options_alone", {"--no-open"}, Action::kRun, false, ViewerKind::kDefault, ""},
-    {"single_dash_is_a_file", {"-", "--no-open"}, Action::kRun, true, ViewerKind::kDefault,
-     "- --no-open"},
-    {"empty_argument_is_a_file", {"", "--no-open"}, Action::kRun, true,
-     ViewerKind::kDefault, " --no-open"},
-    {"help", {"--help"}, Action::kHelp, true, ViewerKind::kDefault, ""},
-    {"short_help", {"-h", "plan.svg"}, Action::kHelp, true, ViewerKind::kDefault, ""},
+     kUnchosen, "-- a"},
+    {"double_dash_alone", {"--"}, Action::kRun, true, kUnchosen, ""},
+    {"options_alone", {"--no-open"}, Action::kRun, false, kUnchosen, ""},
+    {"single_dash_is_a_file", {"-", "--no-open"}, Action::kRun, false, kUnchosen, "-"},
+    {"empty_arguments_are_joined", {"", "--no-open", ""}, Action::kRun, false, kUnchosen,
+     " "},
+    {"help", {"--help"}, Action::kHelp, true, kUnchosen, ""},
+    {"short_help", {"-h", "plan.svg"}, Action::kHelp, true, kUnchosen, ""},
     {"help_after_an_option", {"--no-open", "--help", "plan.svg"}, Action::kHelp, false,
-     ViewerKind::kDefault, ""},
-    {"version", {"--version"}, Action::kVersion, true, ViewerKind::kDefault, ""},
-    {"first_of_help_and_version", {"--version", "--help"}, Action::kVersion, true,
-     ViewerKind::kDefault, ""},
-    {"unknown_before_help", {"--x", "--help"}, Action::kUnknownOption, true,
-     ViewerKind::kDefault, ""},
+     kUnchosen, ""},
+    {"version", {"--version"}, Action::kVersion, true, kUnchosen, ""},
+    {"first_of_help_and_version", {"--version", "--help"}, Action::kVersion, true, kUnchosen,
+     ""},
+    {"unknown_before_help", {"--x", "--help"}, Action::kUnknownOption, true, kUnchosen, ""},
 };
 
 class ParseTest : public testing::TestWithParam<ParseCase> {};
@@ -66,7 +76,7 @@ TEST_P(ParseTest, GivesTheActionOptionsAndCommandArgument) {
   EXPECT_EQ(command.action, c.action);
   EXPECT_EQ(command.options.open_viewer, c.open_viewer);
   EXPECT_EQ(command.options.viewer, c.viewer);
-  EXPECT_EQ(command.command_argument, c.command_argument);
+  if (c.action == Action::kRun) EXPECT_EQ(command.command_argument, c.command_argument);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, ParseTest, testing::ValuesIn(kParseCases),
@@ -78,6 +88,9 @@ TEST(CommandOptionsTest, NamesTheUnknownOptionExactly) {
   for (const char* option : kUnknown) {
     command_options::Command command = parse({"--no-open", option, "plan.svg"});
     EXPECT_EQ(command.action, Action::kUnknownOption) << option;
+    EXPECT_EQ(command.unknown_option, option);
+    command = parse({"plan.svg", option});
+    EXPECT_EQ(command.action, Action::kUnknownOption) << "after the file: " << option;
     EXPECT_EQ(command.unknown_option, option);
   }
   EXPECT_EQ(command_options::unknown_option_text("--x"),

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -36,6 +37,16 @@ using LaunchCommand = std::array<char, 256>;
 // How many names the new document tries before it gives up: each is taken
 // only by another run or by someone who plants them.
 constexpr unsigned kNewNameAttempts = 100;
+
+constexpr std::string_view kClassicName = "classic";
+constexpr std::string_view kStandaloneName = "standalone";
+
+// Returns the viewer called `name`, if there is one.
+std::optional<ViewerKind> viewer_named(std::string_view name) {
+  if (name == kClassicName) return ViewerKind::kClassic;
+  if (name == kStandaloneName) return ViewerKind::kStandalone;
+  return std::nullopt;
+}
 
 ExitStatus fail(const std::string& message) {
   platform::report(message);
@@ -73,12 +84,18 @@ bool close_after(bool first_ok, text_file::TextWriter& second, std::string* erro
   return false;
 }
 
+// Returns "the current folder", followed by its path when it can be found.
+std::string current_folder_text() {
+  std::string folder;
+  std::string ignored;
+  if (!platform::current_directory(&folder, &ignored)) return "the current folder";
+  return "the current folder, " + folder;
+}
+
 // Returns why the run cannot make the fragment `name`, which exists already
 // in the current folder.
 std::string name_taken_message(const char* name, std::string_view source_path) {
-  std::string folder;
-  std::string ignored;
-  if (!platform::current_directory(&folder, &ignored)) folder = "the current directory";
+  std::string folder = current_folder_text();
   if (platform::same_file(std::string(source_path).c_str(), name)) {
     return "the source " + std::string(source_path) + " has the name of riruride's fragment " +
            name + " in " + folder + "; rename it, or start riruride in another folder";
@@ -104,7 +121,12 @@ bool create_fragments(std::span<const char* const> names,
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!writers[i]->open(names[i], error)) {
       // Another run may have made it since the look above.
-      if (platform::entry_exists(names[i])) *error = name_taken_message(names[i], source_path);
+      if (platform::entry_exists(names[i])) {
+        *error = name_taken_message(names[i], source_path);
+      } else {
+        *error += "; riruride makes its working files in " + current_folder_text() +
+                  ": start it in a folder you can write";
+      }
       return false;
     }
     cleanup.add(names[i]);
@@ -154,7 +176,7 @@ bool scan_into_fragments(text_file::ByteReader& source, std::string_view source_
 // Writes the document of `viewer` from the outcome of the scan.
 bool write_by_kind(text_file::TextWriter& document, ViewerKind viewer,
                    const viewer_document::DocumentInputs& inputs, std::string* error) {
-  if (viewer == ViewerKind::kDefault) {
+  if (viewer == ViewerKind::kClassic) {
     return viewer_document::write_document(document, inputs, error);
   }
   std::string utf8_path = platform::path_to_utf8(inputs.source_path);
@@ -212,27 +234,36 @@ bool write_viewer(const std::string& document_path, std::string_view source_path
   return true;
 }
 
+// Tells the user who expected pages why the viewer has none.
+void note_no_page_group(const std::string& source_path, ViewerKind viewer) {
+  platform::note("found no page group (a line with <g id=\"page) in " + source_path +
+                 (viewer == ViewerKind::kStandalone
+                      ? "; the viewer shows the drawing whole"
+                      : "; the viewer has no page to show"));
+}
+
 void open_viewer(const char* document_path, LaunchCommand& command) {
   std::string error;
   if (!platform::start_launch_command(command.data(), document_path, &error)) {
-    std::string notice = error;
-    notice += "; the viewer document is ";
-    notice += document_path;
-    platform::report(notice);
+    platform::report("nothing could show the viewer (" + error + ")");
+    platform::report(std::string("open it by hand: ") + document_path);
   }
 }
 
 }  // namespace
 
-bool choose_viewer(const char* value, ViewerKind& viewer, std::string* error) {
-  if (value == nullptr || value[0] == '\0') return true;
-  if (std::string_view(value) == "standalone") {
-    viewer = ViewerKind::kStandalone;
-    return true;
+bool choose_viewer(std::optional<ViewerKind> chosen, const char* value,
+                   std::string_view system_default, ViewerKind& viewer, std::string* error) {
+  std::string_view name = value != nullptr && value[0] != '\0' ? value : system_default;
+  std::optional<ViewerKind> named = viewer_named(name);
+  if (!named) {
+    *error = std::string(kViewerVariable) + " is \"" + std::string(name) +
+             "\"; riruride knows \"" + std::string(kStandaloneName) + "\" and \"" +
+             std::string(kClassicName) + "\" (or leave it unset)";
+    return false;
   }
-  *error = std::string(kViewerVariable) + " is \"" + value +
-           "\"; riruride knows only \"standalone\" (or leave it unset)";
-  return false;
+  viewer = chosen.value_or(*named);
+  return true;
 }
 
 void remove_enclosing_quotes(std::string& argument) {
@@ -259,8 +290,9 @@ ExitStatus print(std::string_view text) {
 
 ExitStatus run(std::string command_argument, const RunOptions& options) {
   std::string error;
-  ViewerKind viewer = options.viewer;
-  if (!choose_viewer(std::getenv(kViewerVariable), viewer, &error)) {
+  ViewerKind viewer = ViewerKind::kClassic;
+  if (!choose_viewer(options.viewer, std::getenv(kViewerVariable), platform::default_viewer(),
+                     viewer, &error)) {
     platform::report(error);
     return kExitUsage;
   }
@@ -268,7 +300,7 @@ ExitStatus run(std::string command_argument, const RunOptions& options) {
   // An argument of quotes alone names no file either.
   remove_enclosing_quotes(command_argument);
   if (command_argument.empty()) {
-    platform::show_usage(viewer_document::kViewerCaption, kUsageText);
+    platform::show_usage(viewer_document::kViewerCaption, kUsageText, kHelpHint);
     return kExitUsage;
   }
 
@@ -310,6 +342,7 @@ ExitStatus run(std::string command_argument, const RunOptions& options) {
     return fail(error);
   }
   cleanup.remove_all();
+  if (scan.page_count == 0) note_no_page_group(source_path, viewer);
 
   if (!options.open_viewer) return print(document_path + "\n");
   open_viewer(document_path.c_str(), launch_command);

@@ -5,6 +5,7 @@
 // to the opened viewer document.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,21 +22,29 @@ inline constexpr const char* kDocumentName = "zuvaduv_multiview.htm";
 // The longest document path, in bytes, that riruride accepts.
 inline constexpr std::size_t kMaxDocumentPath = 255;
 
-enum class ViewerKind { kDefault, kStandalone };
+// The classic document embeds the source once per page and lets a script
+// turn each copy to its page; the standalone one carries the source within.
+enum class ViewerKind { kClassic, kStandalone };
 
 // How a run goes beyond the command argument.
 struct RunOptions {
   bool open_viewer = true;
-  ViewerKind viewer = ViewerKind::kDefault;
+  std::optional<ViewerKind> viewer;  // as the command line chose it, if it did
 };
 
 // The environment variable that chooses the viewer on every system.
 inline constexpr const char* kViewerVariable = "RIRURIDE_VIEWER";
 
-// Applies the variable's `value` (nullptr when unset) to `viewer`: unset or
-// empty leaves it, "standalone" chooses the standalone viewer. Returns false,
-// with a message naming the value in `error`, for any other value.
-bool choose_viewer(const char* value, ViewerKind& viewer, std::string* error);
+// The line that tells a user of the command line where to learn more.
+inline constexpr std::string_view kHelpHint = "Try 'riruride --help' for more information.";
+
+// Returns the viewer of a run: the one `chosen` on the command line, else
+// the one the variable's `value` names ("classic" or "standalone"; nullptr or
+// empty names none), else the one named `system_default`. Returns false, with
+// a message naming the value in `error`, when the variable holds another
+// value, even when the command line chose.
+bool choose_viewer(std::optional<ViewerKind> chosen, const char* value,
+                   std::string_view system_default, ViewerKind& viewer, std::string* error);
 
 // Removes a double quote at the start of `argument`, then one at its end.
 // Each end loses its quote on its own; nothing else changes.
@@ -52,8 +61,8 @@ ExitStatus print(std::string_view text);
 // Runs the whole pass for `command_argument` (the command line after the
 // program's name): shows the usage message when it names no file, else scans
 // the file, writes the viewer document and opens it (or, when `options` say
-// not to, prints its path on standard output). RIRURIDE_VIEWER may choose the
-// standalone viewer over `options`; a value it does not know ends the run with
+// not to, prints its path on standard output). The viewer is chosen by
+// choose_viewer; a value of RIRURIDE_VIEWER it does not know ends the run with
 // kExitUsage. Failures are reported through the platform layer; the result is
 // the process exit status.
 ExitStatus run(std::string command_argument, const RunOptions& options);

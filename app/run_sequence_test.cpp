@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+
+#include "platform/platform.h"
 
 namespace {
 
@@ -54,40 +57,62 @@ TEST(DocumentPath, FitsUpTo255BytesAndIsNeverCut) {
 }
 
 struct ViewerCase {
-  const char* value;  // nullptr: unset
-  run_sequence::ViewerKind before;
+  const char* name;
+  std::optional<run_sequence::ViewerKind> chosen;  // on the command line
+  const char* value;                               // RIRURIDE_VIEWER; nullptr: unset
+  const char* system_default;
   bool known;
-  run_sequence::ViewerKind after;
+  run_sequence::ViewerKind viewer;  // when known
 };
 
-void PrintTo(const ViewerCase& c, std::ostream* out) { *out << (c.value ? c.value : "unset"); }
+void PrintTo(const ViewerCase& c, std::ostream* out) { *out << c.name; }
 
 class ChooseViewerTest : public testing::TestWithParam<ViewerCase> {};
 
-TEST_P(ChooseViewerTest, OnlyStandaloneIsKnown) {
-  run_sequence::ViewerKind viewer = GetParam().before;
+TEST_P(ChooseViewerTest, CommandLineThenVariableThenSystem) {
+  const ViewerCase& c = GetParam();
+  run_sequence::ViewerKind viewer = run_sequence::ViewerKind::kClassic;
   std::string error;
-  EXPECT_EQ(run_sequence::choose_viewer(GetParam().value, viewer, &error), GetParam().known);
-  EXPECT_EQ(viewer, GetParam().after);
-  if (!GetParam().known) {
-    EXPECT_NE(error.find(std::string("RIRURIDE_VIEWER is \"") + GetParam().value + "\""),
+  ASSERT_EQ(run_sequence::choose_viewer(c.chosen, c.value, c.system_default, viewer, &error),
+            c.known);
+  if (c.known) {
+    EXPECT_EQ(viewer, c.viewer);
+  } else {
+    EXPECT_NE(error.find(std::string("RIRURIDE_VIEWER is \"") + c.value + "\""),
               std::string::npos)
         << error;
   }
 }
 
-constexpr auto kDefault = run_sequence::ViewerKind::kDefault;
+constexpr auto kClassic = run_sequence::ViewerKind::kClassic;
 constexpr auto kStandalone = run_sequence::ViewerKind::kStandalone;
+constexpr std::optional<run_sequence::ViewerKind> kNone;
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, ChooseViewerTest,
-    testing::Values(ViewerCase{nullptr, kDefault, true, kDefault},
-                    ViewerCase{"", kDefault, true, kDefault},
-                    ViewerCase{nullptr, kStandalone, true, kStandalone},
-                    ViewerCase{"standalone", kDefault, true, kStandalone},
-                    ViewerCase{"Standalone", kDefault, false, kDefault},
-                    ViewerCase{"standalone ", kDefault, false, kDefault},
-                    ViewerCase{"default", kDefault, false, kDefault},
-                    ViewerCase{"%s %n", kStandalone, false, kStandalone}));
+    Choices, ChooseViewerTest,
+    testing::Values(
+        ViewerCase{"unset_posix", kNone, nullptr, "standalone", true, kStandalone},
+        ViewerCase{"unset_windows", kNone, nullptr, "classic", true, kClassic},
+        ViewerCase{"empty_is_unset", kNone, "", "standalone", true, kStandalone},
+        ViewerCase{"variable_classic", kNone, "classic", "standalone", true, kClassic},
+        ViewerCase{"variable_standalone", kNone, "standalone", "classic", true, kStandalone},
+        ViewerCase{"option_beats_variable", kClassic, "standalone", "standalone", true,
+                   kClassic},
+        ViewerCase{"option_beats_system", kStandalone, nullptr, "classic", true,
+                   kStandalone},
+        ViewerCase{"letter_case_counts", kNone, "Standalone", "classic", false, kClassic},
+        ViewerCase{"blank_counts", kNone, "classic ", "classic", false, kClassic},
+        ViewerCase{"old_word_default", kNone, "default", "classic", false, kClassic},
+        ViewerCase{"unknown_even_with_option", kStandalone, "%s %n", "classic", false,
+                   kClassic}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChooseViewer, ThisSystemsDefaultIsAKnownViewer) {
+  run_sequence::ViewerKind viewer = run_sequence::ViewerKind::kClassic;
+  std::string error;
+  EXPECT_TRUE(run_sequence::choose_viewer(kNone, nullptr, platform::default_viewer(), viewer,
+                                          &error))
+      << error;
+}
 
 }  // namespace

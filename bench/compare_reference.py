@@ -223,14 +223,15 @@ def compare_encodings(binary, work, seed):
     return None
 
 
-def run(binary, source, scratch):
-    """Runs `binary` on `source` from an empty scratch folder; returns
-    (exit status, standard error, document bytes or None)."""
+def run(binary, source, scratch, viewer="classic"):
+    """Runs `binary` on `source` from an empty scratch folder, with
+    RIRURIDE_VIEWER=`viewer` (unset when empty); returns (exit status,
+    standard error, document bytes or None)."""
     if scratch.exists():
         shutil.rmtree(scratch)
     scratch.mkdir()
     env = harness.clean_environment(TEMP=str(scratch), TMPDIR=str(scratch), BROWSER="true",
-                                    LC_ALL="C")
+                                    LC_ALL="C", **{harness.VIEWER_VARIABLE: viewer or None})
     process = subprocess.run([str(binary), str(source)], cwd=scratch, env=env,
                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     document = scratch / DOCUMENT_NAME
@@ -245,9 +246,9 @@ def first_difference(a, b):
     return min(len(a), len(b))
 
 
-def compare(reference, binary, source, work):
+def compare(reference, binary, source, work, reference_viewer):
     """Returns None when both runs agree, else what differs."""
-    expected = run(reference, source, work / "reference")
+    expected = run(reference, source, work / "reference", reference_viewer)
     actual = run(binary, source, work / "actual")
     if expected[0] != actual[0]:
         return f"exit status {actual[0]}, reference {expected[0]}"
@@ -273,6 +274,9 @@ def main():
     parser.add_argument("--seed", type=int, default=0, help="first generated source")
     parser.add_argument("--keep", default="compare-failures",
                         help="folder for generated sources that differ")
+    parser.add_argument("--reference-viewer", default="classic",
+                        help="RIRURIDE_VIEWER for the reference; '' for a build that "
+                        "knows no 'classic' (the classic viewer was its default)")
     args = parser.parse_args()
     if len(args.binaries) != (1 if args.encodings else 2):
         parser.error("give REFERENCE and RIRURIDE, or --encodings and RIRURIDE")
@@ -303,7 +307,7 @@ def main():
             (REPO_DIR / "tests" / "e2e" / "sources").iterdir())
         for source in given:
             checked += 1
-            difference = compare(reference, binary, source, work)
+            difference = compare(reference, binary, source, work, args.reference_viewer)
             if difference:
                 failures += 1
                 print(f"DIFFERS {source}: {difference}")
@@ -314,7 +318,7 @@ def main():
             source = sources / name
             source.write_bytes(data)
             checked += 1
-            difference = compare(reference, binary, source, work)
+            difference = compare(reference, binary, source, work, args.reference_viewer)
             if difference:
                 failures += 1
                 keep.mkdir(parents=True, exist_ok=True)

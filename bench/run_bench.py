@@ -22,9 +22,14 @@ Before it times a shape it checks riruride's document with
 riruride_check_document (the rules every document keeps, fuzz/document_shape.h)
 and takes the page count from it.
 
+With --before OTHER_RIRURIDE, another build (an earlier commit's, say) runs in
+the same rounds, each shape in folders of its own, and the table shows it
+beside riruride: a before/after comparison from one interleaved run. No
+target is judged on it.
+
 usage: run_bench.py [RIRURIDE] [--checker PATH] [--work DIR] [--repeat N] [--mib N]
                     [--small-mib N] [--large-mib N] [--one-line-mib N] [--shapes A,B]
-                    [--smoke] [--markdown]
+                    [--before OTHER_RIRURIDE] [--smoke] [--markdown]
 """
 
 import argparse
@@ -92,12 +97,26 @@ def build_floor(work):
     return binary
 
 
+class Seconds(float):
+    """A run's wall time in seconds, with the processor time it took (user and
+    system, its children's included) as `cpu`: on a machine loaded by other
+    work the wall time stretches with the wait for a processor, the processor
+    time much less."""
+
+    def __new__(cls, wall, cpu):
+        seconds = super().__new__(cls, wall)
+        seconds.cpu = cpu
+        return seconds
+
+
 def run_once(command, cwd=None, env=None, stdout=subprocess.DEVNULL):
-    """Runs `command` and returns (wall seconds, exit status)."""
+    """Runs `command` and returns (Seconds, exit status)."""
     start = time.perf_counter()
     process = subprocess.Popen(command, cwd=cwd, env=env, stdout=stdout)
-    process.wait()
-    return time.perf_counter() - start, process.returncode
+    _, status, usage = os.wait4(process.pid, 0)
+    wall = time.perf_counter() - start
+    process.returncode = os.waitstatus_to_exitcode(status)
+    return Seconds(wall, usage.ru_utime + usage.ru_stime), process.returncode
 
 
 def checked(name, result):
@@ -137,9 +156,11 @@ class Riruride:
         self.checker = str(checker)
         self.scratch = scratch
         scratch.mkdir(parents=True, exist_ok=True)
-        # The stand-in browser by its full path: no search of PATH.
+        # The stand-in browser by its full path: no search of PATH. The floor
+        # is the classic document's work.
         self.env = harness.clean_environment(TEMP=str(scratch), TMPDIR=str(scratch),
-                                             BROWSER=shutil.which("true") or "true", LC_ALL="C")
+                                             BROWSER=shutil.which("true") or "true", LC_ALL="C",
+                                             **{harness.VIEWER_VARIABLE: "classic"})
 
     def command(self, source):
         return [self.binary, str(source)]
@@ -166,15 +187,19 @@ class Riruride:
 
 
 class Shape:
-    """One source shape and the three commands timed on it."""
+    """One source shape and the commands timed on it: riruride, the floor,
+    grep -c and, when given, the other build `before`."""
 
-    def __init__(self, name, source, riruride, floor, work, tool_env):
+    def __init__(self, name, source, riruride, floor, work, tool_env, before=None):
         self.name = name
         self.source = source
         self.riruride = riruride
+        self.before = before
         self.tool_env = tool_env
         self.grep_output = work / "grep-output.txt"
-        self.times = {"riruride": [], "floor": [], "grep -c": []}
+        self.times = {"riruride": [], "floor": [], "grep -c": [], "before": []}
+        if before is not None:
+            before.run(source)
         # Warm the cache, check the page count and size the floor's writes on
         # what riruride wrote.
         checked("cat", run_once(["cat", str(source)]))
@@ -213,30 +238,51 @@ class Shape:
         os.sync()
         self.times["riruride"].append(self.riruride.run(self.source))
         os.sync()
+        if self.before is not None:
+            self.times["before"].append(self.before.run(self.source))
+            os.sync()
         self.times["floor"].append(checked("floor", run_once(self.floor)))
         os.sync()
         self.times["grep -c"].append(self.grep())
 
-    def ratio(self, to, pick):
-        return pick(self.times["riruride"]) / pick(self.times[to])
+    def ratio(self, to, pick, of="riruride"):
+        return pick(self.times[of]) / pick(self.times[to])
+
+    def cpu_ratio(self, to, of="riruride"):
+        return min(t.cpu for t in self.times[of]) / min(t.cpu for t in self.times[to])
 
 
 def milliseconds(times):
     return f"{min(times) * 1000:.1f} ({statistics.median(times) * 1000:.1f})"
 
 
+def ratios(shape, to, of="riruride"):
+    return (f"{shape.ratio(to, min, of):.2f} "
+            f"({shape.ratio(to, statistics.median, of):.2f})")
+
+
 def print_table(shapes, markdown):
+    with_before = shapes[0].before is not None
     header = ["shape", "MiB", "pages", "riruride ms", "floor ms", "grep -c ms",
               "riruride/floor", "riruride/grep -c", "peak KiB"]
+    if with_before:
+        header[4:4] = ["before ms"]
+        header[8:8] = ["before/floor"]
     rows = []
     for shape in shapes:
-        rows.append([
+        row = [
             shape.name, f"{shape.source.stat().st_size / 2**20:.0f}", str(shape.pages),
             milliseconds(shape.times["riruride"]), milliseconds(shape.times["floor"]),
-            milliseconds(shape.times["grep -c"]),
-            f"{shape.ratio('floor', min):.2f} ({shape.ratio('floor', statistics.median):.2f})",
-            f"{shape.ratio('grep -c', min):.2f} ({shape.ratio('grep -c', statistics.median):.2f})",
-            str(shape.peak)])
+            milliseconds(shape.times["grep -c"]), ratios(shape, "floor"),
+            ratios(shape, "grep -c"), str(shape.peak)]
+        if with_before:
+            row[4:4] = [milliseconds(shape.times["before"])]
+            row[8:8] = [ratios(shape, "floor", "before")]
+        rows.append(row)
+    print_rows(header, rows, markdown)
+
+
+def print_rows(header, rows, markdown):
     if markdown:
         print("| " + " | ".join(header) + " |")
         print("|" + "---|" * len(header))
@@ -246,6 +292,26 @@ def print_table(shapes, markdown):
     widths = [max(len(row[i]) for row in rows + [header]) for i in range(len(header))]
     for row in [header] + rows:
         print("  " + "  ".join(cell.ljust(width) for cell, width in zip(row, widths)))
+
+
+def print_cpu_table(shapes, markdown):
+    """The best processor time of each command, and riruride's over the
+    floor's: a second view where other work on the machine stretches the wall
+    times. No target is judged on it."""
+    with_before = shapes[0].before is not None
+    commands = ["riruride", "before", "floor"] if with_before else ["riruride", "floor"]
+    header = (["shape"] + [f"{name} cpu ms" for name in commands] + ["riruride/floor"]
+              + (["before/floor"] if with_before else []))
+    rows = []
+    for shape in shapes:
+        row = [shape.name] + [f"{min(t.cpu for t in shape.times[name]) * 1000:.1f}"
+                              for name in commands]
+        row.append(f"{shape.cpu_ratio('floor'):.2f}")
+        if with_before:
+            row.append(f"{shape.cpu_ratio('floor', 'before'):.2f}")
+        rows.append(row)
+    print("processor time (user + system), best of each:")
+    print_rows(header, rows, markdown)
 
 
 def main():
@@ -267,6 +333,8 @@ def main():
                              "(default 256, with --smoke the --mib)")
     parser.add_argument("--shapes", default=",".join(SHAPES),
                         help="shapes to time, comma-separated (default: all)")
+    parser.add_argument("--before", help="another riruride binary to time in the same "
+                        "rounds, for a before/after table")
     parser.add_argument("--smoke", action="store_true",
                         help="show the figures but judge no target")
     parser.add_argument("--markdown", action="store_true", help="print the table in Markdown")
@@ -280,6 +348,9 @@ def main():
     binary = Path(args.riruride).resolve()
     if not os.access(binary, os.X_OK):
         parser.error(f"no riruride binary at {binary}")
+    before = Path(args.before).resolve() if args.before else None
+    if before is not None and not os.access(before, os.X_OK):
+        parser.error(f"no riruride binary at {before}")
     checker = Path(args.checker or binary.parent / "fuzz" / "riruride_check_document").resolve()
     if not os.access(checker, os.X_OK):
         parser.error(f"no riruride_check_document at {checker} (a build with the tests has it)")
@@ -304,7 +375,9 @@ def main():
     # the run before it, and emptying a large document of another shape would
     # be counted in.
     shapes = [Shape(name, sources[name], Riruride(binary, checker, work / "run" / name), floor,
-                    work, tool_env) for name in names]
+                    work, tool_env,
+                    before and Riruride(before, checker, work / "run-before" / name))
+              for name in names]
     riruride = Riruride(binary, checker, work / "run" / "memory")
 
     for _ in range(args.repeat):
@@ -318,8 +391,11 @@ def main():
         peaks["large"].append(riruride.peak_memory(large))
 
     print(f"riruride: {binary}")
+    if before is not None:
+        print(f"before: {before}")
     print(f"{args.repeat} interleaved rounds, warm cache; best (median) of each:")
     print_table(shapes, args.markdown)
+    print_cpu_table(shapes, args.markdown)
     small_peak, large_peak = max(peaks["small"]), max(peaks["large"])
     growth = (large_peak - small_peak) / small_peak
     print(f"peak resident memory, typical drawing: {small_peak} KiB on {args.small_mib:g} MiB, "

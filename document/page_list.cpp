@@ -8,8 +8,9 @@ namespace page_list {
 // path can hold a "\n" to turn into CR LF.
 void write_entry(text_file::TextWriter& page_list, int number, std::string_view source_path,
                  source_scan::PageSize size) {
+  text_file::Decimal decimal(number);
   page_list.write_bytes("<NOBR><A name=\"page");
-  page_list.write_number(number);
+  page_list.write_bytes(decimal.text());
   page_list.write_bytes("\"><embed src=\"");
   page_list.write(source_path);
   page_list.write_bytes("\" width=\"");
@@ -22,9 +23,9 @@ void write_entry(text_file::TextWriter& page_list, int number, std::string_view 
     return;
   }
   page_list.write_bytes(" name=\"svg");
-  page_list.write_number(number);
+  page_list.write_bytes(decimal.text());
   page_list.write_bytes("\"> ");
-  page_list.write_number(number);
+  page_list.write_bytes(decimal.text());
   page_list.write_bytes("</A></NOBR>\r\n");
 }
 

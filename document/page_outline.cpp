@@ -76,7 +76,8 @@ bool write_layout(text_file::TextWriter& document, std::string_view source_path,
   document.write("</H3>\n");
   document.write(kTableOfContentsHeading);
   document.write("<UL>\n");
-  text_file::CopyResult copied = text_file::copy_text_file(outline_name, document, error);
+  text_file::CopyResult copied = text_file::copy_text_file(
+      outline_name, text_file::Origin::kTextWriter, document, error);
   if (copied == text_file::CopyResult::kReadFailed) return false;
   document.write("</UL>\n");
   document.write("\n");

@@ -132,7 +132,8 @@ bool write_document(text_file::TextWriter& document, const StandaloneInputs& inp
   }
   document.write("<script type=\"application/octet-stream\" id=\"source\">\n");
   text_file::CopyResult copied =
-      text_file::copy_text_file(inputs.source_copy_name, document, error);
+      text_file::copy_text_file(inputs.source_copy_name, text_file::Origin::kTextWriter,
+                                document, error);
   if (copied != text_file::CopyResult::kCopied) return false;
   document.write("</script>\n");
   document.write(viewer_document::kTail);

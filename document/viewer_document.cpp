@@ -53,10 +53,11 @@ void write_head(text_file::TextWriter& document, std::string_view source_path,
 void write_plain_page_bar(text_file::TextWriter& document, int page_count) {
   document.write("Page\n");
   for (int number = 1; number <= page_count; ++number) {
+    text_file::Decimal decimal(number);
     document.write_bytes(" <A href=\"#page");
-    document.write_number(number);
+    document.write_bytes(decimal.text());
     document.write_bytes("\">[");
-    document.write_number(number);
+    document.write_bytes(decimal.text());
     document.write_bytes("]</A>");
   }
   document.write(" <BR><BR>\n");
@@ -73,7 +74,8 @@ bool write_body(text_file::TextWriter& document, const DocumentInputs& inputs,
     return false;
   }
   text_file::CopyResult copied =
-      text_file::copy_text_file(inputs.page_list_name, document, error);
+      text_file::copy_text_file(inputs.page_list_name, text_file::Origin::kTextWriter,
+                                document, error);
   return copied != text_file::CopyResult::kReadFailed;
 }
 

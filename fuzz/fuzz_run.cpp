@@ -86,9 +86,11 @@ std::string read_whole_file(const std::string& path) {
 }
 
 // The document keeps every rule of document_shape for this run's source.
-void check_document(std::string_view document) {
+// Returns the document's page count.
+long long check_document(std::string_view document) {
   document_shape::Shape shape = document_shape::check(document, scratch.source);
   if (!shape.kept) fail("check failed: " + shape.broken);
+  return shape.page_count;
 }
 
 // Only the document may remain after a run: no fragment, nothing else.
@@ -100,11 +102,14 @@ void check_no_litter() {
   if (code) fail_setup("cannot list " + scratch.work);
 }
 
-// A run that opens no viewer says nothing on standard error and prints the
-// document's path on standard output; anything else means it went wrong.
-void check_messages() {
+// A run that opens no viewer prints the document's path on standard output;
+// on standard error it says only, in one line, that it found no page group
+// when the document has `page_count` 0. Anything else means it went wrong.
+void check_messages(long long page_count) {
   std::string messages = read_whole_file(scratch.messages);
-  if (!messages.empty()) {
+  bool one_note = messages.rfind("riruride: found no page group ", 0) == 0 &&
+                  messages.find('\n') == messages.size() - 1;
+  if (page_count == 0 ? !one_note : !messages.empty()) {
     fail("check failed: unexpected messages: " + document_shape::printable(messages));
   }
   std::string output = read_whole_file(scratch.output);
@@ -128,9 +133,10 @@ void restore(int fd, int saved) {
   close(saved);
 }
 
-// Runs riruride on the source without a viewer, its standard error going to
-// the messages file and its standard output to the output file, and returns
-// its exit status.
+// Runs riruride on the source without opening the viewer, writing the
+// classic document (the one whose shape is checked), its standard error
+// going to the messages file and its standard output to the output file, and
+// returns its exit status.
 ExitStatus run_captured() {
   std::fflush(stdout);
   std::fflush(stderr);
@@ -139,6 +145,7 @@ ExitStatus run_captured() {
   if (chdir(scratch.work.c_str()) != 0) fail_setup("cannot enter " + scratch.work);
   run_sequence::RunOptions no_viewer;
   no_viewer.open_viewer = false;
+  no_viewer.viewer = run_sequence::ViewerKind::kClassic;
   ExitStatus status = run_sequence::run(scratch.source, no_viewer);
   if (fchdir(scratch.original_directory) != 0) fail_setup("cannot go back");
   std::fflush(stdout);
@@ -193,9 +200,8 @@ void run_one(const std::uint8_t* data, std::size_t size) {
     fail("check failed: the run ended with " + std::to_string(static_cast<int>(status)) +
          ": " + document_shape::printable(read_whole_file(scratch.messages)));
   }
-  check_messages();
   check_no_litter();
-  check_document(read_whole_file(scratch.document));
+  check_messages(check_document(read_whole_file(scratch.document)));
 }
 
 }  // namespace fuzz_run

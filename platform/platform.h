@@ -49,6 +49,16 @@ bool same_file(const char* first, const char* second);
 // entry has that name without following it. Returns false with errno set.
 bool replace_file(const char* from, const char* to);
 
+// Copies the stream `from`, from its position to its end, onto the stream
+// `to` at its position, inside the system without passing the bytes through
+// this process (copy_file_range on Linux); neither stream may hold buffered
+// bytes. Returns true when it reached the end of `from`. Returns false where
+// the system cannot or will not copy so (another file system, an old kernel,
+// another system, a failed read or write): both positions then stand just
+// past what was copied, and the caller copies the rest by reading and
+// writing, which meets any failure again and reports it.
+bool copy_to_end(std::FILE* from, std::FILE* to);
+
 // From now on SIGINT, SIGTERM and SIGHUP remove the files that open_file made
 // and that are still there, then end the process as the signal would have.
 // A signal that is ignored or already handled (as under nohup, or by a
@@ -81,12 +91,26 @@ bool resolve_source_path(std::string& path, std::string* error);
 // character).
 std::string path_to_utf8(std::string_view path);
 
-// Shows the usage message. `caption` and `text` are Shift-JIS bytes.
-void show_usage(std::string_view caption, std::string_view text);
+// Returns the value of RIRURIDE_VIEWER that this system's riruride follows
+// when nothing chooses: "standalone" on Linux and macOS, whose browsers
+// cannot turn the classic document's embedded copies to their pages;
+// "classic" on Windows.
+const char* default_viewer();
+
+// Shows the usage message. `caption` and `text` are Shift-JIS bytes; `hint`,
+// a line in English about the options, follows them on standard error on
+// POSIX. The Windows box shows `caption` and `text` alone: the program there
+// has no options.
+void show_usage(std::string_view caption, std::string_view text, std::string_view hint);
 
 // Tells the user about a failure or a notice, in one line of text: control
 // characters in it are shown escaped.
 void report(std::string_view message);
+
+// As report, for something worth knowing about a run that went well: on
+// Windows it is written only where a parent hands down a standard error, and
+// never shown in a box.
+void note(std::string_view message);
 
 // Forms into `command` (of `capacity` bytes) the command that opens the
 // document at `document_path`. Returns false with the reason in `error` when
@@ -94,8 +118,13 @@ void report(std::string_view message);
 bool form_launch_command(const char* document_path, char* command,
                          std::size_t capacity, std::string* error);
 
-// Starts the command formed by form_launch_command without waiting for it.
-// Returns false with the reason in `error` when it is known not to have started.
+// Starts the command formed by form_launch_command without waiting for a
+// browser. Returns false with the reason in `error` when it is known that
+// nothing could show the document: on POSIX, no command of BROWSER started
+// and the desktop's opener (xdg-open, open) either did not start or ended in
+// failure within five seconds; an opener still running then is taken for one
+// that runs a browser until it is closed. Windows cannot tell: there it
+// returns true.
 bool start_launch_command(const char* command, const char* document_path,
                           std::string* error);
 

@@ -8,14 +8,16 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/browser_list.h"
@@ -31,6 +33,12 @@ constexpr const char* kDesktopOpener = "open";
 #else
 constexpr const char* kDesktopOpener = "xdg-open";
 #endif
+
+// How long the desktop's opener is watched for a failure. It hands the
+// document to a browser and ends within a second or so; without a desktop
+// xdg-open runs the browser itself, until the browser is closed.
+constexpr std::chrono::milliseconds kOpenerPatience{5000};
+constexpr std::chrono::milliseconds kOpenerPoll{20};
 
 const char* non_empty_env(const char* name) {
   const char* value = std::getenv(name);
@@ -167,8 +175,9 @@ std::string shift_jis_to_utf8(std::string_view text) {
 }
 
 // Starts the program words[0] with `words` as its arguments, in a session of
-// its own. Returns 0, or the reason it could not be started.
-int spawn_detached(const browser_list::Command& words) {
+// its own, and puts its process id in `child`. Returns 0, or the reason it
+// could not be started.
+int spawn_detached(const browser_list::Command& words, pid_t* child) {
   std::vector<char*> arguments;
   for (const std::string& word : words) arguments.push_back(const_cast<char*>(word.c_str()));
   arguments.push_back(nullptr);
@@ -177,11 +186,32 @@ int spawn_detached(const browser_list::Command& words) {
 #if defined(POSIX_SPAWN_SETSID)
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
 #endif
-  pid_t child;
-  int result = posix_spawnp(&child, arguments[0], nullptr, &attributes, arguments.data(),
+  int result = posix_spawnp(child, arguments[0], nullptr, &attributes, arguments.data(),
                             environ);
   posix_spawnattr_destroy(&attributes);
   return result;
+}
+
+// Waits up to kOpenerPatience for the opener `child` to end. Returns false,
+// with how it ended in `error`, when it ended in failure; true when it ended
+// well or still runs.
+bool opener_did_not_fail(pid_t child, const char* opener, std::string* error) {
+  auto deadline = std::chrono::steady_clock::now() + kOpenerPatience;
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(kOpenerPoll);
+  }
+  if (ended != child) return true;
+  if (WIFEXITED(status)) {
+    if (WEXITSTATUS(status) == 0) return true;
+    *error = std::string(opener) + " ended with exit status " +
+             std::to_string(WEXITSTATUS(status));
+  } else {
+    *error = std::string(opener) + " ended by signal " + std::to_string(WTERMSIG(status));
+  }
+  return false;
 }
 
 }  // namespace
@@ -226,6 +256,26 @@ bool replace_file(const char* from, const char* to) {
   return true;
 }
 
+// Some kernels copy nothing at all from files of /proc and /sys, which show a
+// size of 0 (Linux 5.3 to 5.18): a copy of no bytes at the start is left to
+// the caller's own copy, as every error is.
+bool copy_to_end(std::FILE* from, std::FILE* to) {
+#if defined(__linux__)
+  constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
+  int in = fileno(from);
+  int out = fileno(to);
+  for (bool started = false;; started = true) {
+    ssize_t copied = copy_file_range(in, nullptr, out, nullptr, kMostPerCall, 0);
+    if (copied < 0) return false;
+    if (copied == 0) return started;
+  }
+#else
+  (void)from;
+  (void)to;
+  return false;
+#endif
+}
+
 void remove_created_files_on_interrupt() {
   struct sigaction action = {};
   action.sa_handler = remove_created_and_end;
@@ -239,14 +289,19 @@ void remove_created_files_on_interrupt() {
   }
 }
 
+// getcwd, not std::filesystem, which would bring much of the C++ library's
+// locale code into the program; the buffer grows until the path fits.
 bool current_directory(std::string* folder, std::string* error) {
-  std::error_code code;
-  std::filesystem::path current = std::filesystem::current_path(code);
-  if (code) {
-    *error = "cannot find the current directory: " + code.message();
-    return false;
+  std::string path(PATH_MAX, '\0');
+  while (getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE) {
+      *error = describe_failure("cannot find", "the current directory", errno);
+      return false;
+    }
+    path.resize(2 * path.size());
   }
-  *folder = current.native();
+  path.resize(std::strlen(path.c_str()));
+  *folder = std::move(path);
   return true;
 }
 
@@ -273,10 +328,14 @@ bool resolve_source_path(std::string& path, std::string* error) {
 
 std::string path_to_utf8(std::string_view path) { return std::string(path); }
 
-void show_usage(std::string_view caption, std::string_view text) {
+const char* default_viewer() { return "standalone"; }
+
+void show_usage(std::string_view caption, std::string_view text, std::string_view hint) {
   write_to_stderr(shift_jis_to_utf8(caption));
   write_to_stderr("\n");
   write_to_stderr(shift_jis_to_utf8(text));
+  write_to_stderr("\n");
+  write_to_stderr(hint);
   write_to_stderr("\n");
 }
 
@@ -285,6 +344,8 @@ void report(std::string_view message) {
   write_to_stderr(escape_control_characters(message));
   write_to_stderr("\n");
 }
+
+void note(std::string_view message) { report(message); }
 
 // The command is the value of BROWSER, the commands to try before the
 // desktop's opener. It is checked here, so that a broken one stops the run
@@ -306,20 +367,29 @@ bool form_launch_command(const char* document_path, char* command,
 }
 
 // Tries the commands of BROWSER in order, then the desktop's opener, until
-// one starts. Each is started in a session of its own and never waited for,
-// so that riruride ends at once and the browser outlives it.
+// one starts. Each is started in a session of its own, so that the browser
+// outlives riruride. A command of BROWSER may be the browser itself and is
+// never waited for; the opener's failure is its last word, so it is watched
+// for a while (see opener_did_not_fail).
 bool start_launch_command(const char* command, const char* document_path,
                           std::string* error) {
   std::vector<browser_list::Command> commands;
   if (!browser_list::split(command, document_path, commands, error)) return false;
-  commands.push_back({kDesktopOpener, document_path});
   error->clear();
+  pid_t child = 0;
   for (const browser_list::Command& words : commands) {
-    int result = spawn_detached(words);
+    int result = spawn_detached(words, &child);
     if (result == 0) return true;
-    if (!error->empty()) *error += "; ";
-    *error += describe_failure("cannot start", words.front(), result);
+    *error += describe_failure("cannot start", words.front(), result) + "; ";
   }
+  int result = spawn_detached({kDesktopOpener, document_path}, &child);
+  if (result != 0) {
+    *error += describe_failure("cannot start", kDesktopOpener, result);
+    return false;
+  }
+  std::string opener_error;
+  if (opener_did_not_fail(child, kDesktopOpener, &opener_error)) return true;
+  *error += opener_error;
   return false;
 }
 

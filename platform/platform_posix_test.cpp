@@ -80,4 +80,72 @@ TEST(ReplaceFile, ReplacesALinkAndLeavesItsTarget) {
   EXPECT_FALSE(platform::entry_exists(fresh.c_str()));
 }
 
+// Writes "ab" to a new file at `path`, flushed, copies `from` onto it with
+// copy_to_end, whose result is left in `copied`, and writes "|" after it.
+// Returns the new file's bytes.
+std::string copied_after_ab(std::FILE* from, const std::string& path, bool& copied) {
+  std::FILE* to = platform::open_file(path.c_str(), platform::OpenMode::kCreateNew);
+  EXPECT_NE(to, nullptr);
+  if (to == nullptr) return "";
+  std::fputs("ab", to);
+  std::fflush(to);
+  copied = platform::copy_to_end(from, to);
+  std::fputs("|", to);
+  EXPECT_EQ(std::fclose(to), 0);
+  return test_support::read_bytes(path);
+}
+
+struct CopyToEndCase {
+  const char* name;
+  std::string file;
+  long from_position;
+  bool copied;
+  std::string result;
+};
+
+// The copy takes `from` from its position and lands after what `to` holds,
+// both streams going on after it. Nothing copied at the start, as at the end
+// of a file and as a refusing kernel does, is left to the caller. `from`
+// stands at its end afterwards.
+TEST(CopyToEnd, CopiesFromPositionToEndAfterWhatIsWritten) {
+  const CopyToEndCase cases[] = {
+      {"from its position", "0123456789", 4, true, "ab456789|"},
+      {"from the start", "0\r\n1\r\n", 0, true, "ab0\r\n1\r\n|"},
+      {"an empty file", "", 0, false, "ab|"},
+      {"from the end", "0123", 4, false, "ab|"},
+  };
+  for (const CopyToEndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    std::string source = dir.file("tmp2.htm");
+    test_support::write_bytes(source, c.file);
+    std::FILE* from = std::fopen(source.c_str(), "rb");
+    ASSERT_NE(from, nullptr);
+    ASSERT_EQ(std::fseek(from, c.from_position, SEEK_SET), 0);
+    bool copied = !c.copied;
+    EXPECT_EQ(copied_after_ab(from, dir.file("document.htm"), copied), c.result);
+    EXPECT_EQ(copied, c.copied);
+    EXPECT_EQ(std::fgetc(from), EOF);
+    std::fclose(from);
+  }
+}
+
+// A pipe is no file to copy from: nothing is written and nothing is taken.
+TEST(CopyToEnd, LeavesAPipeToTheCaller) {
+  ScratchDir dir;
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], "xyz", 3), 3);
+  close(ends[1]);
+  std::FILE* from = fdopen(ends[0], "rb");
+  ASSERT_NE(from, nullptr);
+  bool copied = true;
+  EXPECT_EQ(copied_after_ab(from, dir.file("document.htm"), copied), "ab|");
+  EXPECT_FALSE(copied);
+  char rest[4] = {};
+  EXPECT_EQ(std::fread(rest, 1, sizeof rest, from), 3u);
+  EXPECT_STREQ(rest, "xyz");
+  std::fclose(from);
+}
+
 }  // namespace

@@ -162,6 +162,10 @@ bool replace_file(const char* from, const char* to) {
   return false;
 }
 
+// Windows has no copy inside the system between open streams: the caller
+// copies by reading and writing.
+bool copy_to_end(std::FILE*, std::FILE*) { return false; }
+
 // A program without a console gets no Ctrl+C; ending it from outside
 // (TerminateProcess) runs nothing of it.
 void remove_created_files_on_interrupt() {}
@@ -210,7 +214,9 @@ std::string path_to_utf8(std::string_view path) {
 // The texts are shown through the wide call, converted from code page 932, so
 // that they read right whatever the system's ANSI code page is. Should the
 // conversion be missing, the bytes are shown as they are.
-void show_usage(std::string_view caption, std::string_view text) {
+const char* default_viewer() { return "classic"; }
+
+void show_usage(std::string_view caption, std::string_view text, std::string_view) {
   std::wstring wide_caption = windows::shift_jis_to_utf16(caption);
   std::wstring wide_text = windows::shift_jis_to_utf16(text);
   if (wide_caption.empty() || wide_text.empty()) {
@@ -228,6 +234,11 @@ void report(std::string_view message) {
   std::string shown = escape_control_characters(message);
   if (write_to_stderr("riruride: " + shown + "\r\n")) return;
   MessageBoxA(nullptr, shown.c_str(), "riruride", MB_OK | MB_ICONERROR);
+}
+
+// After a drop no one waits for a notice: it is not worth a box.
+void note(std::string_view message) {
+  write_to_stderr("riruride: " + escape_control_characters(message) + "\r\n");
 }
 
 // The command is "SystemRoot\explorer.exe document", the document path

@@ -178,6 +178,13 @@ std::optional<int> number_after(const char* text) {
   return value;
 }
 
+// Returns the first `word` in `text`, or nullptr: strstr on a string of known
+// length, which on the short marker lines takes less than strstr's own setup.
+const char* find_word(std::string_view text, std::string_view word) {
+  std::size_t at = text.find(word);
+  return at != std::string_view::npos ? text.data() + at : nullptr;
+}
+
 }  // namespace
 
 SourceEncoding probe_byte_order(text_file::ByteReader& source) {
@@ -191,8 +198,9 @@ SourceEncoding probe_byte_order(text_file::ByteReader& source) {
 int read_line(Scanner& scanner) { return read_source_line(scanner).reads; }
 
 std::optional<PageSize> find_page_size(const char* line) {
-  const char* width_word = std::strstr(line, "width");
-  const char* height_word = std::strstr(line, "height");
+  std::string_view text(line);
+  const char* width_word = find_word(text, "width");
+  const char* height_word = find_word(text, "height");
   if (width_word == nullptr || height_word == nullptr) return std::nullopt;
   std::optional<int> width = number_after(width_word);
   std::optional<int> height = number_after(height_word);

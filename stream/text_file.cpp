@@ -108,6 +108,12 @@ void TextWriter::write_blanks(std::size_t count) {
   }
 }
 
+bool TextWriter::copy_by_system(std::FILE* from) {
+  flush_buffer();
+  if (from == nullptr || file_ == nullptr || write_errno_ != 0) return false;
+  return platform::copy_to_end(from, file_);
+}
+
 void TextWriter::put_run(const char* bytes, std::size_t count) {
   while (count != 0) {
     if (used_ == sizeof buffer_) flush_buffer();
@@ -149,10 +155,15 @@ bool copy_text_run(const char* bytes, std::size_t size, bool after_cr, TextWrite
 
 }  // namespace
 
-CopyResult copy_text_file(const char* path, TextWriter& to, std::string* error) {
+CopyResult copy_text_file(const char* path, Origin origin, TextWriter& to, std::string* error) {
   ByteReader reader;
   if (!reader.open(path, error)) return CopyResult::kNotOpened;
-  bool after_cr = false;
+  if (origin == Origin::kTextWriter && to.copy_by_system(reader.unbuffered_stream())) {
+    return CopyResult::kCopied;
+  }
+  // In a file a TextWriter wrote, a LF where the system's copy stopped had
+  // its CR before it.
+  bool after_cr = origin == Origin::kTextWriter;
   while (reader.refill()) {
     std::size_t size = reader.buffered_size();
     after_cr = copy_text_run(reader.buffered(), size, after_cr, to);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,10 @@ class ByteReader {
   // Fills the buffer when it is empty. Returns false at the end of the stream.
   bool refill();
 
+  // The open stream while the buffer holds none of its bytes, else nullptr:
+  // for a copy that takes the rest of the file past this reader.
+  std::FILE* unbuffered_stream() const { return pos_ == end_ ? file_ : nullptr; }
+
   bool failed() const { return read_errno_ != 0; }
   // Returns the failed read described with the path and the system's reason.
   std::string failure() const;
@@ -64,6 +69,20 @@ class ByteReader {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   char buffer_[kBufferSize];
+};
+
+// A number in decimal, formatted once to be written several times.
+class Decimal {
+ public:
+  explicit Decimal(long long value) {
+    size_ = static_cast<std::size_t>(std::to_chars(digits_, std::end(digits_), value).ptr -
+                                     digits_);
+  }
+  std::string_view text() const { return std::string_view(digits_, size_); }
+
+ private:
+  char digits_[20];  // "-9223372036854775808"
+  std::size_t size_ = 0;
 };
 
 // Writes a text file through a fixed buffer. The first failure (of a write or
@@ -106,6 +125,11 @@ class TextWriter {
     used_ = static_cast<std::size_t>(end - buffer_);
   }
   void write_blanks(std::size_t count);
+  // Writes the rest of the binary stream `from` as it is, copied by the
+  // system (platform::copy_to_end). Returns false when the system did not
+  // copy all of it, or when `from` is nullptr or a write failed before: the
+  // caller then copies the rest itself.
+  bool copy_by_system(std::FILE* from);
 
  private:
   // Appends `count` bytes as they are, flushing the buffer whenever it is full.
@@ -122,11 +146,17 @@ class TextWriter {
 
 enum class CopyResult { kCopied, kNotOpened, kReadFailed };
 
-// Copies the text file at `path` onto `to` through the reader's buffer, each
-// CR LF and every other byte as it is but a LF that no CR precedes, which
-// becomes CR LF like any "\n" written. Returns kNotOpened or kReadFailed, with
+// Where the file that copy_text_file copies comes from. A file a TextWriter
+// wrote has a CR before each of its LFs, so its bytes as they are are already
+// its copy as text: the system may copy them without this process.
+enum class Origin { kAnyText, kTextWriter };
+
+// Copies the text file at `path` onto `to`, each CR LF and every other byte
+// as it is but a LF that no CR precedes, which becomes CR LF like any "\n"
+// written. A file of kTextWriter is copied by the system where it can, the
+// rest through the reader's buffer. Returns kNotOpened or kReadFailed, with
 // the reason in `error`, when it could not be read.
-CopyResult copy_text_file(const char* path, TextWriter& to, std::string* error);
+CopyResult copy_text_file(const char* path, Origin origin, TextWriter& to, std::string* error);
 
 }  // namespace text_file
 

@@ -33,7 +33,7 @@ std::string copied_bytes(std::string_view bytes) {
   text_file::TextWriter writer;
   std::string error;
   EXPECT_TRUE(writer.open(to.c_str(), &error)) << error;
-  EXPECT_EQ(text_file::copy_text_file(from.c_str(), writer, &error),
+  EXPECT_EQ(text_file::copy_text_file(from.c_str(), text_file::Origin::kAnyText, writer, &error),
             text_file::CopyResult::kCopied);
   EXPECT_TRUE(writer.close(&error)) << error;
   return test_support::read_bytes(to);
@@ -180,7 +180,7 @@ TEST(CopyTextFile, MissingFileIsNotOpened) {
   std::string error;
   ASSERT_TRUE(writer.open(dir.file("to.htm").c_str(), &error)) << error;
   std::string missing = dir.file("missing.htm");
-  EXPECT_EQ(text_file::copy_text_file(missing.c_str(), writer, &error),
+  EXPECT_EQ(text_file::copy_text_file(missing.c_str(), text_file::Origin::kAnyText, writer, &error),
             text_file::CopyResult::kNotOpened);
   EXPECT_NE(error.find(missing), std::string::npos) << error;
 }

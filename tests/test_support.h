@@ -17,11 +17,12 @@ namespace test_support {
 // contents when the object goes.
 class ScratchDir {
  public:
-  ScratchDir() {
+  ScratchDir() : ScratchDir(std::filesystem::temp_directory_path()) {}
+  // A fresh folder below `parent` instead.
+  explicit ScratchDir(const std::filesystem::path& parent) {
     static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("riruride-test-" + std::to_string(++counter) + "-" +
-             std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    path_ = parent / ("riruride-test-" + std::to_string(++counter) + "-" +
+                      std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }

@@ -114,7 +114,7 @@ function makeCopy(viewer, page, now) {
 function releaseCopy(page) {
   if (!page.copy) return;
   page.copy = false;
-  page.host.shadowRoot.replaceChildren();
+  if (page.host.shadowRoot) page.host.shadowRoot.replaceChildren();
   page.host.removeAttribute('data-copy');
 }
 

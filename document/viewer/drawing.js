@@ -418,7 +418,7 @@ function copyElement(drawing, k) {
       }
       return;
     }
-    var element = document.importNode(parseGroup(drawing, group, tagIn(drawing, k, group)), true);
+    var element = document.adoptNode(parseGroup(drawing, group, tagIn(drawing, k, group)));
     if (place !== null) place.replaceWith(element);
     else put.push({ back: back, element: element });
   });

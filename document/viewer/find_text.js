@@ -51,6 +51,9 @@ function foldPieces(pieces) {
     for (var offset = 0; offset < piece.length; offset += 1) {
       var code = piece.codePointAt(offset);
       var character = String.fromCodePoint(code);
+      // A half-width kana and its voiced mark fold into one character.
+      var mark = piece.charCodeAt(offset + character.length);
+      if (mark === 0xFF9E || mark === 0xFF9F) character += piece.charAt(offset + character.length);
       if (WHITE_SPACE.test(character)) {
         blank = started;
       } else {
@@ -66,7 +69,7 @@ function foldPieces(pieces) {
           from.push([index, offset]);
         }
       }
-      if (code > 0xFFFF) offset += 1;
+      offset += character.length - 1;
     }
   });
   return { text: out.join(''), from: from };

@@ -51,14 +51,15 @@ function zoomFactor(setting, size, view) {
   return Math.max(0.05, Math.min(10, factor));
 }
 
-// Returns the next zoom step from `factor` in `direction` (+1 or -1).
+// Returns the next zoom step from `factor` in `direction` (+1 or -1); a
+// factor past the last step in that direction stays as it is.
 function zoomStep(factor, direction) {
   if (direction > 0) {
     for (var i = 0; i < ZOOM_STEPS.length; i += 1) if (ZOOM_STEPS[i] > factor + 1e-6) return ZOOM_STEPS[i];
-    return ZOOM_STEPS[ZOOM_STEPS.length - 1];
+    return Math.max(factor, ZOOM_STEPS[ZOOM_STEPS.length - 1]);
   }
   for (var j = ZOOM_STEPS.length - 1; j >= 0; j -= 1) if (ZOOM_STEPS[j] < factor - 1e-6) return ZOOM_STEPS[j];
-  return ZOOM_STEPS[0];
+  return Math.min(factor, ZOOM_STEPS[0]);
 }
 
 // Returns the index of the page at `y` in `tops` (the pages' tops in order).

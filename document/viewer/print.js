@@ -36,7 +36,9 @@ function pageName(size) {
 function prepareForPrint(viewer) {
   var added = [];
   viewer.pages.forEach(function (page) {
-    if (page.copy) return;
+    if (page.copy && page.host.getAttribute('data-copy') !== null) return;
+    // A frame that has not loaded yet would print blank.
+    releaseCopy(page);
     makeCopy(viewer, page, true);
     added.push(page);
   });

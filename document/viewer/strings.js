@@ -13,7 +13,7 @@ var WORDS = {
     next: 'Next page',
     last: 'Last page',
     page: 'Page',
-    of: 'of',
+    of: '/',
     zoomOut: 'Zoom out',
     zoomIn: 'Zoom in',
     zoom: 'Zoom',

@@ -90,9 +90,16 @@ function makeToolbar(viewer) {
   on('print', function () { viewer.print(); });
   on('viewFind', function () { viewer.find.open(); });
   on('sidebarToggle', function () { viewer.sidebar.toggle(); });
+  var typing = false;
+  number.addEventListener('input', function () { typing = true; });
   number.addEventListener('change', function () {
+    typing = false;
     var wanted = Number(number.value.trim());
     if (Number.isInteger(wanted) && wanted >= 1) goToPage(viewer, wanted);
+    number.value = String(viewer.current);
+  });
+  number.addEventListener('blur', function () {
+    typing = false;
     number.value = String(viewer.current);
   });
   number.addEventListener('keydown', function (event) {
@@ -102,7 +109,7 @@ function makeToolbar(viewer) {
   var select = toolbar.querySelector('#scaleSelect');
   select.addEventListener('change', function () { setZoom(viewer, select.value); });
   function showPage() {
-    if (document.activeElement !== number) number.value = String(viewer.current);
+    if (!typing) number.value = String(viewer.current);
     toolbar.querySelector('#firstPage').disabled = toolbar.querySelector('#previous').disabled = viewer.current <= 1;
     toolbar.querySelector('#lastPage').disabled = toolbar.querySelector('#next').disabled = viewer.current >= count;
   }

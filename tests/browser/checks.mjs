@@ -42,13 +42,21 @@ export function check(ok, what, detail = '') {
   }
 }
 
+let skips = 0;
+
+// Prints a check that cannot be made here, with the reason.
+export function skipCheck(what, reason) {
+  skips += 1;
+  console.log(`SKIP ${what}: ${reason}`);
+}
+
 function summary(skipped) {
   console.log(`${passes} passed, ${failures} failed, ${skipped} skipped`);
 }
 
 // Prints the tally and ends the run: 0 when every check passed, else 1.
 export function finish() {
-  summary(0);
+  summary(skips);
   process.exit(failures === 0 ? 0 : 1);
 }
 

@@ -114,13 +114,14 @@ async function loadPlaywright() {
   }
 }
 
-// Copies the case's source into dir and runs riruride on it there (the
-// document goes to TEMP=dir, the fragments to the current directory dir).
-// Returns the source path and the document path, or null after a failed check.
+// Copies the case's source into dir and runs riruride on it there for the
+// classic viewer document (the document goes to TEMP=dir, the fragments to
+// the current directory dir). Returns the source path and the document path,
+// or null after a failed check.
 function writeDocument(exe, testCase, dir) {
   const source = path.join(dir, path.basename(testCase.source));
   fs.copyFileSync(path.join(REPOSITORY, testCase.source), source);
-  const document = runRiruride(exe, source, dir, null,
+  const document = runRiruride(exe, source, dir, 'classic',
     `${testCase.name}: riruride writes the viewer document`);
   return document ? { source, document } : null;
 }

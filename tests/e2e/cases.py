@@ -26,10 +26,16 @@ viewer's style sheet, and its script files joined in their order inside one
 function, as the repository holds them) and @SOURCE_BASE64@ (the fixture's
 bytes), which check() works out on its own.
 
-BROWSER lists (browser kind "list", POSIX): the case's browser_value, where
-{recorder} is the stand-in browser's path and {missing} a program that does not
-exist, both quoted for BROWSER's word splitting. What the stand-in must get is
-the case's `launched`, with {document} for the document path.
+BROWSER lists (browser kinds "list", "list-then-fallback", "failing-opener",
+POSIX): the case's browser_value, where {recorder} is the stand-in browser's
+path and {missing} a program that does not exist, both quoted for BROWSER's word
+splitting. What the stand-in must get is the case's `launched`, with {document}
+for the document path.
+
+The classic document is the default on Windows, the standalone one on Linux
+and macOS. A case asks for the classic document with ASK_CLASSIC, its
+default viewer: each platform turns that into what it takes there (see
+adapt() in posix_platform.py and ../wine/wine_platform.py).
 """
 
 from __future__ import annotations
@@ -49,8 +55,10 @@ from harness import DOCUMENT_NAME
 
 USAGE_TEXT = ("ZUV Aduv で作成した .svg ファイルを、riruride.exe に"
               "ドラッグ＆ドロップしてください。")
+HELP_HINT = "Try 'riruride --help' for more information."
 FRAGMENT_NAMES = ("tmp2.htm", "tmp3.htm", "tmp4.htm")
-DEFAULT_FRAGMENT_NAMES = FRAGMENT_NAMES[:2]   # the standalone viewer makes the third
+CLASSIC_FRAGMENT_NAMES = FRAGMENT_NAMES[:2]   # the standalone viewer makes the third
+ASK_CLASSIC = "ask for the classic document"   # see the module's comment
 PLACEHOLDER = b"@SOURCE@"
 HERE = os.path.dirname(os.path.abspath(__file__))
 VIEWER_FOLDER = os.path.join(HERE, "..", "..", "document", "viewer")
@@ -61,7 +69,15 @@ RECORDER_DELAY = 4.0
 
 # Browser kinds whose stand-in records the arguments it was started with.
 RECORDING_BROWSERS = ("recorder", "recorder-on-path", "recorder-blank-folder",
-                      "slow-recorder", "fallback-on-path", "list", "list-then-fallback")
+                      "slow-recorder", "fallback-on-path", "list", "list-then-fallback",
+                      "foreground-opener")
+
+# The stand-in xdg-open of "foreground-opener" runs this long after it has
+# recorded, as xdg-open without a desktop runs the browser until it is
+# closed; riruride must have ended before that.
+FOREGROUND_OPENER_RUNS = 12.0
+# The stand-in xdg-open of "failing-opener" ends with this status.
+FAILING_OPENER_STATUS = 4
 
 HELP_FIRST_LINE = b"Usage: riruride [OPTION]... FILE.svg\n"
 
@@ -79,7 +95,9 @@ class Case:
                                      # path-256, unset, empty, work (the working folder);
                                      # on Windows also command-255, command-256 (the
                                      # launch command's length), none (TEMP and TMP unset)
-    browser: str = "recorder"        # a RECORDING_BROWSERS kind, or missing
+    browser: str = "recorder"        # a RECORDING_BROWSERS kind, missing (no BROWSER
+                                     # starts, no xdg-open), failing-opener (xdg-open
+                                     # fails after it started)
     browser_value: str = ""          # list kinds: the BROWSER template
     launched: tuple = ("{document}",)  # what the browser must get, when it is started
     opens: bool = True               # False: a run that succeeds starts no browser
@@ -89,21 +107,23 @@ class Case:
                                      # source-socket, source-unreadable, cwd-readonly,
                                      # cwd-removed, fragment-blocked, fragment-file,
                                      # document-hard-link
-    stderr: tuple = ()               # usage, note, {source}, {document}, errno:NAME,
-                                     # text:<exact text>
+    stderr: tuple = ()               # usage, note, {source}, {document}, {dir},
+                                     # errno:NAME, text:<exact text>
     posix_only: bool = False
     windows_only: bool = False
     command_line: Optional[str] = None   # Windows: the whole command line (see above)
-    viewer: Optional[str] = None     # RIRURIDE_VIEWER; None: removed from the environment
+    viewer: Optional[str] = ASK_CLASSIC   # RIRURIDE_VIEWER; None: removed from the
+                                          # environment
 
 
 def known_viewer(case: Case) -> bool:
-    return case.viewer in (None, "", "standalone")
+    return case.viewer in (None, "", "standalone", "classic", ASK_CLASSIC)
 
 
 def fragments_made(case: Case) -> tuple:
     """The fragments a run of the case makes (and removes again)."""
-    return FRAGMENT_NAMES if case.viewer == "standalone" else DEFAULT_FRAGMENT_NAMES
+    standalone = case.expected is not None and case.expected.startswith("standalone_")
+    return FRAGMENT_NAMES if standalone else CLASSIC_FRAGMENT_NAMES
 
 
 def expects_launch(case: Case) -> bool:
@@ -133,9 +153,12 @@ class Outcome:
     document_key: Optional[str] = None          # the document's entry in created
     stdout: Optional[bytes] = None              # None: not observable on this platform
     path_encoding: str = "utf-8"     # the system's encoding of source_path
+    work_folder: bytes = b""         # the working folder, as riruride names it
 
 
 THREE = "three_pages_lf.svg"
+# What a run that found no page group says (the viewer is written all the same).
+NO_PAGE_NOTE = ("text:riruride: found no page group", "{source}")
 LONG_NAME = "long-" + "n" * 170 + ".svg"
 
 CASES = [
@@ -145,10 +168,10 @@ CASES = [
     Case("UTF-16 LE with byte-order mark", "three_pages_utf16le.svg", "three_pages.htm"),
     Case("UTF-16 BE with byte-order mark", "three_pages_utf16be.svg", "three_pages.htm"),
     Case("UTF-16 without byte-order mark is read as plain bytes",
-         "three_pages_utf16le_nobom.svg", "no_pages.htm"),
-    Case("no page groups", "no_pages.svg", "no_pages.htm"),
-    Case("empty source", "empty.svg", "no_pages.htm"),
-    Case("one-byte source", "one_byte.svg", "no_pages.htm"),
+         "three_pages_utf16le_nobom.svg", "no_pages.htm", stderr=NO_PAGE_NOTE),
+    Case("no page groups", "no_pages.svg", "no_pages.htm", stderr=NO_PAGE_NOTE),
+    Case("empty source", "empty.svg", "no_pages.htm", stderr=NO_PAGE_NOTE),
+    Case("one-byte source", "one_byte.svg", "no_pages.htm", stderr=NO_PAGE_NOTE),
     Case("marker at the first byte is lost to the byte-order probe",
          "first_line_marker.svg", "first_line_marker.htm"),
     Case("page-group lines: decimals, stroke-width, auto, high bytes, no digit, "
@@ -175,7 +198,7 @@ CASES = [
     Case("outline: skipped entries, slashes, raw < & % in a title",
          "outline_odd_entries.svg", "outline_odd_entries.htm"),
     Case("outline: titles without page groups",
-         "outline_no_pages.svg", "outline_no_pages.htm"),
+         "outline_no_pages.svg", "outline_no_pages.htm", stderr=NO_PAGE_NOTE),
     Case("outline: list line over 255 bytes",
          "outline_long_title.svg", "outline_long_title.htm"),
     Case("outline: only New Page titles keep the plain page bar",
@@ -233,8 +256,10 @@ CASES = [
     Case("browser in a folder with blanks", THREE, "three_pages.htm",
          browser="recorder-blank-folder"),
     Case("browser is not waited for", THREE, "three_pages.htm", browser="slow-recorder"),
-    Case("browser cannot be started", THREE, "three_pages.htm", browser="missing",
-         stderr=("note",)),
+    Case("nothing can show the viewer: riruride says so and names the document", THREE,
+         "three_pages.htm", browser="missing",
+         stderr=("text:nothing could show the viewer", "text:cannot start xdg-open",
+                 "text:open it by hand: ", "{document}")),
     Case("BROWSER unset: xdg-open from PATH", THREE, "three_pages.htm",
          browser="fallback-on-path", posix_only=True),
 
@@ -269,6 +294,17 @@ CASES = [
          browser_value="{missing}:{missing} --new-window %s", posix_only=True),
     Case("BROWSER empty: xdg-open opens the document", THREE, "three_pages.htm",
          browser="list-then-fallback", browser_value="", posix_only=True),
+    Case("xdg-open starts but fails: riruride says so and names the document", THREE,
+         "three_pages.htm", browser="failing-opener",
+         stderr=("text:xdg-open ended with exit status %d" % FAILING_OPENER_STATUS,
+                 "text:open it by hand: ", "{document}"), posix_only=True),
+    Case("no BROWSER command starts and xdg-open fails: both are named", THREE,
+         "three_pages.htm", browser="failing-opener", browser_value="{missing} %s",
+         stderr=("text:cannot start ", "text:no-such",
+                 "text:xdg-open ended with exit status %d" % FAILING_OPENER_STATUS,
+                 "{document}"), posix_only=True),
+    Case("xdg-open that runs the browser until it is closed is not waited for", THREE,
+         "three_pages.htm", browser="foreground-opener", posix_only=True),
     Case("BROWSER with a quote not closed stops before any file is made", THREE, None,
          exit_code=1, browser="list", browser_value="{recorder} 'new window",
          stderr=("text:BROWSER",), posix_only=True),
@@ -302,8 +338,18 @@ CASES = [
          posix_only=True),
     Case("-- alone shows the usage", None, exit_code=2, args=("--",), stderr=("usage",),
          posix_only=True),
-    Case("options after the file are part of its name", THREE, "three_pages.htm",
-         place="plan.svg --no-open", args=("plan.svg", "--no-open"), posix_only=True),
+    Case("options after the file are options", THREE, "three_pages.htm",
+         args=("{name}", "--no-open"), opens=False, stdout="{document}\n", posix_only=True),
+    Case("options between the words of a path with blanks", THREE, "three_pages.htm",
+         place="my plan.svg", args=("my", "--no-open", "plan.svg"), opens=False,
+         stdout="{document}\n", posix_only=True),
+    Case("-- after the file: what follows is part of its name", THREE, "three_pages.htm",
+         place="plan.svg --no-open", args=("plan.svg", "--", "--no-open"), posix_only=True),
+    Case("--help after the file", None, args=("{name}", "--help"), opens=False,
+         stdout="help", posix_only=True),
+    Case("unknown option after the file", THREE, None, exit_code=2,
+         args=("{name}", "-x.svg"),
+         stderr=("text:riruride: unknown option '-x.svg'\n", "text:--help"), posix_only=True),
     Case("a lone - is a file name", THREE, "three_pages.htm", place="-", posix_only=True),
 
     # --- Windows: the command line as it reaches the program ---------------
@@ -347,12 +393,13 @@ CASES = [
          setup="source-socket", stderr=("{source}",), posix_only=True),
     Case("unreadable source", THREE, None, exit_code=1, setup="source-unreadable",
          stderr=("{source}", "errno:EACCES")),
-    Case("read-only working folder", THREE, None, exit_code=1, setup="cwd-readonly",
-         place="../elsewhere/plan.svg", args=("{real}",), source_path="{real}",
-         stderr=("note",)),
+    Case("read-only working folder: the message names it and what to do", THREE, None,
+         exit_code=1, setup="cwd-readonly", place="../elsewhere/plan.svg", args=("{real}",),
+         source_path="{real}", stderr=("text:tmp2.htm", "{dir}",
+                                       "text:start it in a folder you can write")),
     Case("working folder removed", THREE, None, exit_code=1, setup="cwd-removed",
          place="../elsewhere/plan.svg", args=("{real}",), source_path="{real}",
-         stderr=("note",), posix_only=True),
+         stderr=("text:start it in a folder you can write",), posix_only=True),
     Case("fragment name taken by a folder", THREE, None, exit_code=1,
          setup="fragment-blocked", stderr=("note",)),
     Case("a file of the user's named like a fragment is kept", THREE, None, exit_code=1,
@@ -367,10 +414,32 @@ CASES = [
          setup="document-hard-link", stderr=("{source}",)),
 
     # --- choosing the viewer ----------------------------------------------
-    Case("RIRURIDE_VIEWER unset: the default document, byte for byte",
-         "outline_two_self.svg", "outline_two_self.htm", viewer=None),
-    Case("RIRURIDE_VIEWER empty: the default document, byte for byte", THREE,
-         "three_pages.htm", viewer=""),
+    Case("RIRURIDE_VIEWER unset: the standalone document on POSIX",
+         "outline_two_self.svg", "standalone_outline_two_self.htm", viewer=None,
+         posix_only=True),
+    Case("RIRURIDE_VIEWER empty: the standalone document on POSIX", THREE,
+         "standalone_three_pages.htm", viewer="", posix_only=True),
+    Case("RIRURIDE_VIEWER unset: the classic document on Windows, byte for byte",
+         "outline_two_self.svg", "outline_two_self.htm", viewer=None, windows_only=True),
+    Case("RIRURIDE_VIEWER empty: the classic document on Windows, byte for byte", THREE,
+         "three_pages.htm", viewer="", windows_only=True),
+    Case("RIRURIDE_VIEWER=classic: the classic document, byte for byte",
+         "outline_two_self.svg", "outline_two_self.htm", viewer="classic"),
+    Case("--classic: the classic document, byte for byte", "outline_two_self.svg",
+         "outline_two_self.htm", viewer=None, args=("--classic", "{name}"), posix_only=True),
+    Case("--classic after the file", THREE, "three_pages.htm", viewer=None,
+         args=("{name}", "--classic"), posix_only=True),
+    Case("--classic over RIRURIDE_VIEWER=standalone", THREE, "three_pages.htm",
+         viewer="standalone", args=("--classic", "{name}"), posix_only=True),
+    Case("--standalone over RIRURIDE_VIEWER=classic", THREE, "standalone_three_pages.htm",
+         viewer="classic", args=("--standalone", "{name}"), posix_only=True),
+    Case("the later of --classic and --standalone counts", THREE,
+         "standalone_three_pages.htm", viewer=None,
+         args=("--classic", "{name}", "--standalone"), posix_only=True),
+    Case("no page group, standalone viewer: written, and riruride says so", "no_pages.svg",
+         "standalone_no_pages.htm", viewer=None, posix_only=True,
+         stderr=("text:found no page group", "{source}",
+                 "text:the viewer shows the drawing whole")),
     Case("RIRURIDE_VIEWER of another value: exit 2, naming it", THREE, None, exit_code=2,
          viewer="Standalone %s", stderr=('text:RIRURIDE_VIEWER is "Standalone %s"',)),
     Case("the default viewer leaves a file named like the third fragment alone", THREE,
@@ -386,9 +455,9 @@ CASES = [
     Case("standalone: UTF-16 source carried whole, byte-order mark included",
          "three_pages_utf16be.svg", "standalone_three_pages.htm", viewer="standalone"),
     Case("standalone: empty source", "empty.svg", "standalone_no_pages.htm",
-         viewer="standalone"),
+         viewer="standalone", stderr=NO_PAGE_NOTE),
     Case("standalone: one-byte source", "one_byte.svg", "standalone_no_pages.htm",
-         viewer="standalone"),
+         viewer="standalone", stderr=NO_PAGE_NOTE),
     Case("standalone: path with blanks, & < > \" ' % # and Japanese", "outline_two_self.svg",
          "standalone_outline_two_self.htm", viewer="standalone",
          place="plan <1> & \"2\" 'x' 100% #3 \u56f3\u9762.svg", posix_only=True),
@@ -409,7 +478,7 @@ CASES = [
 def expected_stderr_bytes(token: str, outcome: Outcome) -> Optional[bytes]:
     """The bytes a stderr token stands for; None for 'note' (any message)."""
     if token == "usage":
-        return USAGE_TEXT.encode("utf-8")
+        return (USAGE_TEXT + "\n" + HELP_HINT + "\n").encode("utf-8")
     if token.startswith("text:"):
         return token[len("text:"):].encode()
     if token == "note":
@@ -418,14 +487,20 @@ def expected_stderr_bytes(token: str, outcome: Outcome) -> Optional[bytes]:
         return outcome.source_path
     if token == "{document}":
         return outcome.document_path
+    if token == "{dir}":
+        return outcome.work_folder
     if token.startswith("errno:"):
         return os.strerror(getattr(errno, token[len("errno:"):])).encode()
     raise ValueError("unknown stderr token " + token)
 
 
 def check_stderr(case: Case, outcome: Outcome) -> list:
+    """Each of the case's tokens is on stderr; a run that succeeds without
+    any says nothing."""
     if outcome.stderr is None:
         return []
+    if not case.stderr and case.exit_code == 0 and outcome.stderr:
+        return ["unexpected stderr %r" % outcome.stderr]
     problems = []
     for token in case.stderr:
         wanted = expected_stderr_bytes(token, outcome)
@@ -546,6 +621,8 @@ def check_launch(case: Case, outcome: Outcome) -> list:
             return ["browser got %r, expected %r" % (outcome.launched, want)]
         if case.browser == "slow-recorder" and outcome.elapsed > RECORDER_DELAY / 2:
             return ["riruride took %.1f s: it waited for the browser" % outcome.elapsed]
+        if case.browser == "foreground-opener" and outcome.elapsed >= FOREGROUND_OPENER_RUNS:
+            return ["riruride took %.1f s: it waited for xdg-open to end" % outcome.elapsed]
         return []
     if outcome.launched is not None:
         return ["a browser was started with %r" % outcome.launched]

@@ -2,11 +2,14 @@
 
 riruride runs as a child of the runner in the case's working folder, with
 TEMP and TMPDIR in the scratch tree. The browser is a recording shell script
-(harness.write_recorder) named by BROWSER or found on PATH.
+(harness.write_recorder) named by BROWSER or found on PATH. The standalone
+document is the default here: a case asks for the classic one with
+RIRURIDE_VIEWER=classic.
 """
 
 from __future__ import annotations
 
+import dataclasses
 import os
 import shlex
 import sys
@@ -41,7 +44,9 @@ class Posix:
 
     @staticmethod
     def adapt(case: Case) -> Case:
-        return case
+        if case.viewer != cases.ASK_CLASSIC:
+            return case
+        return dataclasses.replace(case, viewer="classic")
 
     def admit(self, case: Case) -> None:
         """Raises Skipped when the case cannot run on this machine."""
@@ -99,6 +104,12 @@ class Posix:
                         stdout=harness.read_file(os.path.join(s.rec, "stdout")))
 
 
+def write_script(path: str, body: str) -> None:
+    with open(path, "w") as f:
+        f.write("#!/bin/sh\n" + body)
+    os.chmod(path, 0o755)
+
+
 def browser_environment(case: Case, s: Scratch, env: dict) -> None:
     """Sets BROWSER and PATH for the case. BROWSER's commands are split into
     words, so the paths put into it are quoted."""
@@ -128,5 +139,18 @@ def browser_environment(case: Case, s: Scratch, env: dict) -> None:
     elif kind == "missing":
         env["BROWSER"] = os.path.join(s.root, "no-such-browser")
         env["PATH"] = s.rec   # no xdg-open to fall back to
+    elif kind == "failing-opener":
+        write_script(os.path.join(s.rec, "xdg-open"),
+                     "echo 'xdg-open: no method available for opening' >&2\n"
+                     "exit %d\n" % cases.FAILING_OPENER_STATUS)
+        env["BROWSER"] = case.browser_value.replace(
+            "{missing}", shlex.quote(os.path.join(s.root, "no-such")))
+        env["PATH"] = s.rec
+    elif kind == "foreground-opener":
+        harness.write_recorder(os.path.join(s.rec, "recorder"), s.rec)
+        write_script(os.path.join(s.rec, "xdg-open"),
+                     "%s \"$@\"\nsleep %g\n" % (shlex.quote(os.path.join(s.rec, "recorder")),
+                                                   cases.FOREGROUND_OPENER_RUNS))
+        env["PATH"] = s.rec + os.pathsep + "/bin:/usr/bin"
     else:
         raise ValueError("unknown browser kind " + kind)

@@ -158,7 +158,8 @@ def run_case(case: Case, platform, opts) -> list:
             fragments_left=harness.fragments_left(s.work, cases.fragments_made(case)),
             document_key=os.path.relpath(doc_file, s.root) if doc_file else None,
             **cases.differences(before, after),
-            path_encoding=platform.PATH_ENCODING)
+            path_encoding=platform.PATH_ENCODING,
+            work_folder=platform.encode(s.fields["dir"]))
         problems = cases.check(case, outcome, EXPECTED) + run.problems
         # The rules are those of the default viewer document.
         if (opts.checker and case.expected is not None

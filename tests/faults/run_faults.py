@@ -85,7 +85,8 @@ class Tree(Scratch):
 
 
 def run_riruride(binary: str, tree: Tree, unprivileged: bool = False,
-                 file_limit: Optional[int] = None, viewer: Optional[str] = None) -> Observed:
+                 file_limit: Optional[int] = None,
+                 viewer: Optional[str] = "classic") -> Observed:
     """Runs riruride on the tree's source from its working folder, with
     RIRURIDE_VIEWER set to `viewer` (removed when None)."""
     env = harness.clean_environment(**{"TEMP": tree.temp, "TMPDIR": tree.tmpdir,
@@ -234,7 +235,9 @@ def case_source_read_error_standalone(binary, tree):
 def case_working_folder_not_writable(binary, tree):
     os.chmod(tree.work, 0o555)
     return check_failed(tree, run_riruride(binary, tree, unprivileged=True),
-                        "cannot create tmp2.htm: Permission denied", None)
+                        "cannot create tmp2.htm: Permission denied; riruride makes its "
+                        "working files in the current folder, %s: start it in a folder you "
+                        "can write" % tree.work, None)
 
 
 def case_temp_not_writable(binary, tree):

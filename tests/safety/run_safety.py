@@ -61,10 +61,12 @@ LARGE = b"<svg>\n" + page_group_lines(150000) + b"</svg>\n"
 # --- running ------------------------------------------------------------------
 
 def environment(tree: Tree, **values) -> dict:
-    """riruride's environment: the tree's TEMP, TMPDIR and recorder, then
+    """riruride's environment: the tree's TEMP, TMPDIR and recorder, the
+    classic viewer (whose fragments and document the cases know), then
     `values` (None unsets a variable)."""
     return harness.clean_environment(**{"TEMP": tree.temp, "TMPDIR": tree.tmpdir,
-                                        "BROWSER": tree.recorder, **values})
+                                        "BROWSER": tree.recorder,
+                                        harness.VIEWER_VARIABLE: "classic", **values})
 
 
 def default_signals() -> None:
@@ -162,7 +164,8 @@ def lone_document(binary: str, root: str, source: str) -> bytes:
     for folder in (work, temp):
         shutil.rmtree(folder, ignore_errors=True)
         os.mkdir(folder)
-    env = harness.clean_environment(TEMP=temp, BROWSER="true")
+    env = harness.clean_environment(TEMP=temp, BROWSER="true",
+                                    **{harness.VIEWER_VARIABLE: "classic"})
     outcome = run(binary, [source], work, env)
     if outcome.exit_code != 0:
         raise RuntimeError("a lone run failed: %r" % outcome.stderr)
@@ -193,7 +196,7 @@ def fragment_taken(name: str, kind: str):
         plant(kind, os.path.join(tree.work, name), victim)
         before = e2e.snapshot(tree.root, tree.rec)
         # Only the standalone viewer makes the third fragment.
-        viewer = "standalone" if name not in e2e.DEFAULT_FRAGMENT_NAMES else None
+        viewer = "standalone" if name not in e2e.CLASSIC_FRAGMENT_NAMES else "classic"
         outcome = run(binary, [tree.source], tree.work,
                       environment(tree, **{harness.VIEWER_VARIABLE: viewer}))
         after = e2e.snapshot(tree.root, tree.rec)
@@ -352,7 +355,7 @@ def wait_for(condition, proc: subprocess.Popen, what: str) -> None:
 
 
 def fragments_present(tree: Tree) -> bool:
-    return all(os.path.lexists(os.path.join(tree.work, n)) for n in e2e.DEFAULT_FRAGMENT_NAMES)
+    return all(os.path.lexists(os.path.join(tree.work, n)) for n in e2e.CLASSIC_FRAGMENT_NAMES)
 
 
 def stop_during_scan(binary: str, tree: Tree) -> subprocess.Popen:
@@ -522,7 +525,8 @@ class PrivateTmp:
             subprocess.run(["umount", "-l", "/tmp"], check=True)
 
     def run(self) -> Observed:
-        env = harness.clean_environment(BROWSER=self.recorder)
+        env = harness.clean_environment(BROWSER=self.recorder,
+                                        **{harness.VIEWER_VARIABLE: "classic"})
         return run(self.binary, [self.source], self.work, env, NOBODY)
 
     def snapshot(self) -> dict:

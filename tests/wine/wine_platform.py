@@ -47,10 +47,14 @@ def windows_path(unix_path: str) -> str:
     return "Z:" + unix_path.replace("/", "\\")
 
 
-def write_job(path: str, program: bytes, env: dict, command_line: bytes) -> None:
-    """The job file of launcher.exe: the program, the environment, then '--'
-    and the command line byte for byte."""
+def write_job(path: str, program: bytes, env: dict, command_line: bytes,
+              directory: bytes = b"") -> None:
+    """The job file of launcher.exe: the program, its current folder (the
+    launcher's own when empty), the environment, then '--' and the command
+    line byte for byte."""
     lines = [b"program " + program]
+    if directory:
+        lines.append(b"directory " + directory)
     for name, value in env.items():
         lines.append(b"unset " + name.encode() if value is None
                      else b"set " + name.encode() + b"=" + value)
@@ -135,8 +139,11 @@ class Wine:
     @staticmethod
     def adapt(case: Case) -> Case:
         """The case as it reads on Windows: the usage is a message box (see
-        check_message_boxes), not a text on stderr."""
-        return dataclasses.replace(case, stderr=tuple(t for t in case.stderr if t != "usage"))
+        check_message_boxes), not a text on stderr; the classic document is
+        the default, asked for by leaving RIRURIDE_VIEWER unset."""
+        viewer = None if case.viewer == cases.ASK_CLASSIC else case.viewer
+        return dataclasses.replace(case, viewer=viewer,
+                                   stderr=tuple(t for t in case.stderr if t != "usage"))
 
     def admit(self, case: Case) -> None:
         for text in (case.place, case.source_path):
@@ -220,13 +227,14 @@ class Wine:
         return [("same %s as the Linux build: %s" % (what, f),
                  lambda f=f, viewer=viewer: self.compare_with_linux(f, viewer))
                 for f in fixtures
-                for viewer, what in (("", "document"), ("standalone", "standalone document"))]
+                for viewer, what in (("classic", "document"),
+                                     ("standalone", "standalone document"))]
 
     def compare_with_linux(self, fixture: str, viewer: str) -> list:
         """Runs both builds on `fixture` with the same source path string (a
         Linux absolute path, which riruride.exe opens on Wine's drive Z:) and
-        RIRURIDE_VIEWER=`viewer` ("" for the default viewer), and returns what
-        differs between their documents."""
+        RIRURIDE_VIEWER=`viewer`, and returns what differs between their
+        documents."""
         s = Scratch(self.scratch, "riruride-same-")
         try:
             source = os.path.join(s.work, "plan 1 & 100%.svg")
@@ -262,7 +270,8 @@ def skip(reason: str):
 
 # --- the message boxes, read from Wine's trace -----------------------------------------
 
-TRACE_LINE = re.compile(rb"^[0-9a-f]{4}:(Call|Ret |trace:|warn:|err:|fixme:)")
+# Lines of Wine's own: the relay channel also tells of every thread it starts.
+TRACE_LINE = re.compile(rb"^[0-9a-f]{4}:(Call|Ret |Starting thread |trace:|warn:|err:|fixme:)")
 BOX_CALL = re.compile(rb"Call user32\.(MessageBox[AW])\(([0-9a-f]+),[0-9a-f]+ L?\"(.*)\","
                       rb"[0-9a-f]+ L?\"(.*)\",([0-9a-f]+)\)")
 

@@ -1,0 +1,235 @@
+#!/usr/bin/env node
+// The standalone viewer printed right after opening, before any scrolling,
+// through the browser's own print path (as Save as PDF), in an engine whose
+// automation can print. For drawings of 40 and 100 pages of four sizes, and
+// the test sources (Shift_JIS, UTF-16, shared defs, markup, a script):
+// - one sheet per page, in order;
+// - Chromium: each sheet has its page's size (CSS px * 0.75 pt, within 1 pt);
+//   Firefox, which prints on one paper: every sheet is as large as the
+//   largest page, turned as its page is;
+// - sheet k shows page k's mark and no other page's (the PDF drawn by
+//   pdftoppm and its pixels read), as vectors (no picture in the PDF);
+// - the generated drawings' sheets hold their pages' own text and nothing
+//   else: no toolbar, outline or notice.
+//
+// Usage: node print_test.mjs --exe PATH --browser chromium|firefox
+// Prints "SKIP ..." and exits 0 when the browser, poppler-utils or an npm
+// package is missing; exits 1 when a check fails.
+
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+import {
+  REPOSITORY, WHITE, check, finish, markerProbes, parseArgs, requireRiruride, shown, skip,
+} from './checks.mjs';
+import { pagesDrawing, slotCentre, slotColours, writeDocument } from './drawings.mjs';
+import { launchEngine } from './engines.mjs';
+
+const PRINTING_ENGINES = ['chromium', 'firefox'];
+const USAGE = `usage: node print_test.mjs --exe PATH --browser ${PRINTING_ENGINES.join('|')}`;
+const args = parseArgs(process.argv.slice(2), USAGE, ['browser']);
+if (!PRINTING_ENGINES.includes(args.browser)) {
+  console.error(USAGE);
+  process.exit(2);
+}
+requireRiruride(args.exe);
+
+const POPPLER = ['pdfinfo', 'pdftoppm', 'pdftotext', 'pdfimages'];
+for (const tool of POPPLER) {
+  if (spawnSync(tool, ['-v']).error) skip(`${tool} is missing; install Debian's poppler-utils`);
+}
+
+const VIEW = { width: 1000, height: 700 };
+const WAIT = { timeout: 60000, polling: 50 };
+const POINTS_PER_PIXEL = 0.75;
+// pdftoppm draws 48 dots per inch: half a CSS pixel each.
+const DOTS_PER_INCH = 48;
+const DOTS_PER_PIXEL = DOTS_PER_INCH / 96;
+
+// Landscape first, then portrait, then two more landscape sizes.
+const SIZES = [[400, 300], [300, 400], [500, 350], [600, 450]];
+const pageSize = (k) => SIZES[(k - 1) % SIZES.length];
+
+// The colours of the test sources' markers (tests/browser/sources): page k
+// paints a 50 px square centred at (45 + 60(k-1), 45).
+const RED = [0xd0, 0x30, 0x30];
+const GREEN = [0x20, 0xa0, 0x40];
+const BLUE = [0x20, 0x50, 0xd0];
+const GOLD = [0xc0, 0x80, 0x00];
+const PURPLE = [0x80, 0x40, 0xc0];
+const TEAL = [0x00, 0xa0, 0xa0];
+const ENCODING_PAGES = [[300, 200], [260, 300], [280, 240], [320, 260]];
+
+// Each case: the drawing (its text, or a test source to copy), its pages'
+// sizes, the paper Firefox prints it on (the longest side of any page by the
+// longest short side of any page, turned as page 1 is), the colours sheet k
+// shows at its probe points; for drawings of our own making, the text sheet
+// k holds and that the PDF holds no picture.
+const generatedCase = (count) => ({
+  name: `${count} pages of four sizes`,
+  drawing: pagesDrawing({ count, size: pageSize }),
+  sizes: Array.from({ length: count }, (_, i) => pageSize(i + 1)),
+  paper: [600, 450],
+  probes: Array.from({ length: count }, (_, i) => slotColours(i + 1).map((colour, slot) => (
+    { ...slotCentre(slot), colour }))),
+  sheetText: (k) => `Sheet ${k}`,
+  vectors: true,
+});
+const sourceCase = (name, file, sizes, paper, colours) => ({
+  name, copy: path.join(REPOSITORY, 'tests/browser/sources', file), sizes, paper,
+  probes: markerProbes(colours), sheetText: null, vectors: false,
+});
+const CASES = [
+  generatedCase(40),
+  generatedCase(100),
+  sourceCase('Shift_JIS', 'encoding_sjis.svg', ENCODING_PAGES, [320, 260], [RED, GREEN, BLUE, GOLD]),
+  sourceCase('UTF-16', 'encoding_utf16le.svg', ENCODING_PAGES, [320, 260], [RED, GREEN, BLUE, GOLD]),
+  sourceCase('shared defs, style rules, use', 'shared_defs.svg', new Array(7).fill([440, 120]), [440, 120],
+    [RED, GREEN, BLUE, GOLD, GREEN, PURPLE, TEAL]),
+  sourceCase('comments, CDATA, a DOCTYPE with entities', 'markup.svg', new Array(4).fill([260, 120]), [260, 120],
+    [RED, GREEN, BLUE, WHITE]),
+  // Its script paints page 2's marker and draws page 3's; a copy made inline
+  // for printing runs no script, so those two are not asked for.
+  sourceCase('a script in the drawing', 'scripted.svg', new Array(3).fill([260, 120]), [260, 120],
+    [RED, null, null]),
+];
+
+// Returns the size in points that sheet k of the case must have: in
+// Chromium its page's own, in Firefox the paper turned as the page is.
+function expectedSheet(testCase, k) {
+  const [width, height] = testCase.sizes[k - 1];
+  if (args.browser === 'chromium') return [width, height].map((side) => side * POINTS_PER_PIXEL);
+  const [long, short] = testCase.paper;
+  return (width > height ? [long, short] : [short, long]).map((side) => side * POINTS_PER_PIXEL);
+}
+
+// Returns the number of sheets and each one's size in points, from pdfinfo.
+function sheetSizes(pdf) {
+  const info = spawnSync('pdfinfo', ['-f', '1', '-l', '100000', pdf], { encoding: 'utf8' });
+  const count = Number(/^Pages:\s+(\d+)$/m.exec(info.stdout)?.[1] ?? -1);
+  const sizes = [...info.stdout.matchAll(/^Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts/gm)]
+    .map((match) => [Number(match[1]), Number(match[2])]);
+  return { count, sizes };
+}
+
+// Returns the text of each sheet, trimmed, from pdftotext.
+function sheetTexts(pdf) {
+  const text = spawnSync('pdftotext', ['-enc', 'UTF-8', pdf, '-'], { encoding: 'utf8' }).stdout;
+  return text.split('\f').slice(0, -1).map((sheet) => sheet.replace(/\s+/g, ' ').trim());
+}
+
+// Returns the number of pictures in the PDF, from pdfimages.
+function pictureCount(pdf) {
+  const list = spawnSync('pdfimages', ['-list', pdf], { encoding: 'utf8' }).stdout;
+  return list.split('\n').slice(2).filter((line) => line.trim() !== '').length;
+}
+
+// Returns the RGB colour at each point (CSS px from the sheet's top left)
+// of a PPM file that pdftoppm wrote.
+function ppmColours(file, points) {
+  const data = fs.readFileSync(file);
+  const header = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(data.toString('latin1', 0, 64));
+  if (!header) throw new Error(`${file} is no 8-bit PPM`);
+  const width = Number(header[1]);
+  const start = header[0].length;
+  return points.map(({ x, y }) => {
+    const at = start + (Math.round(y * DOTS_PER_PIXEL) * width + Math.round(x * DOTS_PER_PIXEL)) * 3;
+    return [...data.subarray(at, at + 3)];
+  });
+}
+
+// Returns the colours that each sheet shows at its probe points, drawing
+// the sheets a few at a time into `folder`.
+function coloursOnSheets(pdf, probes, folder) {
+  const seen = [];
+  for (let first = 1; first <= probes.length; first += 10) {
+    const last = Math.min(probes.length, first + 9);
+    const prefix = path.join(folder, 'sheet');
+    const drawn = spawnSync('pdftoppm', ['-r', String(DOTS_PER_INCH), '-f', String(first), '-l', String(last),
+      pdf, prefix], { encoding: 'utf8' });
+    if (drawn.status !== 0) throw new Error(`pdftoppm failed: ${drawn.stderr}`);
+    const files = fs.readdirSync(folder).filter((name) => name.startsWith('sheet-')).sort();
+    files.forEach((file, i) => {
+      seen.push(ppmColours(path.join(folder, file), probes[first - 1 + i]));
+      fs.rmSync(path.join(folder, file));
+    });
+  }
+  return seen;
+}
+
+// A probe of no colour is not looked at.
+const nearColour = (a, b) => b === null || a.every((value, i) => Math.abs(value - b[i]) <= 8);
+
+async function checkPrint(engine, testCase, documentPath, dir) {
+  const name = `${args.browser}: ${testCase.name}, printed right after opening`;
+  const count = testCase.sizes.length;
+  const page = await engine.newPage(VIEW);
+  try {
+    await page.goto(pathToFileURL(documentPath).href);
+    await page.waitFor(() => document.body.dataset.viewer === 'ready', null, WAIT);
+    const pdf = path.join(dir, `${path.basename(path.dirname(documentPath))}.pdf`);
+    fs.writeFileSync(pdf, await page.pdf({ timeout: 300000 }));
+
+    const { count: sheets, sizes } = sheetSizes(pdf);
+    check(sheets === count, `${name}: ${count} sheets`, `${sheets} sheets`);
+    const wrongSizes = [];
+    sizes.forEach((size, i) => {
+      const expected = expectedSheet(testCase, i + 1);
+      if (size.some((side, j) => Math.abs(side - expected[j]) > 1)) wrongSizes.push({ sheet: i + 1, size, expected });
+    });
+    check(sizes.length === count && wrongSizes.length === 0,
+      `${name}: every sheet has ${args.browser === 'chromium' ? 'its page\'s size' : 'the largest page\'s size, turned as its page is'}`,
+      shown(wrongSizes.slice(0, 5)));
+
+    const folder = fs.mkdtempSync(path.join(dir, 'sheets-'));
+    const colours = sheets === count ? coloursOnSheets(pdf, testCase.probes, folder) : [];
+    const wrongMarks = [];
+    colours.forEach((seen, i) => {
+      const expected = testCase.probes[i].map((probe) => probe.colour);
+      if (!seen.every((colour, j) => nearColour(colour, expected[j]))) wrongMarks.push({ sheet: i + 1, seen, expected });
+    });
+    check(colours.length === count && wrongMarks.length === 0, `${name}: sheet k shows page k's mark and no other`,
+      `${wrongMarks.length} sheets wrong, first ${shown(wrongMarks.slice(0, 3))}`);
+
+    if (testCase.sheetText !== null) {
+      const texts = sheetTexts(pdf);
+      const wrongTexts = texts.map((text, i) => ({ sheet: i + 1, text })).filter(({ sheet, text }) => text !== testCase.sheetText(sheet));
+      check(texts.length === count && wrongTexts.length === 0,
+        `${name}: each sheet holds its page's text alone (no toolbar, outline or notice)`,
+        `${texts.length} sheets of text, wrong ${shown(wrongTexts.slice(0, 5))}`);
+    }
+    if (testCase.vectors) {
+      const pictures = pictureCount(pdf);
+      check(pictures === 0, `${name}: the pages are printed as vectors, with no picture`, `${pictures} pictures`);
+    }
+  } finally {
+    await page.close();
+  }
+}
+
+const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'riruride-print-'));
+try {
+  const documents = CASES.map((testCase, i) => writeDocument(args.exe, dir, `drawing${i + 1}`,
+    { text: testCase.drawing ?? null, copy: testCase.copy ?? null }));
+  const engine = await launchEngine(args.browser);
+  try {
+    console.log(`# ${engine.version}`);
+    for (let i = 0; i < CASES.length; i += 1) {
+      if (documents[i] === null) continue;
+      try {
+        await checkPrint(engine, CASES[i], documents[i], dir);
+      } catch (error) {
+        check(false, `${args.browser}: ${CASES[i].name}, printed right after opening`,
+          `stopped: ${error.message.split('\n')[0]}`);
+      }
+    }
+  } finally {
+    await engine.close();
+  }
+} finally {
+  fs.rmSync(dir, { recursive: true, force: true });
+}
+finish();

@@ -1,0 +1,61 @@
+// The print style sheet: a named sheet per page size, and one paper for
+// browsers that print on one, as large as the largest page and turned as the
+// first page is.
+
+import assert from 'node:assert/strict';
+import test from 'node:test';
+
+import { viewerFile } from './viewer_files.mjs';
+
+const { printRules, pageName } = viewerFile('print');
+
+const RULES = [
+  {
+    name: 'landscape first page; a size repeated gets one rule',
+    sizes: [[400, 300], [400, 300], [300, 500]],
+    rules: [
+      '@page { size: 500px 300px; margin: 0; }',
+      '@page sheet400x300 { size: 400px 300px; margin: 0; }',
+      '@page sheet300x500 { size: 300px 500px; margin: 0; }',
+    ],
+  },
+  {
+    name: 'portrait first page',
+    sizes: [[595, 841], [841, 595], [400, 300]],
+    rules: [
+      '@page { size: 595px 841px; margin: 0; }',
+      '@page sheet595x841 { size: 595px 841px; margin: 0; }',
+      '@page sheet841x595 { size: 841px 595px; margin: 0; }',
+      '@page sheet400x300 { size: 400px 300px; margin: 0; }',
+    ],
+  },
+  {
+    name: 'the paper takes its long side from one page and its short side from another',
+    sizes: [[1000, 100], [300, 300]],
+    rules: [
+      '@page { size: 1000px 300px; margin: 0; }',
+      '@page sheet1000x100 { size: 1000px 100px; margin: 0; }',
+      '@page sheet300x300 { size: 300px 300px; margin: 0; }',
+    ],
+  },
+  {
+    name: 'one square page',
+    sizes: [[250, 250]],
+    rules: [
+      '@page { size: 250px 250px; margin: 0; }',
+      '@page sheet250x250 { size: 250px 250px; margin: 0; }',
+    ],
+  },
+];
+
+for (const { name, sizes, rules } of RULES) {
+  test(`printRules: ${name}`, () => {
+    const pages = sizes.map(([width, height]) => ({ width, height }));
+    assert.deepEqual(printRules(pages).split('\n'), rules);
+  });
+}
+
+test('pageName names a sheet by its size', () => {
+  assert.equal(pageName({ width: 400, height: 300 }), 'sheet400x300');
+  assert.equal(pageName({ width: 300, height: 400 }), 'sheet300x400');
+});
