@@ -31,7 +31,7 @@ import { pathToFileURL } from 'node:url';
 import {
   CAPTION, CONTENTS_HEADING, NOTICE, REPOSITORY, TOC_HEADING, WHITE, check, finish,
   markerProbes, near, paintedColours, parseArgs, pause, requireRiruride, runRiruride, same, shown,
-  workFolder,
+  skipCheck, workFolder,
 } from './checks.mjs';
 import { ENGINES, launchEngine } from './engines.mjs';
 
@@ -392,9 +392,9 @@ async function checkCase(engine, testCase, written) {
   checkStructure(testCase, source, seen);
   check(seen.viewer === 'ready', `${testCase.name}: the viewer says it is ready`, `data-viewer ${shown(seen.viewer)}`);
   const errors = scriptErrors(page);
-  if (errors !== null) {
-    check(errors.length === 0, `${testCase.name}: the viewer's script runs without errors`, errors.join('; '));
-  }
+  const noErrors = `${testCase.name}: the viewer's script runs without errors`;
+  if (errors === null) skipCheck(noErrors, `${engine.name}'s driver reports no script errors`);
+  else check(errors.length === 0, noErrors, errors.join('; '));
   if (testCase.lazy) {
     const last = seen.boxes[seen.boxes.length - 1];
     check(firstCopy !== null && last.state === null,
@@ -440,7 +440,6 @@ async function main() {
   requireRiruride(args.exe);
   const engine = await launchEngine(args.browser);
   console.log(`# ${engine.version}`);
-  if (engine.name === 'webkit') console.log('# WebKit\'s driver reports no script errors: the DOM state is checked');
   const work = workFolder(args.screenshots, 'riruride-standalone-');
   try {
     for (const testCase of CASES) {
