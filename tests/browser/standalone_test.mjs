@@ -373,6 +373,9 @@ async function checkLinks(engine, testCase, documentPath, folder) {
   await page.close();
 }
 
+// Set once the engine has been found not to report script errors.
+let errorsUnreported = false;
+
 async function checkCase(engine, testCase, written) {
   const { source, document: documentPath } = written;
   const page = await open(engine, documentPath);
@@ -392,9 +395,12 @@ async function checkCase(engine, testCase, written) {
   checkStructure(testCase, source, seen);
   check(seen.viewer === 'ready', `${testCase.name}: the viewer says it is ready`, `data-viewer ${shown(seen.viewer)}`);
   const errors = scriptErrors(page);
-  const noErrors = `${testCase.name}: the viewer's script runs without errors`;
-  if (errors === null) skipCheck(noErrors, `${engine.name}'s driver reports no script errors`);
-  else check(errors.length === 0, noErrors, errors.join('; '));
+  if (errors !== null) {
+    check(errors.length === 0, `${testCase.name}: the viewer's script runs without errors`, errors.join('; '));
+  } else if (!errorsUnreported) {
+    errorsUnreported = true;
+    skipCheck('the viewer\'s script runs without errors, in every case', `${engine.name}'s driver reports no script errors`);
+  }
   if (testCase.lazy) {
     const last = seen.boxes[seen.boxes.length - 1];
     check(firstCopy !== null && last.state === null,
