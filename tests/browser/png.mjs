@@ -1,5 +1,5 @@
-// Reading and cutting the PNG screenshots the browsers give: 8-bit RGB or
-// RGBA, not interlaced. Anything else is an error.
+// Reading, cutting and comparing the PNG screenshots the browsers give: 8-bit
+// RGB or RGBA, not interlaced. Anything else is an error.
 
 import zlib from 'node:zlib';
 
@@ -80,6 +80,18 @@ function chunk(type, data) {
   return Buffer.concat([length, body, crc]);
 }
 
+// Returns the PNG of `rows`, each `width` pixels of `channels` (3: RGB, 4:
+// RGBA) bytes.
+export function writePng(width, rows, channels) {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(rows.length, 4);
+  header.set([8, channels === 4 ? 6 : 2, 0, 0, 0], 8);
+  const data = Buffer.concat(rows.map((row) => Buffer.concat([Buffer.from([0]), row])));
+  return Buffer.concat([SIGNATURE, chunk('IHDR', header), chunk('IDAT', zlib.deflateSync(data)),
+    chunk('IEND', Buffer.alloc(0))]);
+}
+
 // Returns the part of the PNG at { x, y, width, height }, clipped to the
 // picture, as a PNG of its own.
 export function cropPng(png, { x, y, width, height }) {
@@ -89,12 +101,35 @@ export function cropPng(png, { x, y, width, height }) {
   const right = Math.min(image.width, Math.round(x + width));
   const bottom = Math.min(image.height, Math.round(y + height));
   if (right <= left || bottom <= top) throw new Error('the part to cut lies outside the picture');
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(right - left, 0);
-  header.writeUInt32BE(bottom - top, 4);
-  header.set([8, image.channels === 4 ? 6 : 2, 0, 0, 0], 8);
-  const rows = image.rows.slice(top, bottom).map((row) => Buffer.concat([
-    Buffer.from([0]), row.subarray(left * image.channels, right * image.channels)]));
-  return Buffer.concat([SIGNATURE, chunk('IHDR', header),
-    chunk('IDAT', zlib.deflateSync(Buffer.concat(rows))), chunk('IEND', Buffer.alloc(0))]);
+  const rows = image.rows.slice(top, bottom)
+    .map((row) => row.subarray(left * image.channels, right * image.channels));
+  return writePng(right - left, rows, image.channels);
+}
+
+// Returns the RGBA bytes of pixel (x, y) of an image that readPng gave.
+function rgbaAt(image, x, y) {
+  const at = x * image.channels;
+  const pixel = image.rows[y].subarray(at, at + image.channels);
+  return image.channels === 4 ? pixel : Buffer.from([...pixel, 255]);
+}
+
+// Returns how many pixels differ between two PNGs of the same size, and the
+// PNG of the differences: red where they differ, the first one paled
+// elsewhere.
+export function comparePngs(first, second) {
+  const a = readPng(first);
+  const b = readPng(second);
+  let differing = 0;
+  const rows = a.rows.map((_, y) => {
+    const row = Buffer.alloc(a.width * 4);
+    for (let x = 0; x < a.width; x += 1) {
+      const pixel = rgbaAt(a, x, y);
+      const same = pixel.equals(rgbaAt(b, x, y));
+      if (!same) differing += 1;
+      const pale = 192 + (pixel[0] + pixel[1] + pixel[2]) / 12;
+      row.set(same ? [pale, pale, pale, 255] : [255, 0, 0, 255], x * 4);
+    }
+    return row;
+  });
+  return { differing, diff: writePng(a.width, rows, 4) };
 }

@@ -1,0 +1,196 @@
+#!/usr/bin/env node
+// Every copy of the standalone viewer against the drawing itself, pixel by
+// pixel, in one browser. For each drawing (fidelity_drawings.mjs) riruride
+// writes the standalone document in a scratch folder; the browser opens it
+// at #zoom=100, where page k's element svg<k> is W x H CSS pixels (the page
+// group's size) and shows the drawing at its own size; its screenshot is
+// compared with the browser's own rendering of the source, with page1 hidden
+// and page k visible, in a window of exactly W x H. Any differing pixel
+// fails the copy; the two screenshots and a picture of the differences stay
+// in the scratch folder, which the failure names.
+//
+// Usage: node fidelity_test.mjs --exe PATH --browser chromium|firefox
+//                               [--real N] [--only TEXT]
+// --real: how many SVG files of this machine to take from each of the folders
+// that its packages fill (default 2; 0 for none); --only: just the drawings
+// whose name holds TEXT. The browser is driven through engines.mjs, which
+// prints "SKIP: ..." and exits 0 when the browser or the npm package is
+// missing; exits 1 when a check fails.
+
+import fs from 'node:fs';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+import {
+  check, finish, parseArgs, pause, requireRiruride, runRiruride, workFolder,
+} from './checks.mjs';
+import { launchEngine } from './engines.mjs';
+import { generatedDrawings, realDrawings, referenceBytes } from './fidelity_drawings.mjs';
+import { comparePngs, readPng } from './png.mjs';
+
+const USAGE = 'usage: node fidelity_test.mjs --exe PATH --browser chromium|firefox [--real N] [--only TEXT]';
+// Not WebKit: its window is at least about 450 px wide and refuses a small
+// size, so it cannot draw the source in a window of a page's own size.
+const BROWSERS = ['chromium', 'firefox'];
+const COPY_TIME = 15000;
+const STEADY_TRIES = 30;
+
+// Returns a screenshot once two taken in a row are the same: fonts, pictures
+// and copies may still be arriving when the page says it is ready. A frame
+// is painted before each.
+async function steadyScreenshot(page, take) {
+  const painted = () => page.evaluate(() => new Promise((resolve) => {
+    requestAnimationFrame(() => requestAnimationFrame(resolve));
+  }));
+  await painted();
+  let last = await take();
+  for (let i = 0; i < STEADY_TRIES; i += 1) {
+    await pause(50);
+    await painted();
+    const next = await take();
+    if (next.equals(last)) return next;
+    last = next;
+  }
+  return last;
+}
+
+// Returns whether element `id` exists, after scrolling it to the middle of
+// the view, clear of bars that stay at the view's edges.
+function showInMiddle(id) {
+  const element = document.getElementById(id);
+  element?.scrollIntoView({ block: 'center', inline: 'center' });
+  return element !== null;
+}
+
+// Returns the size of element `id` in CSS pixels and its copy's state.
+function elementState(id) {
+  const element = document.getElementById(id);
+  if (element === null) return null;
+  const box = element.getBoundingClientRect();
+  return { width: box.width, height: box.height, copy: element.getAttribute('data-copy') };
+}
+
+// Writes the drawing and its document into `dir`; returns the source's path
+// and the document's, or null after a failed check.
+function writeDocument(exe, drawing, dir) {
+  const folder = path.join(dir, 'drawing');
+  fs.mkdirSync(folder, { recursive: true });
+  const source = path.join(folder, path.basename(drawing.name).endsWith('.svg')
+    ? path.basename(drawing.name) : 'drawing.svg');
+  fs.writeFileSync(source, drawing.bytes);
+  for (const [name, bytes] of Object.entries(drawing.beside || {})) fs.writeFileSync(path.join(folder, name), bytes);
+  const document = runRiruride(exe, source, dir, 'standalone', `${drawing.name}: riruride writes the standalone document`);
+  return document ? { source, document } : null;
+}
+
+// Returns the PNG of the source drawn by the browser itself with page k
+// shown, in a view of the page's size.
+async function referenceScreenshot(page, source, k, [width, height]) {
+  const copy = source.replace(/\.svg$/, `.page${k}.svg`);
+  fs.writeFileSync(copy, referenceBytes(fs.readFileSync(source), k));
+  await page.setViewport({ width, height });
+  await page.goto(pathToFileURL(copy).href);
+  return steadyScreenshot(page, () => page.screenshot());
+}
+
+// Compares the viewer's copy of page k with the reference; on a difference
+// keeps both screenshots and their differences in `dir`.
+function compare(name, k, shown, reference, dir) {
+  const seen = readPng(shown);
+  const wanted = readPng(reference);
+  const what = `${name}: copy ${k} matches the drawing pixel for pixel`;
+  const { differing, diff } = seen.width === wanted.width && seen.height === wanted.height
+    ? comparePngs(reference, shown) : { differing: null, diff: null };
+  if (differing !== 0) {
+    fs.writeFileSync(path.join(dir, `viewer-${k}.png`), shown);
+    fs.writeFileSync(path.join(dir, `reference-${k}.png`), reference);
+    if (diff) fs.writeFileSync(path.join(dir, `diff-${k}.png`), diff);
+  }
+  if (differing === null) {
+    check(false, what, `the copy's screenshot is ${seen.width} x ${seen.height} px, the drawing's ${wanted.width} x ${wanted.height}; see ${dir}`);
+  } else {
+    check(differing === 0, what, `${differing} of ${seen.width * seen.height} pixels differ; see ${dir}`);
+  }
+  return differing === 0;
+}
+
+// Returns the screenshot of each page's element in the viewer at 1:1, null
+// for a page that is not shown at its size.
+async function viewerScreenshots(page, drawing, documentPath) {
+  await page.goto(`${pathToFileURL(documentPath).href}#zoom=100`);
+  const started = await page.waitFor(() => document.body.dataset.viewer, null, { timeout: COPY_TIME })
+    .catch(() => 'not set');
+  check(started === 'ready', `${drawing.name}: the viewer says it is ready`, `data-viewer is ${started}`);
+  if (started !== 'ready') return drawing.pages.map(() => null);
+  const shots = [];
+  for (const [index, [width, height]] of drawing.pages.entries()) {
+    const id = `svg${index + 1}`;
+    const painted = await page.evaluate(showInMiddle, id) && await page.waitFor(
+      (element) => document.getElementById(element).getAttribute('data-copy') === 'shown', id,
+      { timeout: COPY_TIME }).catch(() => false);
+    const state = await page.evaluate(elementState, id);
+    const sized = painted && state.width === width && state.height === height;
+    check(sized, `${drawing.name}: ${id} shows its copy at ${width} x ${height} px`,
+      `found ${JSON.stringify(state)}`);
+    shots.push(sized ? await steadyScreenshot(page, () => page.elementScreenshot(`#${id}`)) : null);
+  }
+  return shots;
+}
+
+// Checks every copy of one drawing; returns how many matched.
+async function checkDrawing(engine, exe, drawing, dir) {
+  const written = writeDocument(exe, drawing, dir);
+  if (!written) return 0;
+  const widest = Math.max(...drawing.pages.map(([width]) => width));
+  const tallest = Math.max(...drawing.pages.map(([, height]) => height));
+  const page = await engine.newPage({ width: Math.max(1200, widest + 600), height: Math.max(800, tallest + 300) });
+  let matched = 0;
+  try {
+    const shots = await viewerScreenshots(page, drawing, written.document);
+    for (const [index, shot] of shots.entries()) {
+      if (shot === null) continue;
+      const reference = await referenceScreenshot(page, written.source, index + 1, drawing.pages[index]);
+      if (compare(drawing.name, index + 1, shot, reference, dir)) matched += 1;
+    }
+  } finally {
+    await page.close();
+  }
+  return matched;
+}
+
+async function main() {
+  const args = parseArgs(process.argv.slice(2), USAGE, ['browser', 'real', 'only']);
+  const perRoot = args.real === null ? 2 : Number(args.real);
+  if (!BROWSERS.includes(args.browser) || !Number.isInteger(perRoot) || perRoot < 0) {
+    console.error(USAGE);
+    process.exit(2);
+  }
+  requireRiruride(args.exe);
+  const engine = await launchEngine(args.browser);
+  console.log(`# ${engine.version}`);
+  const work = workFolder(null, 'riruride-fidelity-');
+  const real = realDrawings(perRoot);
+  for (const root of perRoot > 0 ? real.empty : []) console.log(`# no usable SVG file under ${root}`);
+  const drawings = [...generatedDrawings(), ...real.drawings]
+    .filter((drawing) => args.only === null || drawing.name.includes(args.only));
+  let copies = 0;
+  let matched = 0;
+  try {
+    for (const [index, drawing] of drawings.entries()) {
+      const dir = path.join(work, `${index + 1}-${path.basename(drawing.name).replace(/[^A-Za-z0-9]+/g, '-')}`);
+      fs.mkdirSync(dir, { recursive: true });
+      matched += await checkDrawing(engine, args.exe, drawing, dir);
+      copies += drawing.pages.length;
+    }
+  } finally {
+    await engine.close();
+  }
+  console.log(`# ${matched} of ${copies} copies match the drawing`);
+  if (matched === copies) fs.rmSync(work, { recursive: true, force: true });
+  finish();
+}
+
+main().catch((error) => {
+  console.error(`fidelity test stopped: ${error.stack || error}`);
+  process.exit(1);
+});
