@@ -158,13 +158,8 @@ async function puppeteerPage(page, viewport) {
     evaluate,
     waitFor: (fn, arg, options) => pollUntil(evaluate, fn, arg, options),
     evaluateInFrame: async (findFrame, fn, arg) => {
-      const element = await page.evaluateHandle(findFrame, arg);
-      try {
-        const frame = await element.asElement().contentFrame();
-        return await frame.evaluate(fn, arg);
-      } finally {
-        await element.dispose();
-      }
+      const address = await page.evaluate(`(${findFrame})(${JSON.stringify(arg)})?.src ?? null`);
+      return withTimeout(evaluateAtAddress(page, address, fn, arg), 10000, `evaluating in the frame at ${address}`);
     },
     press: async (chord) => {
       const { modifiers, key } = parseChord(chord);
@@ -185,6 +180,29 @@ async function puppeteerPage(page, viewport) {
     errors: () => [...errors],
     close: () => page.close(),
   };
+}
+
+// Returns fn(arg) evaluated in the page's frame at `address`. Chromium runs
+// a frame of another origin in a process of its own, and puppeteer does not
+// always learn of its document: such a frame is reached through its own
+// DevTools target instead.
+async function evaluateAtAddress(page, address, fn, arg) {
+  const target = page.browser().targets().find((candidate) => candidate.url() === address);
+  if (target && target.type() !== 'page') {
+    const session = await target.createCDPSession();
+    try {
+      const { result, exceptionDetails } = await session.send('Runtime.evaluate', {
+        expression: `(${fn})(${JSON.stringify(arg)})`, returnByValue: true, awaitPromise: true,
+      });
+      if (exceptionDetails) throw new Error(exceptionDetails.exception?.description ?? exceptionDetails.text);
+      return result.value;
+    } finally {
+      await session.detach();
+    }
+  }
+  const frame = page.frames().find((candidate) => candidate.url() === address);
+  if (!frame) throw new Error(`no frame at ${address}`);
+  return frame.evaluate(fn, arg);
 }
 
 // Returns a TCP port that was free a moment ago.

@@ -1,18 +1,21 @@
 #!/usr/bin/env node
 // The standalone viewer document in a stock browser of each engine
-// (engines.mjs), opened from file:// with no flag that changes what a page
-// may do. For each source below riruride
-// runs with RIRURIDE_VIEWER=standalone, from a folder whose name holds
-// Japanese, blanks and the characters that HTML and URLs treat specially;
-// then the test checks through the DOM and on screenshots that:
+// (engines.mjs), opened from file:// at #zoom=100 with no flag that changes
+// what a page may do. For each source below riruride runs with
+// RIRURIDE_VIEWER=standalone, from a folder whose name holds Japanese, blanks
+// and the characters that HTML and URLs treat specially; then the test checks
+// through the DOM and on screenshots that:
 // - the title, the notice and the heading read right (Shift_JIS document,
 //   path written as character references);
+// - each page's box svg<k> is its page group's size, with its anchor page<k>;
 // - the table of contents shows the drawing's own titles in every encoding;
-// - copy k shows page k and only page k (the visibility of every page group
-//   in copy k's document, and the colours at each page's marker);
-// - copies are made lazily: far-away copies wait until they come near;
-// - every page link and table-of-contents link scrolls to its copy, which
-//   then shows its page;
+// - copy k (in svg<k>'s shadow root, or in a frame there) shows page k and
+//   only page k: the visibility of every page group in the copy, and the
+//   colours at each page's marker on a screenshot;
+// - copies are made lazily: far-away copies wait until they come near, and
+//   are released when left far behind;
+// - every page link and table-of-contents link brings its page into view,
+//   whose copy then shows its page;
 // - a drawing that does not parse gives a visible message and no copies.
 //
 // Usage: node standalone_test.mjs --exe PATH --browser chromium|firefox|webkit
@@ -28,7 +31,7 @@ import { pathToFileURL } from 'node:url';
 import {
   CAPTION, CONTENTS_HEADING, NOTICE, REPOSITORY, TOC_HEADING, WHITE, check, finish,
   markerProbes, near, paintedColours, parseArgs, pause, requireRiruride, runRiruride, same, shown,
-  workFolder,
+  skipCheck, workFolder,
 } from './checks.mjs';
 import { ENGINES, launchEngine } from './engines.mjs';
 
@@ -139,9 +142,10 @@ const DECODER_WARNING = /byte stream was erroneous according to the character en
 
 const USAGE = `usage: node standalone_test.mjs --exe PATH --browser ${ENGINES.join('|')} [--screenshots DIR]`;
 
-// The view every document is opened in: tall enough for the largest page of
-// the cases, since WebKit's element screenshots are black outside the view.
-const VIEW = { width: 1000, height: 1000 };
+// The view every document is opened in: room for the outline panel beside
+// the widest page of the cases, and tall enough for the tallest, since
+// WebKit's screenshots show only what is in the view.
+const VIEW = { width: 1280, height: 1000 };
 
 // Puts the case's source into FOLDER_NAME under dir and runs riruride on it
 // from dir with TEMP=dir. Returns the source and document paths, or null
@@ -369,6 +373,9 @@ async function checkLinks(engine, testCase, documentPath, folder) {
   await page.close();
 }
 
+// Set once the engine has been found not to report script errors.
+let errorsUnreported = false;
+
 async function checkCase(engine, testCase, written) {
   const { source, document: documentPath } = written;
   const page = await open(engine, documentPath);
@@ -390,6 +397,9 @@ async function checkCase(engine, testCase, written) {
   const errors = scriptErrors(page);
   if (errors !== null) {
     check(errors.length === 0, `${testCase.name}: the viewer's script runs without errors`, errors.join('; '));
+  } else if (!errorsUnreported) {
+    errorsUnreported = true;
+    skipCheck('the viewer\'s script runs without errors, in every case', `${engine.name}'s driver reports no script errors`);
   }
   if (testCase.lazy) {
     const last = seen.boxes[seen.boxes.length - 1];
@@ -400,6 +410,11 @@ async function checkCase(engine, testCase, written) {
   const folder = path.dirname(source);
   for (let k = 1; k <= testCase.pages.length; k += 1) {
     await checkCopy(testCase, page, k, folder, '');
+  }
+  if (testCase.lazy) {
+    const released = await page.waitFor(() => !document.getElementById('svg1').hasAttribute('data-copy'),
+      null, { timeout: 5000 }).catch(() => false);
+    check(released, `${testCase.name}: at the last page the first copy is released`);
   }
   await page.close();
   await checkLinks(engine, testCase, documentPath, folder);
@@ -431,7 +446,6 @@ async function main() {
   requireRiruride(args.exe);
   const engine = await launchEngine(args.browser);
   console.log(`# ${engine.version}`);
-  if (engine.name === 'webkit') console.log('# WebKit\'s driver reports no script errors: the DOM state is checked');
   const work = workFolder(args.screenshots, 'riruride-standalone-');
   try {
     for (const testCase of CASES) {
