@@ -153,14 +153,17 @@ leg_windows() {
     ctest_leg windows --preset windows
 }
 
-# Both benchmarks' generators and scripts on small sources, no target judged;
-# the real measurements are bench/run_bench.py (256 MiB) and
-# bench/standalone_bench.mjs (20 MiB), see the README.
+# The benchmarks' generators and scripts on small sources, no target judged;
+# the real measurements are bench/run_bench.py (256 MiB),
+# bench/standalone_bench.mjs (20 MiB) and bench/viewer_bench.mjs (1,000
+# pages; 20 MiB), see the README.
 bench_smoke() {
   python3 bench/run_bench.py build/riruride --work build/bench-smoke \
     --mib 2 --small-mib 1 --repeat 3 --smoke &&
     node bench/standalone_bench.mjs build/riruride --work build/bench-smoke/standalone \
-      --mib 1 --pages 5 --repeat 2 --smoke
+      --mib 1 --pages 5 --repeat 2 --smoke &&
+    node bench/viewer_bench.mjs build/riruride --work build/bench-smoke/viewer \
+      --repeat 1 --smoke
 }
 
 leg_bench() {
