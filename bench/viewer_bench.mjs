@@ -208,7 +208,8 @@ function stepDown() {
 
 // Opens `file` in a browser of its own, scrolls from the first page to the
 // last and returns the process tree's memory then, the largest seen on the
-// way, the number of live copies at the end and the time the scroll took.
+// way, the number of live copies at the end, the time the scroll took, and
+// in Chromium the memory once all garbage is collected.
 async function memoryAfterScroll(puppeteer, kind, file) {
   const browser = await launch(puppeteer, kind);
   try {
@@ -228,7 +229,15 @@ async function memoryAfterScroll(puppeteer, kind, file) {
     await new Promise((resolve) => { setTimeout(resolve, 2000); });
     const live = await page.evaluate(() => document.querySelectorAll('[data-copy="shown"]').length);
     const end = processTreePss(root);
-    return { end, peak: end.mib > peak.mib ? end : peak, live, scrolled };
+    // What of it is garbage: Chromium collects everything when asked
+    // through its DevTools protocol; Firefox's automation cannot ask.
+    let collected = null;
+    if (kind.puppeteerName === 'chrome') {
+      await (await page.createCDPSession()).send('HeapProfiler.collectGarbage');
+      await new Promise((resolve) => { setTimeout(resolve, 1000); });
+      collected = processTreePss(root);
+    }
+    return { end, peak: end.mib > peak.mib ? end : peak, collected, live, scrolled };
   } finally {
     await browser.close();
   }
@@ -331,7 +340,8 @@ async function measureBrowser(puppeteer, name, documents, args) {
   const tree = (memory) => `${memory.mib.toFixed(0)} MiB in ${memory.processes} processes`;
   for (const [drawing, memory] of [[documents.few, few], [documents.many, lots]]) {
     console.log(`${name}, ${drawing.label}, scrolled to the end in ${(memory.scrolled / 1000).toFixed(1)} s: ` +
-      `${tree(memory.end)} with ${memory.live} copies live (largest on the way ${tree(memory.peak)})`);
+      `${tree(memory.end)} with ${memory.live} copies live (largest on the way ${tree(memory.peak)}` +
+      `${memory.collected ? `; ${tree(memory.collected)} after a forced garbage collection` : ''})`);
   }
   console.log(`${name}: ${above.toFixed(0)} MiB more for ${documents.many.pages} pages than for ${documents.few.pages}; ` +
     `target at most ${MEMORY_TARGET} MiB: ${judge(above <= MEMORY_TARGET)}`);
