@@ -5,20 +5,34 @@ if(WIN32)
   # Unpacked anywhere, the ZIP holds the program beside its README and the
   # examples to drop onto it.
   install(TARGETS riruride RUNTIME DESTINATION .)
-  install(FILES README.md DESTINATION .)
-  install(DIRECTORY examples DESTINATION .)
+  set(RIRURIDE_DOC_DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)
 else()
   include(GNUInstallDirs)
   install(TARGETS riruride RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES docs/riruride.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(DIRECTORY examples DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The manual page names the examples' folder under the prefix of the install.
+  install(CODE "
+    set(RIRURIDE_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")
+    set(RIRURIDE_BINARY_DIR \"${PROJECT_BINARY_DIR}\")
+    set(RIRURIDE_DOCDIR \"${CMAKE_INSTALL_DOCDIR}\")
+    set(RIRURIDE_MANDIR \"${CMAKE_INSTALL_MANDIR}\")
+    include(\"${CMAKE_CURRENT_LIST_DIR}/install_man_page.cmake\")")
+  set(RIRURIDE_DOC_DESTINATION ${CMAKE_INSTALL_DOCDIR})
   set(CPACK_GENERATOR DEB)
-  # Debian keeps manual pages compressed.
-  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/compress_man_pages.cmake)
+  # Debian keeps manual pages compressed, wants its own changelog and
+  # copyright files, and binaries without the sections it strips.
+  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/compress_man_pages.cmake
+                              ${CMAKE_CURRENT_LIST_DIR}/debian_package_files.cmake)
+  set(CPACK_RIRURIDE_STRIP "${CMAKE_STRIP}")
 endif()
+
+# The README with the pages and pictures it links, so that its links hold
+# where it is installed, the examples, the licence and the changelog.
+install(FILES README.md LICENSE CHANGELOG.md DESTINATION ${RIRURIDE_DOC_DESTINATION})
+install(DIRECTORY docs/ DESTINATION ${RIRURIDE_DOC_DESTINATION}/docs
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
+install(DIRECTORY examples DESTINATION ${RIRURIDE_DOC_DESTINATION})
 
 set(CPACK_PACKAGE_NAME riruride)
 set(CPACK_PACKAGE_VENDOR "riruride developers")

@@ -6,8 +6,9 @@
 #   windows  riruride.exe cross-built with MinGW-w64, its tests under Wine
 #   browser  the viewer document in headless Chromium, the standalone one in Chromium
 #            and Firefox ESR
-#   bench    the benchmark on small sources (proves it works, judges no target)
-#   packages the Debian package and the ZIP of riruride.exe, built and listed
+#   bench    the benchmarks on small sources (proves they work, judges no target)
+#   packages the Debian package (and lintian's verdict on it) and the ZIP of
+#            riruride.exe, built and listed
 #
 #   bash scripts/test_all.sh [--leg NAME]...
 #
@@ -15,7 +16,9 @@
 # build/test-logs/<leg>.log; the terminal gets one line per leg (the whole log
 # when the leg fails), then every skipped leg and case with its reason, then
 # every failed check, then "N passed, M failed, K skipped" over all legs.
-# Exit status 1 when any leg failed.
+# Exit status 1 when any leg failed. The browser tests' npm packages are
+# installed first (npm ci in tests/browser) when they are missing or older
+# than tests/browser/package-lock.json.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -156,26 +159,82 @@ leg_windows() {
 # The benchmarks' generators and scripts on small sources, no target judged;
 # the real measurements are bench/run_bench.py (256 MiB),
 # bench/standalone_bench.mjs (20 MiB) and bench/viewer_bench.mjs (1,000
-# pages; 20 MiB), see the README.
+# pages; 20 MiB), see docs/performance.md. Reports in the tests' form: each
+# benchmark counts once, skipped when it says SKIP (no browser, no
+# puppeteer-core).
+bench_passed=0
+bench_failed=0
+bench_skipped=0
+
+# bench_run NAME COMMAND...: runs one benchmark's smoke run and counts it.
+bench_run() {
+  local name=$1 output status=0
+  shift
+  output=$("$@" 2>&1) || status=$?
+  printf '%s\n' "$output"
+  if [ "$status" -ne 0 ]; then
+    echo "FAIL $name: ended with $status, see above"
+    bench_failed=$((bench_failed + 1))
+  elif printf '%s\n' "$output" | grep -q '^SKIP '; then
+    bench_skipped=$((bench_skipped + 1))
+  else
+    echo "PASS $name"
+    bench_passed=$((bench_passed + 1))
+  fi
+}
+
 bench_smoke() {
-  python3 bench/run_bench.py build/riruride --work build/bench-smoke \
-    --mib 2 --small-mib 1 --repeat 3 --smoke &&
-    node bench/standalone_bench.mjs build/riruride --work build/bench-smoke/standalone \
-      --mib 1 --pages 5 --repeat 2 --smoke &&
-    node bench/viewer_bench.mjs build/riruride --work build/bench-smoke/viewer \
-      --repeat 1 --smoke
+  bench_run bench/run_bench.py python3 bench/run_bench.py build/riruride \
+    --work build/bench-smoke --mib 2 --small-mib 1 --repeat 3 --smoke
+  bench_run bench/standalone_bench.mjs node bench/standalone_bench.mjs build/riruride \
+    --work build/bench-smoke/standalone --mib 1 --pages 5 --repeat 2 --smoke
+  bench_run bench/viewer_bench.mjs node bench/viewer_bench.mjs build/riruride \
+    --work build/bench-smoke/viewer --repeat 1 --smoke
+  echo "$bench_passed passed, $bench_failed failed, $bench_skipped skipped"
+  [ "$bench_failed" -eq 0 ]
 }
 
 leg_bench() {
-  one_test_leg bench bench_smoke
+  runner_leg bench bench_smoke
 }
 
-# The packages in their own release build folders; a package whose tools are
-# missing is skipped by package.sh, which says so in a line "== ... skipped: ...".
+# The packages in their own release build folders; package.sh reports each
+# package, and lintian's verdict, in the tests' form.
 leg_packages() {
-  one_test_leg packages bash scripts/package.sh
-  local status=$?
-  sed -n 's/^== \(.*\) skipped: \(.*\)$/skip \1: \2/p' "$logs/packages.log" >> "$logs/packages.result"
+  runner_leg packages bash scripts/package.sh
+}
+
+# The browser tests and the standalone benchmark drive the browsers with the
+# npm packages of tests/browser: installs them when they are missing or older
+# than the lock file. Without npm, or when npm ci fails, those tests say SKIP
+# with the reason, which the summary lists.
+install_browser_packages() {
+  local lock=tests/browser/package-lock.json installed=tests/browser/node_modules/.package-lock.json
+  [ -f "$installed" ] && ! [ "$lock" -nt "$installed" ] && return
+  if ! command -v npm >/dev/null; then
+    echo "== no npm (Debian: npm): the browser tests cannot get their npm packages"
+    return
+  fi
+  local began=$SECONDS
+  if (cd tests/browser && npm ci --no-audit --no-fund) > "$logs/npm-ci.log" 2>&1; then
+    echo "== npm ci in tests/browser ($((SECONDS - began)) s)"
+  else
+    echo "== npm ci in tests/browser failed, see $logs/npm-ci.log:"
+    tail -n 5 "$logs/npm-ci.log"
+  fi
+}
+
+# runner_leg LEG COMMAND...: a leg whose command reports in the tests' form
+# ("PASS ...", "FAIL ...: ...", "SKIP ...: ...", then "N passed, M failed, K
+# skipped"): that report is the leg's result.
+runner_leg() {
+  local leg=$1 status=0
+  shift
+  "$@" || status=$?
+  python3 scripts/test_report.py runner "$logs/$leg.log" > "$logs/$leg.result"
+  if [ "$status" -ne 0 ] && grep -qx 'failed 0' "$logs/$leg.result"; then
+    printf 'failed 1\nfail %s ended with %s after its report\n' "$*" "$status" >> "$logs/$leg.result"
+  fi
   return "$status"
 }
 
@@ -189,6 +248,8 @@ start() {
   { "leg_$1" > "$logs/$1.log" 2>&1; echo "$? $((SECONDS - began))" > "$logs/$1.status"; } &
   pids[$1]=$!
 }
+
+if wants asan || wants browser || wants bench; then install_browser_packages; fi
 
 missing=$(wants fuzz && fuzz_missing)
 if wants fuzz; then

@@ -2,6 +2,7 @@
 """Counts what the test legs did, for scripts/test_all.sh.
 
     test_report.py ctest JUNIT_FILE     a CTest run's counts, as result lines
+    test_report.py runner LOG_FILE      the counts a runner's own report gives
     test_report.py summary RESULT_FILE...
 
 Result lines, one leg's file:
@@ -36,16 +37,27 @@ DETAIL_LIMIT = 400
 
 
 def runner_counts(name: str, output: str):
-    """(passed, failed, skip lines, fail lines) from a runner's report; None
-    without one."""
+    """(passed, failed, skip lines, fail lines) from a runner's report, each
+    line led by `name` when there is one; None without a report."""
     found = SUMMARY.findall(output)
     if not found:
         return None
     passed, failed, skipped = (int(n) for n in found[-1])
-    skips = ["%s: %s" % (name, text) for text in SKIP.findall(output)]
-    skips += ["%s: (no reason given)" % name] * (skipped - len(skips))
-    fails = ["%s: %s" % (name, text) for text in FAIL.findall(output)]
+    lead = name + ": " if name else ""
+    skips = [lead + text for text in SKIP.findall(output)]
+    skips += [lead + "(no reason given)"] * (skipped - len(skips))
+    fails = [lead + text for text in FAIL.findall(output)]
     return passed, failed, skips[:max(skipped, 0)], fails
+
+
+def runner_results(log: str) -> list:
+    """A leg whose log ends with a runner's report counts as that report; a
+    log without one is a failure."""
+    with open(log, errors="replace") as f:
+        counts = runner_counts("", f.read())
+    if counts is None:
+        return result_lines(0, 1, [], ["the leg ended before its report (see its log)"])
+    return result_lines(*counts)
 
 
 def gtest_counts(name: str, output: str):
@@ -124,12 +136,14 @@ def summary(files: list) -> list:
 
 
 def main() -> int:
-    if len(sys.argv) < 3 or sys.argv[1] not in ("ctest", "summary"):
-        print("usage: test_report.py ctest JUNIT_FILE | summary RESULT_FILE...",
+    if len(sys.argv) < 3 or sys.argv[1] not in ("ctest", "runner", "summary"):
+        print("usage: test_report.py ctest JUNIT_FILE | runner LOG_FILE | summary RESULT_FILE...",
               file=sys.stderr)
         return 2
     if sys.argv[1] == "ctest":
         lines = ctest_results(sys.argv[2])
+    elif sys.argv[1] == "runner":
+        lines = runner_results(sys.argv[2])
     else:
         lines = summary(sys.argv[2:])
     print("\n".join(lines))

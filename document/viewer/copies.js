@@ -35,6 +35,19 @@ function shadowOf(host) {
   return host.shadowRoot || host.attachShadow({ mode: 'open' });
 }
 
+// Returns copy k as an element of this document: from the skeleton where
+// its groups parse on their own, else parsed whole. Throws with the parser's
+// message when the copy does not parse.
+function copyOf(drawing, k) {
+  try {
+    var copy = copyElement(drawing, k);
+    if (copy !== null) return copy;
+  } catch (groupAlone) {
+    // A group may need what its ancestors declare: the whole copy tells.
+  }
+  return document.adoptNode(parseDrawing(copyText(drawing, k)).documentElement);
+}
+
 // Draws copy k of the drawing inline in the page's element. Returns false,
 // with the parser's message in place of the copy, when the copy does not parse.
 function drawInline(viewer, page) {
@@ -43,7 +56,7 @@ function drawInline(viewer, page) {
   var content;
   var shown = true;
   try {
-    content = document.adoptNode(parseDrawing(copyText(viewer.drawing, page.k)).documentElement);
+    content = copyOf(viewer.drawing, page.k);
   } catch (error) {
     content = document.createElement('p');
     content.textContent = error.message;

@@ -28,7 +28,8 @@ var CONTENT_SELECTOR = /:(?:has|empty)\b/;
 var VISIBILITY = /visibility/g;
 var CSS_VISIBILITY = /visibility\s*:/;
 var VISIBILITY_ATTRIBUTE = /(\svisibility\s*=\s*)(["'])[^"']*\2/;
-var LENGTH = /^\s*([0-9]*\.?[0-9]+)\s*(px)?\s*$/;
+var LENGTH = /^\s*([0-9]*\.?[0-9]+(?:e[+-]?[0-9]+)?)\s*(px|pt|pc|in|cm|mm)?\s*$/i;
+var UNIT_PIXELS = { px: 1, pt: 4 / 3, pc: 16, in: 96, cm: 96 / 2.54, mm: 96 / 25.4 };
 
 // The languages that a legacy encoding implies; a browser picks its fonts by
 // them when the drawing says no language of its own.
@@ -257,13 +258,40 @@ function withVisibility(tag, value) {
 function visibilityIn(k, group, text) {
   if (k >= 2 && group.id === 'page' + k) return 'visible';
   if (k >= 2 && group.id === 'page1') return 'hidden';
-  var own = VISIBILITY_ATTRIBUTE.exec(text.slice(group.start, group.tagEnd));
-  return own === null ? null : own[0].replace(/^[^"']*["']/, '').slice(0, -1);
+  if (group.own === undefined) {
+    var own = VISIBILITY_ATTRIBUTE.exec(text.slice(group.start, group.tagEnd));
+    group.own = own === null ? null : own[0].replace(/^[^"']*["']/, '').slice(0, -1);
+  }
+  return group.own;
+}
+
+// Returns what precedes and opens the root element: {prolog, start, name},
+// the text before its start tag without the XML declaration, the start tag
+// and the element's name; null when there is no root that holds anything.
+function rootOf(text) {
+  for (var at = text.indexOf('<'); at !== -1; at = text.indexOf('<', at)) {
+    var next = text.charCodeAt(at + 1);
+    if (next === 33 || next === 63) {  // "!" or "?"
+      at = skipMarkup(text, at);
+      continue;
+    }
+    START_TAG.lastIndex = at;
+    var tag = START_TAG.exec(text);
+    if (tag === null || tag[3] === '/') return null;
+    return {
+      prolog: text.slice(0, at).replace(XML_DECLARATION, ''),
+      start: text.slice(at, START_TAG.lastIndex),
+      name: tag[1],
+    };
+  }
+  return null;
 }
 
 // Returns the drawing made from the decoded text: its page groups, which of
-// them copies may empty, and whether emptied groups must stay in place for
-// the drawing's style sheets. Throws when the tags do not nest.
+// them copies may empty, whether emptied groups must stay in place for the
+// drawing's style sheets, its root's start, and the skeleton: the drawing
+// parsed with every page group emptied. Throws when the tags do not nest or
+// the skeleton does not parse.
 function readDrawing(text) {
   var groups = findPageGroups(text);
   return {
@@ -272,7 +300,16 @@ function readDrawing(text) {
     removable: removableGroups(text, groups),
     keepsPlaces: STYLE_SHEET.test(text),
     runsScript: RUNS_SCRIPT.test(text),
+    root: rootOf(text),
+    skeleton: parseDrawing(withEmptyPages(text, groups)),
   };
+}
+
+// Returns the start tag of the group as copy k has it.
+function tagIn(drawing, k, group) {
+  var tag = drawing.text.slice(group.start, group.tagEnd);
+  if (k < 2 || (group.id !== 'page1' && group.id !== 'page' + k)) return tag;
+  return withVisibility(tag, visibilityIn(k, group, drawing.text));
 }
 
 // Returns the text of copy k: without its XML declaration (the copy is
@@ -287,8 +324,7 @@ function copyText(drawing, k) {
     pieces.push(text.slice(from, group.start));
     from = group.end;
     var shown = visibilityIn(k, group, text);
-    var tag = text.slice(group.start, group.tagEnd);
-    if (k >= 2 && (group.id === 'page1' || group.id === 'page' + k)) tag = withVisibility(tag, shown);
+    var tag = tagIn(drawing, k, group);
     if (drawing.removable[index] && shown === 'hidden') {
       if (drawing.keepsPlaces) pieces.push(tag, text.slice(group.closeStart, group.end));
       return;
@@ -299,11 +335,107 @@ function copyText(drawing, k) {
   return pieces.join('').replace(XML_DECLARATION, '');
 }
 
+// Returns the page group parsed on its own, with `tag` as its start tag,
+// inside the drawing's prolog and root; throws when it does not parse.
+function parseGroup(drawing, group, tag) {
+  var root = drawing.root;
+  var text = root.prolog + root.start + tag + drawing.text.slice(group.tagEnd, group.end) +
+    '\x3C/' + root.name + '>';
+  return parseDrawing(text).documentElement.firstElementChild;
+}
+
+// Returns the outermost page groups of the skeleton `root`, in order.
+function skeletonGroups(root) {
+  return Array.prototype.filter.call(root.querySelectorAll('[id^="page"]'), function (place) {
+    return PAGE_ID.test(place.getAttribute('id'));
+  });
+}
+
+// Returns the path of child indexes from `root` down to `node`.
+function pathTo(root, node) {
+  var path = [];
+  for (; node !== root; node = node.parentNode) {
+    path.unshift(Array.prototype.indexOf.call(node.parentNode.childNodes, node));
+  }
+  return path;
+}
+
+function nodeAt(root, path) {
+  return path.reduce(function (node, index) { return node.childNodes[index]; }, root);
+}
+
+// Returns what every copy starts from: the skeleton without the groups that
+// copies leave out where they are hidden (page1 among them when it may be),
+// and without the content of metadata that nothing refers to; for each group
+// left out, where it goes back (the path of its parent and the index of the
+// child it goes before). Null when the skeleton's groups cannot be told apart.
+function copyBase(drawing) {
+  var root = drawing.skeleton.documentElement.cloneNode(true);
+  var places = skeletonGroups(root);
+  if (places.length !== drawing.groups.length) return null;
+  Array.prototype.forEach.call(root.getElementsByTagNameNS(SVG_NS, 'metadata'), function (metadata) {
+    if (metadata.querySelector('[id]') === null && skeletonGroups(metadata).length === 0) metadata.replaceChildren();
+  });
+  var left = drawing.groups.map(function (group, index) {
+    var own = visibilityIn(1, group, drawing.text);
+    return !drawing.keepsPlaces && drawing.removable[index] && (own === 'hidden' || group.id === 'page1');
+  });
+  var parents = places.map(function (place) { return place.parentNode; });
+  var after = places.map(function (place) { return place.nextSibling; });
+  places.forEach(function (place, index) { if (left[index]) place.remove(); });
+  var returns = places.map(function (place, index) {
+    if (!left[index]) return null;
+    var next = after[index];
+    while (next !== null && next.parentNode === null) next = next.nextSibling;
+    return {
+      parent: pathTo(root, parents[index]),
+      before: next === null ? -1 : Array.prototype.indexOf.call(parents[index].childNodes, next),
+    };
+  });
+  return { root: root, returns: returns };
+}
+
+// Returns copy k as an element of this document, made from the copies' base
+// and the page groups it shows, each parsed on its own; null when the
+// skeleton's groups cannot be told apart. Throws when a group does not parse.
+function copyElement(drawing, k) {
+  if (drawing.root === null) return null;
+  if (drawing.base === undefined) drawing.base = copyBase(drawing);
+  if (drawing.base === null) return null;
+  var copy = document.importNode(drawing.base.root, true);
+  var places = skeletonGroups(copy);
+  var kept = 0;
+  var put = [];
+  drawing.groups.forEach(function (group, index) {
+    var back = drawing.base.returns[index];
+    var place = back === null ? places[kept++] : null;
+    var shown = visibilityIn(k, group, drawing.text);
+    if (drawing.removable[index] && shown === 'hidden') {
+      if (place !== null && drawing.keepsPlaces && shown !== place.getAttribute('visibility')) {
+        place.setAttribute('visibility', shown);
+      } else if (place !== null && !drawing.keepsPlaces) {
+        place.remove();
+      }
+      return;
+    }
+    var element = document.adoptNode(parseGroup(drawing, group, tagIn(drawing, k, group)));
+    if (place !== null) place.replaceWith(element);
+    else put.push({ back: back, element: element });
+  });
+  // Last first, so that the indexes of the places before stay right.
+  put.reverse().forEach(function (item) {
+    var parent = nodeAt(copy, item.back.parent);
+    parent.insertBefore(item.element, item.back.before === -1 ? null : parent.childNodes[item.back.before]);
+  });
+  return copy;
+}
+
 // Returns the number of CSS pixels that a width or height attribute gives,
 // or null when it is missing, relative or not a number.
 function pixels(value) {
   var match = value === null ? null : LENGTH.exec(value);
-  return match === null ? null : Math.round(Number(match[1]));
+  if (match === null) return null;
+  return Math.round(Number(match[1]) * UNIT_PIXELS[(match[2] || 'px').toLowerCase()]);
 }
 
 // Returns {width, height} of a drawing shown whole: the root's own size,

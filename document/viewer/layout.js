@@ -93,6 +93,7 @@ function setPageSize(page, factor) {
 function measureTops(viewer) {
   var scroll = window.scrollY;
   viewer.tops = viewer.pages.map(function (page) { return page.box.getBoundingClientRect().top + scroll; });
+  viewer.heights = viewer.pages.map(function (page) { return page.height * viewer.zoom; });
 }
 
 // Scrolls so that page k's top is just below the toolbar, `into` of its
@@ -120,23 +121,38 @@ function setCurrent(viewer, k) {
   updateAddress(viewer);
 }
 
+// Returns the number of the page that shows the largest part of itself in
+// the view from `top` to `bottom`, the first of those that show as much.
+function mostVisiblePage(tops, heights, top, bottom) {
+  var best = pageIndexAt(tops, top);
+  var bestPart = -1;
+  for (var i = best; i < tops.length && tops[i] < bottom; i += 1) {
+    var seen = Math.min(bottom, tops[i] + heights[i]) - Math.max(top, tops[i]);
+    var part = heights[i] > 0 ? seen / heights[i] : 0;
+    if (part > bestPart + 1e-6) {
+      best = i;
+      bestPart = part;
+    }
+  }
+  return best + 1;
+}
+
 // Finds the current page from the scroll position: the page pinned by the
-// last move to a page while it is in view, else the page at a quarter of
-// the view's height.
+// last move to a page while it is in view, else the page most in view.
 function followScroll(viewer) {
   if (viewer.pages.length === 0) return;
-  var room = window.innerHeight - toolbarHeight();
   var top = window.scrollY + toolbarHeight();
+  var bottom = window.scrollY + window.innerHeight;
+  var heights = viewer.heights;
   if (viewer.pinned !== null) {
     var pinnedTop = viewer.tops[viewer.pinned - 1];
-    var pinnedBottom = pinnedTop + viewer.pages[viewer.pinned - 1].box.getBoundingClientRect().height;
-    if (pinnedBottom > top && pinnedTop < top + room) {
+    if (pinnedTop + heights[viewer.pinned - 1] > top && pinnedTop < bottom) {
       setCurrent(viewer, viewer.pinned);
       return;
     }
     viewer.pinned = null;
   }
-  setCurrent(viewer, pageIndexAt(viewer.tops, top + room / 4) + 1);
+  setCurrent(viewer, mostVisiblePage(viewer.tops, heights, top, bottom));
 }
 
 // Shows page k (clamped to the pages there are) at the top of the view.
@@ -161,8 +177,7 @@ function setZoom(viewer, setting) {
   viewer.zoom = factor;
   viewer.pages.forEach(function (page) { setPageSize(page, factor); });
   measureTops(viewer);
-  if (into > 0) scrollToPage(viewer, k, into);
-  else if (viewer.pinned === k || into <= 0) scrollToPage(viewer, k, 0);
+  scrollToPage(viewer, k, Math.max(0, into));
   viewer.events.dispatchEvent(new CustomEvent('zoomchange', { detail: factor }));
   updateAddress(viewer);
   followScroll(viewer);
@@ -190,6 +205,7 @@ function startLayout(viewer) {
   viewer.zoomSetting = wanted.zoom || 'auto';
   viewer.zoom = 1;
   viewer.tops = [];
+  viewer.heights = [];
   setZoom(viewer, viewer.zoomSetting);
   if (wanted.page !== null) goToPage(viewer, wanted.page);
   var pending = false;
@@ -214,6 +230,6 @@ function startLayout(viewer) {
 if (typeof module === 'object') {
   module.exports = {
     parseFragment: parseFragment, formatFragment: formatFragment, zoomFactor: zoomFactor,
-    zoomStep: zoomStep, pageIndexAt: pageIndexAt,
+    zoomStep: zoomStep, pageIndexAt: pageIndexAt, mostVisiblePage: mostVisiblePage,
   };
 }

@@ -24,10 +24,10 @@ function showMessage(text) {
 
 // Returns the pages of the document's boxes; a drawing without page groups
 // gets one box, the drawing shown whole.
-function readPages(drawing, outline) {
+function readPages(drawing) {
   var boxes = Array.prototype.slice.call(document.querySelectorAll('div.page[data-page]'));
   if (boxes.length === 0 && mPage === 0) {
-    var size = wholeSize(outline.documentElement);
+    var size = wholeSize(drawing.skeleton.documentElement);
     var box = element('div', { class: 'page', 'data-page': '1', 'data-width': String(size.width), 'data-height': String(size.height) },
       [element('a', { name: 'page1' }), element('div', { id: 'svg1' })]);
     boxes.push(box);
@@ -48,8 +48,7 @@ function readPages(drawing, outline) {
   });
 }
 
-// Returns the decoded drawing and its outline document (the drawing with its
-// pages emptied); throws with the reason when there is none.
+// Returns the decoded drawing; throws with the reason when there is none.
 function readSource() {
   var carrier = document.getElementById('source');
   if (carrier === null) throw new Error('the document holds no drawing');
@@ -60,7 +59,7 @@ function readSource() {
   // A relative source path is relative to this document, as an embed's is.
   var drawing = readDrawing(resolveReferences(decoded.text, new URL(mSource, document.baseURI).href));
   drawing.language = encodingLanguage(decoded.encoding) || navigator.language || 'en';
-  return { drawing: drawing, outline: parseDrawing(withEmptyPages(drawing.text, drawing.groups)) };
+  return drawing;
 }
 
 // Puts the toolbar, the find bar, the sidebar and the pages in place: the
@@ -81,22 +80,22 @@ function buildShell(viewer) {
 }
 
 function start() {
-  var source;
+  var drawing;
   try {
-    source = readSource();
+    drawing = readSource();
   } catch (error) {
     showMessage('The drawing cannot be shown: ' + error.message);
     return;
   }
   var viewer = {
-    drawing: source.drawing,
+    drawing: drawing,
     words: wordsFor([navigator.language]),
     events: new EventTarget(),
     pages: null,
   };
-  viewer.pages = readPages(viewer.drawing, source.outline);
+  viewer.pages = readPages(drawing);
   buildShell(viewer);
-  readTitles(source.outline);
+  readTitles(drawing.skeleton);
   setUpSidebar(viewer);
   setUpPrinting(viewer);
   handleKeys(viewer);

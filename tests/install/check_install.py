@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Installs the build with `cmake --install` into a scratch prefix and checks
 what a user gets there: the program, which runs from its new place on the
-installed example, the manual page, and the README with the examples.
+installed example, the manual page, which names the examples' folder under
+that prefix, and the README with the examples, the licence, the changelog and
+every page and picture the installed documents link.
 
     check_install.py --build BUILD_DIR [--cmake CMAKE]
 """
@@ -16,8 +18,10 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "e2e"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, os.pardir, "e2e")]
 
+import doc_links  # noqa: E402
 import harness  # noqa: E402
 
 INSTALLED_FILES = (
@@ -26,7 +30,10 @@ INSTALLED_FILES = (
     "share/doc/riruride/README.md",
     "share/doc/riruride/examples/sample.svg",
     "share/doc/riruride/examples/untitled.svg",
+    "share/doc/riruride/LICENSE",
+    "share/doc/riruride/CHANGELOG.md",
 )
+DOC_DIR = "share/doc/riruride"
 
 
 def install(cmake: str, build: str, prefix: str) -> list:
@@ -58,17 +65,31 @@ def check_program_runs(prefix: str, scratch: str) -> list:
     return []
 
 
+def check_links(prefix: str) -> list:
+    """Every relative link of every installed Markdown document leads to an
+    installed file."""
+    return [os.path.join(DOC_DIR, link) + ", which is not installed"
+            for link in doc_links.broken_links(os.path.join(prefix, DOC_DIR))]
+
+
 def check_manual(prefix: str) -> list:
     """Every option that --help names is described in the manual page, which
-    groff (when installed) reads without a warning."""
+    names the installed examples' folder and which groff (when installed)
+    reads without a warning."""
     page = os.path.join(prefix, "share/man/man1/riruride.1")
     with open(page, encoding="utf-8") as f:
         source = f.read()
+    examples = os.path.join(prefix, DOC_DIR, "examples")
+    problems = []
+    if ".I %s\n" % examples not in source:
+        problems.append("the manual page does not name the examples' folder " + examples)
+    if re.search(r"@[A-Z_]+@", source):
+        problems.append("the install left a name between at signs in the manual page")
     done = subprocess.run([os.path.join(prefix, "bin/riruride"), "--help"],
                           capture_output=True, text=True, timeout=20)
     options = set(re.findall(r"(?<![\w-])--?[a-z][a-z-]*", done.stdout))
-    problems = ["the manual page lacks " + option for option in sorted(options)
-                if option.replace("-", r"\-") not in source]
+    problems += ["the manual page lacks " + option for option in sorted(options)
+                 if option.replace("-", r"\-") not in source]
     if not options:
         problems.append("--help names no option: %r" % done.stdout)
     if shutil.which("groff"):
@@ -91,14 +112,16 @@ def main() -> int:
         prefix = os.path.join(scratch, "prefix with blank")
         problems = install(opts.cmake, opts.build, prefix)
         if not problems:
-            problems = check_program_runs(prefix, scratch) + check_manual(prefix)
+            problems = (check_program_runs(prefix, scratch) + check_manual(prefix) +
+                        check_links(prefix))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     for problem in problems:
         print("FAIL " + problem)
     if problems:
         return 1
-    print("PASS cmake --install gives the program, its manual page, README and examples")
+    print("PASS cmake --install gives the program, its manual page, README, the pages it "
+          "links, examples, licence and changelog")
     return 0
 
 

@@ -7,11 +7,12 @@
 //   launcher.exe JOB-FILE
 //   launcher.exe --acp      prints the system's ANSI code page, such as 1252
 //
-// The job file holds lines "program PATH", "set NAME=VALUE" and "unset NAME",
-// then a line "--"; every byte after that line is the command line. The
-// launcher waits for the program and for every process it started (through a
-// job object), then ends with the program's exit code; 100 and up are its own
-// failures.
+// The job file holds lines "program PATH", "directory PATH" (the program's
+// current folder; the launcher's own without it), "set NAME=VALUE" and
+// "unset NAME", then a line "--"; every byte after that line is the command
+// line. The launcher waits for the program and for every process it started
+// (through a job object), then ends with the program's exit code; 100 and up
+// are its own failures.
 
 #include <windows.h>
 
@@ -28,6 +29,7 @@ constexpr DWORD kStartRetryDelayMs = 500;
 
 struct Job {
   std::string program;
+  std::string directory;
   std::string command_line;
 };
 
@@ -64,6 +66,8 @@ bool apply_job(const std::string& bytes, Job& job, std::string& bad) {
     bad = line;
     if (line.rfind("program ", 0) == 0) {
       job.program = line.substr(8);
+    } else if (line.rfind("directory ", 0) == 0) {
+      job.directory = line.substr(10);
     } else if (line.rfind("set ", 0) == 0 && line.find('=') != std::string::npos) {
       std::size_t equals = line.find('=');
       std::string name = line.substr(4, equals - 4);
@@ -91,7 +95,9 @@ bool start_suspended(Job& job, PROCESS_INFORMATION& process) {
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   for (int attempt = 1;; ++attempt) {
     if (CreateProcessA(job.program.c_str(), job.command_line.data(), nullptr, nullptr, TRUE,
-                       CREATE_SUSPENDED, nullptr, nullptr, &startup, &process)) {
+                       CREATE_SUSPENDED, nullptr,
+                       job.directory.empty() ? nullptr : job.directory.c_str(), &startup,
+                       &process)) {
       return true;
     }
     if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == kStartAttempts) return false;

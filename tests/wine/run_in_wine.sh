@@ -9,8 +9,10 @@ prefix=$1
 shift
 WINEPREFIX=$prefix
 WINEDEBUG=${RIRURIDE_WINEDEBUG:--all}
-# No Gecko or Mono installer when the prefix is made.
-WINEDLLOVERRIDES="mscoree,mshtml="
+# No Gecko or Mono installer when the prefix is made, and no menu entries or
+# file associations written into the Linux desktop for shortcuts made in the
+# prefix.
+WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # File names are UTF-8 on Linux whatever the caller's locale.
 LC_ALL=C.UTF-8
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES LC_ALL

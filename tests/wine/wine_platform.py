@@ -47,10 +47,14 @@ def windows_path(unix_path: str) -> str:
     return "Z:" + unix_path.replace("/", "\\")
 
 
-def write_job(path: str, program: bytes, env: dict, command_line: bytes) -> None:
-    """The job file of launcher.exe: the program, the environment, then '--'
-    and the command line byte for byte."""
+def write_job(path: str, program: bytes, env: dict, command_line: bytes,
+              directory: bytes = b"") -> None:
+    """The job file of launcher.exe: the program, its current folder (the
+    launcher's own when empty), the environment, then '--' and the command
+    line byte for byte."""
     lines = [b"program " + program]
+    if directory:
+        lines.append(b"directory " + directory)
     for name, value in env.items():
         lines.append(b"unset " + name.encode() if value is None
                      else b"set " + name.encode() + b"=" + value)
