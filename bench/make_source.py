@@ -18,8 +18,8 @@ another part of it:
 The output is the same for the same arguments (fixed seed). The size is
 reached within a few hundred bytes, for utf16le in bytes of the file.
 --pages N gives the typical drawing N page groups, each with as many path
-lines as it takes to fill its share of the size, and ends it whole, as a
-browser needs it.
+lines as it takes to fill its share of the size (a long one only in a share
+of 2,000 bytes or more), and ends it whole, as a browser needs it.
 
 usage: make_source.py OUTPUT [--shape NAME] [--mib N] [--pages N]
 """
@@ -36,6 +36,10 @@ LONG_LINE_SIZE = 2000
 # About the bytes of one page group of the typical drawing, which sets the
 # number of outline entries.
 TYPICAL_PAGE_SIZE = 3600
+# The smallest share of the size per page group that gets a long path line
+# with --pages: below it a page holds short lines only, so that a drawing of
+# many small pages (1,000 pages in 200 KB) is as small as asked.
+LONG_LINE_SHARE = 2000
 # Paths per page group of the one-line drawing: about 110 KiB per page.
 MINIFIED_PATHS_PER_PAGE = 1000
 
@@ -94,9 +98,12 @@ def typical_page(rng, pools, number):
 
 
 def filled_page(rng, pools, number, page_size):
-    """A page group of the typical drawing with one long path line and as
-    many short ones as it takes to reach `page_size` characters."""
-    lines = [page_head(rng, number), rng.choice(pools.long)]
+    """A page group of the typical drawing with one long path line, when its
+    share holds one, and as many short ones as it takes to reach `page_size`
+    characters."""
+    lines = [page_head(rng, number)]
+    if page_size >= LONG_LINE_SHARE:
+        lines.append(rng.choice(pools.long))
     used = sum(len(line) + 1 for line in lines)
     while used < page_size:
         lines.append(rng.choice(pools.short))

@@ -156,41 +156,42 @@ leg_windows() {
     ctest_leg windows --preset windows
 }
 
-# Both benchmarks' generators and scripts on small sources, no target judged;
-# the real measurements are bench/run_bench.py (256 MiB) and
-# bench/standalone_bench.mjs (20 MiB), see docs/performance.md. Reports in the
-# tests' form: the standalone benchmark counts twice, riruride's run and its
-# browser half, which is skipped when the benchmark says SKIP (no browser, no
+# The benchmarks' generators and scripts on small sources, no target judged;
+# the real measurements are bench/run_bench.py (256 MiB),
+# bench/standalone_bench.mjs (20 MiB) and bench/viewer_bench.mjs (1,000
+# pages; 20 MiB), see docs/performance.md. Reports in the tests' form: each
+# benchmark counts once, skipped when it says SKIP (no browser, no
 # puppeteer-core).
-bench_smoke() {
-  local passed=0 failed=0 skipped=0 output status=0 skips
-  if python3 bench/run_bench.py build/riruride --work build/bench-smoke \
-      --mib 2 --small-mib 1 --repeat 3 --smoke; then
-    echo "PASS bench/run_bench.py"
-    passed=$((passed + 1))
-  else
-    echo "FAIL bench/run_bench.py: see above"
-    failed=$((failed + 1))
-  fi
-  output=$(node bench/standalone_bench.mjs build/riruride --work build/bench-smoke/standalone \
-    --mib 1 --pages 5 --repeat 2 --smoke 2>&1) || status=$?
+bench_passed=0
+bench_failed=0
+bench_skipped=0
+
+# bench_run NAME COMMAND...: runs one benchmark's smoke run and counts it.
+bench_run() {
+  local name=$1 output status=0
+  shift
+  output=$("$@" 2>&1) || status=$?
   printf '%s\n' "$output"
   if [ "$status" -ne 0 ]; then
-    echo "FAIL bench/standalone_bench.mjs: ended with $status, see above"
-    failed=$((failed + 1))
+    echo "FAIL $name: ended with $status, see above"
+    bench_failed=$((bench_failed + 1))
+  elif printf '%s\n' "$output" | grep -q '^SKIP '; then
+    bench_skipped=$((bench_skipped + 1))
   else
-    echo "PASS bench/standalone_bench.mjs, riruride's run"
-    passed=$((passed + 1))
-    skips=$(printf '%s\n' "$output" | grep -c '^SKIP ' || true)
-    if [ "$skips" -gt 0 ]; then
-      skipped=$((skipped + skips))
-    else
-      echo "PASS bench/standalone_bench.mjs, the browser half"
-      passed=$((passed + 1))
-    fi
+    echo "PASS $name"
+    bench_passed=$((bench_passed + 1))
   fi
-  echo "$passed passed, $failed failed, $skipped skipped"
-  [ "$failed" -eq 0 ]
+}
+
+bench_smoke() {
+  bench_run bench/run_bench.py python3 bench/run_bench.py build/riruride \
+    --work build/bench-smoke --mib 2 --small-mib 1 --repeat 3 --smoke
+  bench_run bench/standalone_bench.mjs node bench/standalone_bench.mjs build/riruride \
+    --work build/bench-smoke/standalone --mib 1 --pages 5 --repeat 2 --smoke
+  bench_run bench/viewer_bench.mjs node bench/viewer_bench.mjs build/riruride \
+    --work build/bench-smoke/viewer --repeat 1 --smoke
+  echo "$bench_passed passed, $bench_failed failed, $bench_skipped skipped"
+  [ "$bench_failed" -eq 0 ]
 }
 
 leg_bench() {
