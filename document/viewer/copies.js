@@ -131,6 +131,12 @@ function releaseCopy(page) {
   page.host.removeAttribute('data-copy');
 }
 
+// Returns whether the element lies within `screens` heights of the view.
+function withinScreens(element, screens) {
+  var box = element.getBoundingClientRect();
+  return box.bottom > -screens * window.innerHeight && box.top < (1 + screens) * window.innerHeight;
+}
+
 // Makes copies for pages as they come near the view, one per task so that
 // the page stays responsive, and releases the copies of pages left far
 // behind. Returns {near(page)}: whether a page is near the view.
@@ -174,7 +180,8 @@ function keepCopiesNearView(viewer) {
   var goes = new IntersectionObserver(function (entries) {
     entries.forEach(function (entry) {
       var page = pageOf.get(entry.target);
-      if (entry.isIntersecting) return;
+      // The view may have come back to the page since this was measured.
+      if (entry.isIntersecting || withinScreens(page.box, 3)) return;
       near.delete(page);
       releaseCopy(page);
     });

@@ -3,7 +3,8 @@
 // MiniBrowser) through its WebDriver, WebKitWebDriver, under an Xvfb of our
 // own. The tests see the same small page API in all three.
 //
-//   const engine = await launchEngine('chromium' | 'firefox' | 'webkit');
+//   const engine = await launchEngine('chromium' | 'firefox' | 'webkit', { language });
+//     `language` (optional, e.g. 'ja') is the browser's language, navigator.language.
 //     Prints "SKIP <test>: <reason>" and ends the run when the browser, the
 //     driver, Xvfb or the npm package is missing.
 //   engine.name, engine.version, engine.canPrint
@@ -36,7 +37,7 @@
 // printing; a view at least about 450 px wide; "Control++" reaches the page
 // as key "=" with ctrlKey, and Meta as metaKey set on key "Alt".
 
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -129,13 +130,23 @@ function parseChord(chord) {
   return { modifiers: parts.slice(0, -1), key: parts[parts.length - 1] };
 }
 
-async function launchPuppeteer(name) {
+// The browser's language: Chromium takes it as a switch, Firefox as
+// preferences; WebKitGTK takes the process's locale (webkitLanguage).
+const LANGUAGE_OPTIONS = {
+  chromium: (language) => ({ args: [...CHROMIUM_ARGS, `--accept-lang=${language}`] }),
+  firefox: (language) => ({
+    extraPrefsFirefox: { ...FIREFOX_PREFS, 'intl.accept_languages': language, 'intl.locale.requested': language },
+  }),
+};
+
+async function launchPuppeteer(name, language) {
   const kind = PUPPETEER_ENGINES[name];
   const executablePath = requireExecutable(process.env[kind.variable] || kind.executable,
     `install Debian's ${kind.debianPackage} or set ${kind.variable}`);
   const puppeteer = await requirePackage('puppeteer-core');
   const browser = await puppeteer.launch({
     browser: kind.browser, executablePath, headless: true, ...kind.options,
+    ...(language ? LANGUAGE_OPTIONS[name](language) : {}),
   });
   return {
     name,
@@ -279,7 +290,22 @@ async function driverReady(server, driver) {
   }
 }
 
-async function launchWebKit() {
+// Returns the environment that gives WebKitGTK `language` (e.g. "ja"): a
+// locale of that language compiled into `home` by localedef; none when the
+// system has no source for one (the page then sees another language).
+function webkitLanguage(language, home) {
+  const sources = '/usr/share/i18n/locales';
+  const names = fs.existsSync(sources) ? fs.readdirSync(sources).filter((name) => name.startsWith(`${language}_`)) : [];
+  if (names.length === 0) return {};
+  const locale = `${names[0]}.UTF-8`;
+  const folder = path.join(home, 'locale');
+  fs.mkdirSync(folder, { recursive: true });
+  const compiled = spawnSync('localedef', ['-i', names[0], '-f', 'UTF-8', path.join(folder, locale)]);
+  if (compiled.status !== 0) return {};
+  return { LOCPATH: folder, LANG: locale, LC_ALL: locale, LANGUAGE: language };
+}
+
+async function launchWebKit(language) {
   const driverPath = requireExecutable(process.env.RIRURIDE_WEBKITWEBDRIVER || WEBKIT.driver,
     "install Debian's webkit2gtk-driver or set RIRURIDE_WEBKITWEBDRIVER");
   const miniBrowser = requireExecutable(process.env.RIRURIDE_MINIBROWSER || WEBKIT.miniBrowser,
@@ -289,7 +315,8 @@ async function launchWebKit() {
 
   // The browser keeps its settings and caches in a home of its own.
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'riruride-webkit-'));
-  const removeHome = () => fs.rmSync(home, { recursive: true, force: true });
+  // The browser's own processes may still be writing their caches for a moment.
+  const removeHome = () => fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   process.on('exit', removeHome);
   const children = [];
   const close = async () => {
@@ -306,6 +333,7 @@ async function launchWebKit() {
         ...process.env, DISPLAY: display, HOME: home, TMPDIR: home, TEMP: home,
         XDG_CONFIG_HOME: path.join(home, 'config'),
         XDG_CACHE_HOME: path.join(home, 'cache'), XDG_DATA_HOME: path.join(home, 'data'),
+        ...(language ? webkitLanguage(language, home) : {}),
       },
     });
     children.push(driver);
@@ -424,8 +452,8 @@ async function webkitPage(session, webdriver, viewport, released) {
 
 // Starts the engine named `name` (one of ENGINES) and returns it; skips the
 // run when something it needs is missing.
-export async function launchEngine(name) {
-  if (name === 'webkit') return launchWebKit();
-  if (Object.hasOwn(PUPPETEER_ENGINES, name)) return launchPuppeteer(name);
+export async function launchEngine(name, { language = null } = {}) {
+  if (name === 'webkit') return launchWebKit(language);
+  if (Object.hasOwn(PUPPETEER_ENGINES, name)) return launchPuppeteer(name, language);
   throw new Error(`unknown engine ${name}; expected one of ${ENGINES.join(', ')}`);
 }
