@@ -26,7 +26,6 @@ var STYLE_ELEMENT = /<(?:[A-Za-z_][\w.\-]*:)?(?:style|link)[\s\/>]/g;
 var STYLE_SHEET = /<(?:[A-Za-z_][\w.\-]*:)?(?:style|link)[\s\/>]|<\?xml-stylesheet\s/;
 var CONTENT_SELECTOR = /:(?:has|empty)\b/;
 var ROOT_SELECTOR = /:root\b/g;
-var DOCTYPE = /<!DOCTYPE/i;
 var VISIBILITY = /visibility/g;
 var CSS_VISIBILITY = /visibility\s*:/;
 var VISIBILITY_ATTRIBUTE = /(\svisibility\s*=\s*)(["'])[^"']*\2/;
@@ -339,23 +338,15 @@ function copyText(drawing, k) {
   return pieces.join('').replace(XML_DECLARATION, '');
 }
 
-// Returns the page group parsed on its own, with `tag` as its start tag: as
-// a fragment in the skeleton's root, which makes no document of its own, or,
-// when the drawing has a DOCTYPE (whose entities a fragment cannot use),
-// within the drawing's prolog and root. Throws when it does not parse.
+// Returns the page group parsed on its own, with `tag` as its start tag,
+// inside the drawing's prolog and root; throws when it does not parse.
+// (WebKit draws a group parsed as a fragment in the skeleton's root wrongly
+// once the copy holds a style sheet, so each group gets a document.)
 function parseGroup(drawing, group, tag) {
-  var content = tag + drawing.text.slice(group.tagEnd, group.end);
   var root = drawing.root;
-  if (!DOCTYPE.test(root.prolog)) {
-    if (drawing.context === undefined) {
-      drawing.context = drawing.skeleton.createRange();
-      drawing.context.selectNodeContents(drawing.skeleton.documentElement);
-    }
-    var element = drawing.context.createContextualFragment(content).firstElementChild;
-    if (element !== null) return element;
-  }
-  return parseDrawing(root.prolog + root.start + content + '\x3C/' + root.name + '>')
-    .documentElement.firstElementChild;
+  var text = root.prolog + root.start + tag + drawing.text.slice(group.tagEnd, group.end) +
+    '\x3C/' + root.name + '>';
+  return parseDrawing(text).documentElement.firstElementChild;
 }
 
 // Returns the outermost page groups of the skeleton `root`, in order.

@@ -315,8 +315,19 @@ async function launchWebKit(language) {
 
   // The browser keeps its settings and caches in a home of its own.
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'riruride-webkit-'));
-  // The browser's own processes may still be writing their caches for a moment.
-  const removeHome = () => fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  // The browser's own processes may still be writing their caches for a few
+  // seconds after the driver has gone: removing is tried again meanwhile.
+  const removeHome = () => {
+    for (let attempt = 1; ; attempt += 1) {
+      try {
+        fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+        return;
+      } catch (error) {
+        if (attempt >= 10) throw error;
+        spawnSync('sleep', ['1']);
+      }
+    }
+  };
   process.on('exit', removeHome);
   const children = [];
   const close = async () => {
