@@ -42,6 +42,9 @@ export function check(ok, what, detail = '') {
   }
 }
 
+// Returns how many checks have failed so far.
+export const failureCount = () => failures;
+
 let skips = 0;
 
 // Prints a check that cannot be made here, with the reason.

@@ -22,7 +22,7 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  check, finish, parseArgs, pause, requireRiruride, runRiruride, skipCheck, workFolder,
+  check, failureCount, finish, parseArgs, pause, requireRiruride, runRiruride, skipCheck, workFolder,
 } from './checks.mjs';
 import { launchEngine } from './engines.mjs';
 import { generatedDrawings, realDrawings, referenceBytes } from './fidelity_drawings.mjs';
@@ -114,7 +114,8 @@ function knownDifference(engine, name) {
 }
 
 // Compares the viewer's copy of page k with the reference; on a difference
-// keeps both screenshots and their differences in `dir`.
+// keeps both screenshots and their differences in `dir`. Returns "same",
+// "known" (a known difference) or "different".
 function compare(engine, name, k, shown, reference, dir) {
   const seen = readPng(shown);
   const wanted = readPng(reference);
@@ -129,11 +130,12 @@ function compare(engine, name, k, shown, reference, dir) {
   if (differing === null) {
     check(false, what, `the copy's screenshot is ${seen.width} x ${seen.height} px, the drawing's ${wanted.width} x ${wanted.height}; see ${dir}`);
   } else if (differing !== 0 && knownDifference(engine, name) !== null) {
-    skipCheck(what, `known: ${knownDifference(engine, name).why}; ${differing} of ${seen.width * seen.height} pixels differ; see ${dir}`);
+    skipCheck(what, `known: ${knownDifference(engine, name).why}; ${differing} of ${seen.width * seen.height} pixels differ`);
+    return 'known';
   } else {
     check(differing === 0, what, `${differing} of ${seen.width * seen.height} pixels differ; see ${dir}`);
   }
-  return differing === 0;
+  return differing === 0 ? 'same' : 'different';
 }
 
 // Returns the screenshot of each page's element in the viewer at 1:1, null
@@ -172,7 +174,7 @@ async function checkDrawing(engine, exe, drawing, dir) {
     for (const [index, shot] of shots.entries()) {
       if (shot === null) continue;
       const reference = await referenceScreenshot(page, written.source, index + 1, drawing.pages[index]);
-      if (compare(engine.name, drawing.name, index + 1, shot, reference, dir)) matched += 1;
+      if (compare(engine.name, drawing.name, index + 1, shot, reference, dir) === 'same') matched += 1;
     }
   } finally {
     await page.close();
@@ -208,7 +210,8 @@ async function main() {
     await engine.close();
   }
   console.log(`# ${matched} of ${copies} copies match the drawing`);
-  if (matched === copies) fs.rmSync(work, { recursive: true, force: true });
+  // The screenshots stay for a copy that failed, else nothing is left.
+  if (failureCount() === 0) fs.rmSync(work, { recursive: true, force: true });
   finish();
 }
 
