@@ -22,6 +22,14 @@ export const CONTENTS_HEADING = '内容';
 // at (45 + 60(k-1), 45) and nothing else reaches these points, so copy k
 // must show its own square there and white at every other page's.
 export const WHITE = [255, 255, 255];
+export const RED = [0xd0, 0x30, 0x30];
+export const GREEN = [0x20, 0xa0, 0x40];
+export const BLUE = [0x20, 0x50, 0xd0];
+export const GOLD = [0xc0, 0x80, 0x00];
+export const PURPLE = [0x80, 0x40, 0xc0];
+export const TEAL = [0x00, 0xa0, 0xa0];
+// The pages of the sources in every encoding (tests/browser/sources).
+export const ENCODING_PAGES = [[300, 200], [260, 300], [280, 240], [320, 260]];
 export const markerProbes = (colours) => colours.map((_, k) => colours.map((colour, j) => (
   { x: 45 + 60 * j, y: 45, colour: j === k ? colour : WHITE })));
 

@@ -23,7 +23,8 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  REPOSITORY, WHITE, check, finish, markerProbes, parseArgs, requireRiruride, shown, skip,
+  BLUE, ENCODING_PAGES, GOLD, GREEN, PURPLE, RED, REPOSITORY, TEAL, WHITE, check, finish,
+  markerProbes, parseArgs, requireRiruride, shown, skip,
 } from './checks.mjs';
 import { pagesDrawing, slotCentre, slotColours, writeDocument } from './drawings.mjs';
 import { launchEngine } from './engines.mjs';
@@ -53,15 +54,6 @@ const DOTS_PER_PIXEL = DOTS_PER_INCH / 96;
 const SIZES = [[400, 300], [300, 400], [500, 350], [600, 450]];
 const pageSize = (k) => SIZES[(k - 1) % SIZES.length];
 
-// The colours of the test sources' markers (tests/browser/sources): page k
-// paints a 50 px square centred at (45 + 60(k-1), 45).
-const RED = [0xd0, 0x30, 0x30];
-const GREEN = [0x20, 0xa0, 0x40];
-const BLUE = [0x20, 0x50, 0xd0];
-const GOLD = [0xc0, 0x80, 0x00];
-const PURPLE = [0x80, 0x40, 0xc0];
-const TEAL = [0x00, 0xa0, 0xa0];
-const ENCODING_PAGES = [[300, 200], [260, 300], [280, 240], [320, 260]];
 
 // Each case: the drawing (its text, or a test source to copy), its pages'
 // sizes, the paper Firefox prints it on (the longest side of any page by the

@@ -29,7 +29,8 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  CAPTION, CONTENTS_HEADING, NOTICE, REPOSITORY, TOC_HEADING, WHITE, check, finish,
+  BLUE, CAPTION, CONTENTS_HEADING, ENCODING_PAGES, GOLD, GREEN, NOTICE, PURPLE, RED, REPOSITORY,
+  TEAL, TOC_HEADING, WHITE, check, finish,
   markerProbes, near, paintedColours, parseArgs, pause, requireRiruride, runRiruride, same, shown,
   skipCheck, workFolder,
 } from './checks.mjs';
@@ -39,14 +40,7 @@ import { ENGINES, launchEngine } from './engines.mjs';
 // the title and heading so that it reads right, and into the source's URL.
 const FOLDER_NAME = "図面 #1 & 50% <'a'>";
 
-const RED = [0xd0, 0x30, 0x30];
-const GREEN = [0x20, 0xa0, 0x40];
-const BLUE = [0x20, 0x50, 0xd0];
-const GOLD = [0xc0, 0x80, 0x00];
-const PURPLE = [0x80, 0x40, 0xc0];
-const TEAL = [0x00, 0xa0, 0xa0];
 
-const ENCODING_PAGES = [[300, 200], [260, 300], [280, 240], [320, 260]];
 const ENCODING_OUTLINE = ['[1] 表紙', '[2] 平面図', '[3] 立面図', '[4] '];
 const ENCODING_LABELS = ['表紙', '平面', '立面', '予備'];
 const encodingCase = (name, file) => ({
