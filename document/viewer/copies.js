@@ -110,6 +110,7 @@ function markShown(viewer, page, state) {
 function makeCopy(viewer, page, now) {
   if (page.copy) return;
   page.copy = true;
+  viewer.live.add(page);
   if (viewer.drawing.runsScript && !now) {
     drawInFrame(viewer, page, function () { if (page.copy) markShown(viewer, page, 'shown'); });
     return;
@@ -124,9 +125,10 @@ function makeCopy(viewer, page, now) {
   });
 }
 
-function releaseCopy(page) {
+function releaseCopy(viewer, page) {
   if (!page.copy) return;
   page.copy = false;
+  viewer.live.delete(page);
   if (page.host.shadowRoot) page.host.shadowRoot.replaceChildren();
   page.host.removeAttribute('data-copy');
 }
@@ -168,6 +170,16 @@ function keepCopiesNearView(viewer) {
     schedule();
     return { near: function (page) { return near.has(page); } };
   }
+  // A page can pass from near to far between two measures of the observer
+  // below, which then never tells: each page that comes near looks at the
+  // live copies too.
+  function releaseFar() {
+    viewer.live.forEach(function (page) {
+      if (withinScreens(page.box, 3)) return;
+      near.delete(page);
+      releaseCopy(viewer, page);
+    });
+  }
   var comes = new IntersectionObserver(function (entries) {
     entries.forEach(function (entry) {
       var page = pageOf.get(entry.target);
@@ -175,6 +187,7 @@ function keepCopiesNearView(viewer) {
       near.add(page);
       waiting.push(page);
     });
+    releaseFar();
     schedule();
   }, { rootMargin: '100% 50%' });
   var goes = new IntersectionObserver(function (entries) {
@@ -183,7 +196,7 @@ function keepCopiesNearView(viewer) {
       // The view may have come back to the page since this was measured.
       if (entry.isIntersecting || withinScreens(page.box, 3)) return;
       near.delete(page);
-      releaseCopy(page);
+      releaseCopy(viewer, page);
     });
   }, { rootMargin: '300% 100%' });
   viewer.pages.forEach(function (page) {

@@ -38,7 +38,7 @@ function prepareForPrint(viewer) {
   viewer.pages.forEach(function (page) {
     if (page.copy && page.host.getAttribute('data-copy') !== null) return;
     // A frame that has not loaded yet would print blank.
-    releaseCopy(page);
+    releaseCopy(viewer, page);
     makeCopy(viewer, page, true);
     added.push(page);
   });
@@ -60,7 +60,7 @@ function setUpPrinting(viewer) {
   });
   window.addEventListener('afterprint', function () {
     added.forEach(function (page) {
-      if (!viewer.copies.near(page)) releaseCopy(page);
+      if (!viewer.copies.near(page)) releaseCopy(viewer, page);
     });
     added = [];
   });

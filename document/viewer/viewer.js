@@ -92,6 +92,7 @@ function start() {
     words: wordsFor([navigator.language]),
     events: new EventTarget(),
     pages: null,
+    live: new Set(),
   };
   viewer.pages = readPages(drawing);
   buildShell(viewer);
