@@ -303,6 +303,13 @@ async function checkZoomChoice(page, name) {
   await page.setViewport({ width: 1200, height: 500 });
   await page.evaluate(choose, 'page-fit');
   await becomes(page, () => location.hash.endsWith('zoom=page-fit'));
+  // WebKit may give the window its new size in more than one step: the page
+  // must fill the view once the view has its size.
+  await becomes(page, () => {
+    const toolbar = document.getElementById('toolbar').getBoundingClientRect().bottom;
+    const box = document.querySelector('#viewer .page[data-page="1"]').getBoundingClientRect();
+    return innerWidth === 1200 && box.height >= innerHeight - toolbar - 40;
+  });
   const wide = await page.evaluate(roomAndBox);
   check(wide.box[1] <= wide.room[1] + 0.5 && wide.box[1] >= wide.room[1] - 40 && wide.box[0] <= wide.room[0],
     `${name}: page fit in a wide view fills the height`, shown(wide));
