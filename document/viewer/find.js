@@ -80,6 +80,13 @@ function markMatch(viewer, page, query, index) {
   var origin = page.box.getBoundingClientRect();
   var rects = Array.prototype.filter.call(range.getClientRects(), function (rect) { return rect.width > 0; });
   if (rects.length === 0) rects = [range.getBoundingClientRect()];
+  // WebKit puts a range in SVG text at the top of the drawing: the match then
+  // takes the height of the element that holds its text.
+  var line = range.startContainer.parentNode.getBoundingClientRect();
+  rects = rects.map(function (rect) {
+    if (rect.top >= line.top - 1 && rect.bottom <= line.bottom + 1) return rect;
+    return { left: rect.left, width: rect.width, top: line.top, height: line.height };
+  });
   var first = null;
   rects.forEach(function (rect) {
     var mark = element('div', { class: 'find-match' });

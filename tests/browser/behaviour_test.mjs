@@ -491,6 +491,10 @@ async function checkFind(page, name, words) {
   await page.press('Control+a');
   await page.type('PUMP');
   await checkMatch(page, `${name}: "PUMP"`, words.matchOf(1, 1), 9, 'word9-1');
+  // Part of a text element: WebKit placed such a range at the drawing's top.
+  await page.press('Control+a');
+  await page.type('pum');
+  await checkMatch(page, `${name}: "pum", part of a word`, words.matchOf(1, 1), 9, 'word9-1');
   await page.press('Control+a');
   await page.type('chimney');
   await becomes(page, (text) => document.getElementById('findResultsCount').textContent.trim() === text, words.noMatch);
