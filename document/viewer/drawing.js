@@ -416,11 +416,8 @@ function copyElement(drawing, k) {
     var place = back === null ? places[kept++] : null;
     var shown = visibilityIn(k, group, drawing.text);
     if (drawing.removable[index] && shown === 'hidden') {
-      if (place !== null && drawing.keepsPlaces && shown !== place.getAttribute('visibility')) {
-        place.setAttribute('visibility', shown);
-      } else if (place !== null && !drawing.keepsPlaces) {
-        place.remove();
-      }
+      // Left out of the base, or kept there emptied for the style sheets.
+      if (place !== null && shown !== place.getAttribute('visibility')) place.setAttribute('visibility', shown);
       return;
     }
     var element = document.adoptNode(parseGroup(drawing, group, tagIn(drawing, k, group)));
