@@ -54,7 +54,8 @@ ExitStatus fail(const std::string& message) {
 }
 
 // Deletes the files this run made when the run leaves, whichever way it
-// leaves. Only files this run made are ever added.
+// leaves, once the writers of those files are gone. Only files this run made
+// are ever added.
 class FilesToRemove {
  public:
   FilesToRemove() = default;
@@ -62,16 +63,16 @@ class FilesToRemove {
   FilesToRemove& operator=(const FilesToRemove&) = delete;
   ~FilesToRemove() { remove_all(); }
 
-  void add(const char* path) { paths_[count_++] = path; }
+  void add(std::string_view path) { paths_[count_++] = path; }
   // Takes back the file added last, which has gone by another way.
   void drop_last() { --count_; }
   void remove_all() {
-    for (std::size_t i = 0; i < count_; ++i) platform::remove_file(paths_[i]);
+    for (std::size_t i = 0; i < count_; ++i) platform::remove_file(paths_[i].c_str());
     count_ = 0;
   }
 
  private:
-  const char* paths_[4] = {};
+  std::array<std::string, 3> paths_;
   std::size_t count_ = 0;
 };
 
@@ -134,60 +135,6 @@ bool create_fragments(std::span<const char* const> names,
   return true;
 }
 
-// Creates the fragments and scans the open source into them, leaving the
-// outcome in `result`. The standalone viewer gets a third fragment, the
-// source's bytes in base64, taken from the blocks the scan reads. Returns
-// false with the reason in `error`.
-bool scan_into_fragments(text_file::ByteReader& source, std::string_view source_path,
-                         ViewerKind viewer, FilesToRemove& cleanup,
-                         page_list::ScanResult& result, std::string* error) {
-  text_file::TextWriter page_list;
-  text_file::TextWriter outline;
-  text_file::TextWriter source_copy;
-  bool standalone = viewer == ViewerKind::kStandalone;
-  constexpr std::array<const char*, 3> kNames = {kPageListName, kOutlineName, kSourceCopyName};
-  const std::array<text_file::TextWriter*, 3> writers = {&page_list, &outline, &source_copy};
-  std::size_t count = standalone ? 3 : 2;
-  if (!create_fragments(std::span(kNames).first(count), std::span(writers).first(count),
-                        source_path, cleanup, error)) {
-    return false;
-  }
-  base64::LineEncoder encoder{&source_copy};
-  if (standalone) source.copy_blocks_to(&encoder);
-
-  result = page_list::write_fragments(
-      source, page_list, outline, source_path,
-      standalone ? page_list::EntryKind::kPageBox : page_list::EntryKind::kEmbed);
-
-  bool closed = close_after(outline.close(error), page_list, error);
-  if (standalone) {
-    base64::finish(encoder);
-    closed = close_after(closed, source_copy, error);
-  }
-  source.close();
-  if (!closed) return false;
-  if (source.failed()) {
-    *error = source.failure();
-    return false;
-  }
-  return true;
-}
-
-// Writes the document of `viewer` from the outcome of the scan.
-bool write_by_kind(text_file::TextWriter& document, ViewerKind viewer,
-                   const viewer_document::DocumentInputs& inputs, std::string* error) {
-  if (viewer == ViewerKind::kClassic) {
-    return viewer_document::write_document(document, inputs, error);
-  }
-  std::string utf8_path = platform::path_to_utf8(inputs.source_path);
-  std::string path_text = standalone_document::path_as_html_text(utf8_path);
-  std::string source_url =
-      standalone_document::path_as_file_url(utf8_path, platform::path_separator());
-  standalone_document::StandaloneInputs standalone{inputs, path_text, source_url,
-                                                   kSourceCopyName};
-  return standalone_document::write_document(document, standalone, error);
-}
-
 // Returns eight hex digits that differ from run to run and attempt to attempt.
 std::string name_suffix(unsigned attempt) {
   std::uint64_t mixed =
@@ -213,21 +160,77 @@ bool create_new_document(const std::string& document_path, text_file::TextWriter
   return false;
 }
 
-// Writes the document under a new name in its folder and, once it is whole
-// and closed, moves it onto `document_path` in one step. Returns false with
-// the reason in `error`; the new file is then removed by `cleanup` and an
-// earlier document stays as it was.
-bool write_viewer(const std::string& document_path, std::string_view source_path,
-                  ViewerKind viewer, const page_list::ScanResult& scan, FilesToRemove& cleanup,
-                  std::string& new_path, std::string* error) {
+// The files of one run: the two fragments in the current folder and the new
+// document beside the one it replaces, with what the standalone document
+// says of the source.
+struct RunFiles {
+  ViewerKind viewer = ViewerKind::kClassic;
+  text_file::TextWriter page_list;
+  text_file::TextWriter outline;
   text_file::TextWriter document;
-  if (!create_new_document(document_path, document, new_path, error)) return false;
-  cleanup.add(new_path.c_str());
+  std::string document_path;
+  std::string new_document_path;
+  std::string path_text;   // the source path as HTML text
+  std::string source_url;  // the source's file: URL
+};
+
+// Makes the fragments, then the new document. Returns false with the reason
+// in `error`.
+bool create_files(RunFiles& files, std::string_view source_path, FilesToRemove& cleanup,
+                  std::string* error) {
+  constexpr std::array<const char*, 2> kNames = {kPageListName, kOutlineName};
+  const std::array<text_file::TextWriter*, 2> writers = {&files.page_list, &files.outline};
+  if (!create_fragments(kNames, writers, source_path, cleanup, error) ||
+      !create_new_document(files.document_path, files.document, files.new_document_path,
+                           error)) {
+    return false;
+  }
+  cleanup.add(files.new_document_path);
+  return true;
+}
+
+// Scans the open source into the fragments, leaving the outcome in `result`.
+// The standalone document gets its opening, then the source's bytes in
+// base64, taken from the blocks the scan reads. Returns false with the reason
+// in `error`.
+bool scan_source(text_file::ByteReader& source, std::string_view source_path, RunFiles& files,
+                 page_list::ScanResult& result, std::string* error) {
+  bool standalone = files.viewer == ViewerKind::kStandalone;
+  base64::LineEncoder encoder{&files.document};
+  if (standalone) {
+    standalone_document::write_opening(files.document, files.path_text);
+    source.copy_blocks_to(&encoder);
+  }
+  result = page_list::write_fragments(
+      source, files.page_list, files.outline, source_path,
+      standalone ? page_list::EntryKind::kPageBox : page_list::EntryKind::kEmbed);
+  if (standalone) base64::finish(encoder);
+  bool closed = close_after(files.outline.close(error), files.page_list, error);
+  source.close();
+  if (!closed) return false;
+  if (source.failed()) {
+    *error = source.failure();
+    return false;
+  }
+  return true;
+}
+
+// Writes the rest of the document from the outcome of the scan and, once it
+// is whole and closed, moves it onto the document's path in one step.
+// Returns false with the reason in `error`; the new file is then removed by
+// `cleanup` and an earlier document stays as it was.
+bool finish_document(RunFiles& files, std::string_view source_path,
+                     const page_list::ScanResult& scan, FilesToRemove& cleanup,
+                     std::string* error) {
   viewer_document::DocumentInputs inputs{source_path, scan, kPageListName, kOutlineName};
-  bool written = write_by_kind(document, viewer, inputs, error);
-  if (!close_after(written, document, error)) return false;
-  if (!platform::replace_file(new_path.c_str(), document_path.c_str())) {
-    *error = platform::describe_failure("cannot replace", document_path, errno);
+  bool written =
+      files.viewer == ViewerKind::kClassic
+          ? viewer_document::write_document(files.document, inputs, error)
+          : standalone_document::write_closing(
+                files.document, {inputs, files.path_text, files.source_url}, error);
+  if (!close_after(written, files.document, error)) return false;
+  if (!platform::replace_file(files.new_document_path.c_str(), files.document_path.c_str())) {
+    *error = platform::describe_failure("cannot replace", files.document_path, errno);
     return false;
   }
   cleanup.drop_last();
@@ -309,7 +312,11 @@ ExitStatus run(std::string command_argument, const RunOptions& options) {
 
   const char* folder = platform::document_folder(&error);
   if (folder == nullptr) return fail(error);
-  std::string document_path;
+  // Declared first, so that it removes the files once their writers are gone.
+  FilesToRemove cleanup;
+  RunFiles files;
+  files.viewer = viewer;
+  std::string& document_path = files.document_path;
   if (!format_document_path(folder, platform::path_separator(), document_path)) {
     return fail(std::string("the document path in ") + folder +
                 " would be longer than 255 bytes");
@@ -331,14 +338,17 @@ ExitStatus run(std::string command_argument, const RunOptions& options) {
                 ", which riruride replaces; give TEMP another folder or the source "
                 "another name");
   }
+  if (viewer == ViewerKind::kStandalone) {
+    std::string utf8_path = platform::path_to_utf8(source_path);
+    files.path_text = standalone_document::path_as_html_text(utf8_path);
+    files.source_url = standalone_document::path_as_file_url(utf8_path, platform::path_separator());
+  }
 
   platform::remove_created_files_on_interrupt();
-  std::string new_document_path;
-  FilesToRemove cleanup;
   page_list::ScanResult scan;
-  if (!scan_into_fragments(source, source_path, viewer, cleanup, scan, &error) ||
-      !write_viewer(document_path, source_path, viewer, scan, cleanup, new_document_path,
-                    &error)) {
+  if (!create_files(files, source_path, cleanup, &error) ||
+      !scan_source(source, source_path, files, scan, &error) ||
+      !finish_document(files, source_path, scan, cleanup, &error)) {
     return fail(error);
   }
   cleanup.remove_all();

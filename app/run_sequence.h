@@ -15,8 +15,6 @@ namespace run_sequence {
 
 inline constexpr const char* kPageListName = "tmp2.htm";
 inline constexpr const char* kOutlineName = "tmp3.htm";
-// The source's bytes in base64, for the standalone viewer.
-inline constexpr const char* kSourceCopyName = "tmp4.htm";
 inline constexpr const char* kDocumentName = "zuvaduv_multiview.htm";
 
 // The longest document path, in bytes, that riruride accepts.

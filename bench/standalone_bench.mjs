@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // riruride's run with RIRURIDE_VIEWER=standalone, on a generated source of
-// 20 MiB and 100 pages (bench/make_source.py --pages), takes at most 2.5
+// 20 MiB and 100 pages (bench/make_source.py --pages), takes at most 1.5
 // times what it takes to read the source and write the same document bytes:
 // bench/floor.c, built here with the system C compiler (cc), reading the
 // source in 128 KiB reads and writing as many bytes as riruride's document in
@@ -9,11 +9,14 @@
 // cache, interleaved, each run after a sync; the target is judged on the
 // minimum, the median is shown beside it. Exit status 0 when the target is
 // met, 1 when not or when something fails, 2 on a usage error. With --smoke
-// the figures are shown but no target is judged. Needs python3 and cc. The
-// viewer's own speed and memory in the browsers: bench/viewer_bench.mjs.
+// the figures are shown but no target is judged. With --before OTHER, another
+// build (an earlier commit's, say) runs in the same rounds, in a folder of
+// its own, and is shown beside riruride; no target is judged on it. Needs
+// python3 and cc. The viewer's own speed and memory in the browsers:
+// bench/viewer_bench.mjs.
 //
 // usage: node bench/standalone_bench.mjs [RIRURIDE] [--work DIR] [--repeat N]
-//                                        [--mib N] [--pages N] [--smoke]
+//                                        [--mib N] [--pages N] [--before OTHER] [--smoke]
 
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -23,7 +26,7 @@ import {
   DOCUMENT_NAME, HERE, REPOSITORY, makeSource, median, minimum, runRiruride, show, timed,
 } from './common.mjs';
 
-const RUN_TARGET = 2.5;        // riruride's time / reading and writing the same bytes
+const RUN_TARGET = 1.5;        // riruride's time / reading and writing the same bytes
 
 function parseArgs(argv) {
   const args = {
@@ -32,6 +35,7 @@ function parseArgs(argv) {
     repeat: 7,
     mib: 20,
     pages: 100,
+    before: null,
     smoke: false,
   };
   for (let i = 0; i < argv.length; i += 1) {
@@ -40,10 +44,11 @@ function parseArgs(argv) {
     else if (argv[i] === '--repeat' && value) args.repeat = Number(argv[++i]);
     else if (argv[i] === '--mib' && value) args.mib = Number(argv[++i]);
     else if (argv[i] === '--pages' && value) args.pages = Number(argv[++i]);
+    else if (argv[i] === '--before' && value) args.before = path.resolve(argv[++i]);
     else if (argv[i] === '--smoke') args.smoke = true;
     else if (!argv[i].startsWith('--')) args.riruride = path.resolve(argv[i]);
     else {
-      console.error('usage: node bench/standalone_bench.mjs [RIRURIDE] [--work DIR] [--repeat N] [--mib N] [--pages N] [--smoke]');
+      console.error('usage: node bench/standalone_bench.mjs [RIRURIDE] [--work DIR] [--repeat N] [--mib N] [--pages N] [--before OTHER] [--smoke]');
       process.exit(2);
     }
   }
@@ -65,6 +70,10 @@ async function main() {
   const documentPath = path.join(args.work, DOCUMENT_NAME);
   const riruride = () => runRiruride(args.riruride, source, args.work);
   riruride();   // warms the cache and gives the size to write
+  const beforeFolder = path.join(args.work, 'before-run');
+  fs.mkdirSync(beforeFolder, { recursive: true });
+  const before = args.before && (() => runRiruride(args.before, source, beforeFolder));
+  if (before) before();
   const size = fs.statSync(documentPath).size;
   const floorFolder = path.join(args.work, 'floor-run');
   fs.mkdirSync(floorFolder, { recursive: true });
@@ -74,6 +83,7 @@ async function main() {
   timed(args.work, floor, {});
 
   const times = [];
+  const beforeTimes = [];
   const baseline = [];
   // Each run starts with nothing left to write back from the run before.
   const sync = () => spawnSync('sync');
@@ -81,11 +91,18 @@ async function main() {
     sync();
     times.push(riruride());
     sync();
+    if (before) {
+      beforeTimes.push(before());
+      sync();
+    }
     baseline.push(timed(args.work, floor, {}));
   }
   const mib = (size) => (size / 1048576).toFixed(1);
   console.log(`source ${mib(fs.statSync(source).size)} MiB, ${args.pages} pages; document ${mib(size)} MiB`);
   console.log(`riruride, standalone:            ${show(times)}`);
+  if (before) {
+    console.log(`before (${args.before}): ${show(beforeTimes)}, ratio ${(minimum(beforeTimes) / minimum(baseline)).toFixed(2)}`);
+  }
   console.log(`read the source, write the bytes: ${show(baseline)}`);
   const ratio = minimum(times) / minimum(baseline);
   const ok = args.smoke || ratio <= RUN_TARGET;

@@ -45,35 +45,6 @@ bool is_kept_in_url(char c) {
          c == '~' || c == '/';
 }
 
-// The head: the title, the viewer's style sheet, then the script with the
-// page count and the source's URL in front of the viewer's own text.
-void write_head(text_file::TextWriter& document, const StandaloneInputs& inputs) {
-  document.write("<html>\n");
-  document.write("<head>\n");
-  document.write("<meta charset=\"Shift_JIS\">\n");
-  document.write("<title>");
-  document.write(viewer_document::kViewerCaption);
-  document.write(" - ");
-  document.write(inputs.path_text);
-  document.write("</title>\n");
-  document.write("<style>\n");
-  document.write(kViewerStyle);
-  document.write("</style>\n");
-  document.write("\n");
-  document.write("<script>\n");
-  document.write("var  mPage=");
-  document.write_number(inputs.document.scan.page_count);
-  document.write(";\n");
-  document.write("var  mSource=\"");
-  document.write(inputs.source_url);
-  document.write("\";\n");
-  document.write(kViewerScript);
-  document.write("</script>\n");
-  document.write("</head>\n");
-  document.write("<body>\n");
-  document.write("\n");
-}
-
 }  // namespace
 
 std::string path_as_html_text(std::string_view utf8_path) {
@@ -124,18 +95,39 @@ std::string path_as_file_url(std::string_view utf8_path, char separator) {
   return url;
 }
 
-bool write_document(text_file::TextWriter& document, const StandaloneInputs& inputs,
-                    std::string* error) {
-  write_head(document, inputs);
+void write_opening(text_file::TextWriter& document, std::string_view path_text) {
+  document.write("<html>\n");
+  document.write("<head>\n");
+  document.write("<meta charset=\"Shift_JIS\">\n");
+  document.write("<title>");
+  document.write(viewer_document::kViewerCaption);
+  document.write(" - ");
+  document.write(path_text);
+  document.write("</title>\n");
+  document.write("<style>\n");
+  document.write(kViewerStyle);
+  document.write("</style>\n");
+  document.write("<script type=\"application/octet-stream\" id=\"source\">\n");
+}
+
+bool write_closing(text_file::TextWriter& document, const StandaloneInputs& inputs,
+                   std::string* error) {
+  document.write("</script>\n");
+  document.write("<script>\n");
+  document.write("var  mPage=");
+  document.write_number(inputs.document.scan.page_count);
+  document.write(";\n");
+  document.write("var  mSource=\"");
+  document.write(inputs.source_url);
+  document.write("\";\n");
+  document.write(kViewerScript);
+  document.write("</script>\n");
+  document.write("</head>\n");
+  document.write("<body>\n");
+  document.write("\n");
   if (!viewer_document::write_body(document, inputs.document, inputs.path_text, error)) {
     return false;
   }
-  document.write("<script type=\"application/octet-stream\" id=\"source\">\n");
-  text_file::CopyResult copied =
-      text_file::copy_text_file(inputs.source_copy_name, text_file::Origin::kTextWriter,
-                                document, error);
-  if (copied != text_file::CopyResult::kCopied) return false;
-  document.write("</script>\n");
   document.write(viewer_document::kTail);
   return true;
 }

@@ -2,9 +2,11 @@
 #define RIRURIDE_DOCUMENT_STANDALONE_DOCUMENT_H_
 
 // The standalone viewer document: it carries the source's bytes (base64) and
-// a script that makes from them one SVG document per page, shown in the
-// iframes of the page list, so that it needs nothing beyond what browsers
-// allow a page opened from disk. Its body is that of the default document.
+// a script that draws from them one copy per page in the boxes of the page
+// list, so that it needs nothing beyond what browsers allow a page opened
+// from disk. Its body is that of the classic document. The bytes come first,
+// in the head, so that they can be written as the source is scanned; the rest
+// follows once the scan is done.
 
 #include <string>
 #include <string_view>
@@ -31,14 +33,20 @@ struct StandaloneInputs {
   viewer_document::DocumentInputs document;
   std::string_view path_text;      // the source path as HTML text
   std::string_view source_url;     // the source's file: URL
-  const char* source_copy_name = nullptr;  // the fragment of the source's bytes in base64
 };
 
-// Writes the whole standalone document to `document`, the fragments copied
-// in. Returns false, with the reason in `error`, when a fragment could not be
-// read, or when the source's copy cannot be opened.
-bool write_document(text_file::TextWriter& document, const StandaloneInputs& inputs,
-                    std::string* error);
+// Writes the document up to the source's bytes: the head with the title
+// naming `path_text` and the viewer's style sheet, and the start of the
+// element that carries the bytes.
+void write_opening(text_file::TextWriter& document, std::string_view path_text);
+
+// Writes the document after the source's bytes: the end of their element,
+// the script with the page count and the source's URL in front of the
+// viewer's own text, the body with the fragments copied in, and the tail.
+// Returns false, with the reason in `error`, when a fragment could not be
+// read.
+bool write_closing(text_file::TextWriter& document, const StandaloneInputs& inputs,
+                   std::string* error);
 
 }  // namespace standalone_document
 

@@ -6,6 +6,7 @@
 
 #include "document/standalone_viewer_script.h"
 #include "document/standalone_viewer_style.h"
+#include "stream/base64.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -77,8 +78,9 @@ std::string on_disk(std::string_view text) {
   return written;
 }
 
-// The head up to the page count, and from there to the script's own text.
-const std::string kHeadBeforeCount =
+// The head up to the source's bytes, and from their end to the page count
+// and to the script's own text.
+const std::string kOpening =
     "<html>\r\n"
     "<head>\r\n"
     "<meta charset=\"Shift_JIS\">\r\n"
@@ -87,7 +89,10 @@ const std::string kHeadBeforeCount =
     "<style>\r\n" +
     on_disk(standalone_document::kViewerStyle) +
     "</style>\r\n"
-    "\r\n"
+    "<script type=\"application/octet-stream\" id=\"source\">\r\n";
+const std::string kSourceCopy = "Zm9vYmFy\r\n";
+const std::string kBeforeCount =
+    "</script>\r\n"
     "<script>\r\n"
     "var  mPage=";
 const std::string kAfterCount = ";\r\nvar  mSource=\"file:///w/%26%3C%E5%9B%B3.svg\";\r\n";
@@ -105,17 +110,15 @@ const std::string kPageBoxes =
     "</a><div id=\"svg1\"></div></div>\r\n"
     "<div class=\"page\" data-page=\"2\" data-width=\"3\" data-height=\"4\"><a name=\"page2\">"
     "</a><div id=\"svg2\"></div></div>\r\n";
-const std::string kSourceCopy = "Zm9vYmFy\r\n";
-const std::string kEnd =
-    "<script type=\"application/octet-stream\" id=\"source\">\r\n" + kSourceCopy +
-    "</script>\r\n</body>\r\n</html>\r\n";
+const std::string kTail = "</body>\r\n</html>\r\n";
 
 std::string script_on_disk() { return on_disk(standalone_document::kViewerScript); }
 
 class StandaloneDocumentTest : public testing::Test {
  protected:
-  // Writes the document for `scan` with the fragments as they are on disk;
-  // returns false when the writer does.
+  // Writes the document for `scan`, the source's bytes "foobar" in base64
+  // between its opening and its closing, with the fragments as they are on
+  // disk; returns false when the writer does.
   bool write(page_list::ScanResult scan, std::string& written) {
     std::string path = dir_.file("zuvaduv_multiview.htm");
     text_file::TextWriter document;
@@ -125,9 +128,11 @@ class StandaloneDocumentTest : public testing::Test {
                                            outline_.c_str()};
     std::string path_text = standalone_document::path_as_html_text(inputs.source_path);
     std::string url = standalone_document::path_as_file_url(inputs.source_path, '/');
-    standalone_document::StandaloneInputs standalone{inputs, path_text, url,
-                                                     source_copy_.c_str()};
-    bool ok = standalone_document::write_document(document, standalone, &error_);
+    standalone_document::write_opening(document, path_text);
+    base64::LineEncoder encoder{&document};
+    base64::encode(encoder, "foobar", 6);
+    base64::finish(encoder);
+    bool ok = standalone_document::write_closing(document, {inputs, path_text, url}, &error_);
     EXPECT_TRUE(document.close(&error)) << error;
     written = test_support::read_bytes(path);
     return ok;
@@ -136,28 +141,27 @@ class StandaloneDocumentTest : public testing::Test {
   test_support::ScratchDir dir_;
   std::string page_list_ = dir_.file("tmp2.htm");
   std::string outline_ = dir_.file("tmp3.htm");
-  std::string source_copy_ = dir_.file("tmp4.htm");
   std::string error_;
 };
 
-TEST_F(StandaloneDocumentTest, PageBarPageBoxesAndTheSourceFollowTheScript) {
+TEST_F(StandaloneDocumentTest, SourceThenScriptThenPageBarAndPageBoxes) {
   test_support::write_bytes(page_list_, kPageBoxes);
-  test_support::write_bytes(source_copy_, kSourceCopy);
   std::string written;
   ASSERT_TRUE(write({2, true}, written)) << error_;
-  EXPECT_EQ(written, kHeadBeforeCount + "2" + kAfterCount + script_on_disk() + kBodyTop +
+  EXPECT_EQ(written, kOpening + kSourceCopy + kBeforeCount + "2" + kAfterCount +
+                         script_on_disk() + kBodyTop +
                          "Page\r\n <A href=\"#page1\">[1]</A> <A href=\"#page2\">[2]</A>"
                          " <BR><BR>\r\n" +
-                         kPageBoxes + kEnd);
+                         kPageBoxes + kTail);
 }
 
 TEST_F(StandaloneDocumentTest, OutlineHeadingNamesThePathAsText) {
   test_support::write_bytes(page_list_, kPageBoxes);
   test_support::write_bytes(outline_, "<LI><A href=\"#page1\">[1] One</A>\r\n");
-  test_support::write_bytes(source_copy_, kSourceCopy);
   std::string written;
   ASSERT_TRUE(write({2, false}, written)) << error_;
-  EXPECT_EQ(written, kHeadBeforeCount + "2" + kAfterCount + script_on_disk() + kBodyTop +
+  EXPECT_EQ(written, kOpening + kSourceCopy + kBeforeCount + "2" + kAfterCount +
+                         script_on_disk() + kBodyTop +
                          "<H3>/w/&#38;&#60;&#22259;.svg</H3>\r\n"
                          "<H4>\x96\xDA\x8E\x9F</H4>\r\n"
                          "<UL>\r\n"
@@ -166,14 +170,7 @@ TEST_F(StandaloneDocumentTest, OutlineHeadingNamesThePathAsText) {
                          "\r\n"
                          "<H4>\x93\xE0\x97"
                          "e</H4>\r\n" +
-                         kPageBoxes + kEnd);
-}
-
-TEST_F(StandaloneDocumentTest, MissingSourceCopyFailsTheDocument) {
-  test_support::write_bytes(page_list_, kPageBoxes);
-  std::string written;
-  EXPECT_FALSE(write({2, true}, written));
-  EXPECT_NE(error_.find(source_copy_), std::string::npos) << error_;
+                         kPageBoxes + kTail);
 }
 
 // The script and the style sheet are copied into elements of a Shift-JIS

@@ -53,8 +53,7 @@ function readSource() {
   var carrier = document.getElementById('source');
   if (carrier === null) throw new Error('the document holds no drawing');
   var decoded = decodeText(decodeBase64(carrier.textContent));
-  // Printing counts every element after the last page, and the text is
-  // needed no more.
+  // The text is needed no more.
   carrier.remove();
   // A relative source path is relative to this document, as an embed's is.
   var drawing = readDrawing(resolveReferences(decoded.text, new URL(mSource, document.baseURI).href));

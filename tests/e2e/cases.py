@@ -56,8 +56,7 @@ from harness import DOCUMENT_NAME
 USAGE_TEXT = ("ZUV Aduv で作成した .svg ファイルを、riruride.exe に"
               "ドラッグ＆ドロップしてください。")
 HELP_HINT = "Try 'riruride --help' for more information."
-FRAGMENT_NAMES = ("tmp2.htm", "tmp3.htm", "tmp4.htm")
-CLASSIC_FRAGMENT_NAMES = FRAGMENT_NAMES[:2]   # the standalone viewer makes the third
+FRAGMENT_NAMES = ("tmp2.htm", "tmp3.htm")
 ASK_CLASSIC = "ask for the classic document"   # see the module's comment
 PLACEHOLDER = b"@SOURCE@"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -106,7 +105,7 @@ class Case:
     setup: Optional[str] = None      # stale-document, stale-fragments, source-dir,
                                      # source-socket, source-unreadable, cwd-readonly,
                                      # cwd-removed, fragment-blocked, fragment-file,
-                                     # document-hard-link
+                                     # fragment-file-tmp4, document-hard-link
     stderr: tuple = ()               # usage, note, {source}, {document}, {dir},
                                      # errno:NAME, text:<exact text>
     posix_only: bool = False
@@ -118,12 +117,6 @@ class Case:
 
 def known_viewer(case: Case) -> bool:
     return case.viewer in (None, "", "standalone", "classic", ASK_CLASSIC)
-
-
-def fragments_made(case: Case) -> tuple:
-    """The fragments a run of the case makes (and removes again)."""
-    standalone = case.expected is not None and case.expected.startswith("standalone_")
-    return FRAGMENT_NAMES if standalone else CLASSIC_FRAGMENT_NAMES
 
 
 def expects_launch(case: Case) -> bool:
@@ -442,8 +435,6 @@ CASES = [
                  "text:the viewer shows the drawing whole")),
     Case("RIRURIDE_VIEWER of another value: exit 2, naming it", THREE, None, exit_code=2,
          viewer="Standalone %s", stderr=('text:RIRURIDE_VIEWER is "Standalone %s"',)),
-    Case("the default viewer leaves a file named like the third fragment alone", THREE,
-         "three_pages.htm", setup="fragment-file-tmp4"),
     Case("standalone: page bar, iframes and the source in base64", THREE,
          "standalone_three_pages.htm", viewer="standalone"),
     Case("--standalone chooses the standalone viewer", THREE, "standalone_three_pages.htm",
@@ -467,11 +458,8 @@ CASES = [
          "standalone_three_pages.htm", viewer="standalone", setup="stale-document"),
     Case("standalone: unreadable source", THREE, None, exit_code=1, viewer="standalone",
          setup="source-unreadable", stderr=("{source}", "errno:EACCES")),
-    Case("standalone: a file named like the third fragment is kept and stops the run",
-         THREE, None, exit_code=1, viewer="standalone", setup="fragment-file-tmp4",
-         stderr=("note",)),
-    Case("standalone: third fragment name taken by a folder", THREE, None, exit_code=1,
-         viewer="standalone", setup="fragment-blocked-tmp4", stderr=("note",)),
+    Case("standalone: a tmp4.htm, an earlier version's third fragment, is left alone",
+         THREE, "standalone_three_pages.htm", viewer="standalone", setup="fragment-file-tmp4"),
 ]
 
 

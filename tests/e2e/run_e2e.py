@@ -116,10 +116,9 @@ def apply_setup(case: Case, s: Scratch, source: str, doc_folder) -> None:
             raise Skipped("running as root, folder permissions are not enforced "
                           "('working folder removed' covers an unusable folder)")
         os.chmod(s.work, 0o555)
-    elif case.setup in ("fragment-blocked", "fragment-blocked-tmp4"):
-        name = "tmp4.htm" if case.setup.endswith("tmp4") else "tmp3.htm"
-        os.mkdir(os.path.join(s.work, name))
-        with open(os.path.join(s.work, name, "keep"), "wb") as f:
+    elif case.setup == "fragment-blocked":
+        os.mkdir(os.path.join(s.work, "tmp3.htm"))
+        with open(os.path.join(s.work, "tmp3.htm", "keep"), "wb") as f:
             f.write(b"keep\n")
 
 
@@ -155,7 +154,7 @@ def run_case(case: Case, platform, opts) -> list:
             document_path=run.document_path,
             document=harness.read_file(doc_file) if doc_file else None,
             launched=run.launched,
-            fragments_left=harness.fragments_left(s.work, cases.fragments_made(case)),
+            fragments_left=harness.fragments_left(s.work, cases.FRAGMENT_NAMES),
             document_key=os.path.relpath(doc_file, s.root) if doc_file else None,
             **cases.differences(before, after),
             path_encoding=platform.PATH_ENCODING,

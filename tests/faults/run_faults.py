@@ -223,8 +223,9 @@ def case_source_read_error(binary, tree):
 
 
 def case_source_read_error_standalone(binary, tree):
-    # The standalone viewer copies the bytes the scan reads: the same read
-    # error fails the run and takes its third fragment away as well.
+    # The standalone viewer writes the bytes the scan reads into its new
+    # document: the same read error fails the run and takes that document
+    # away as well.
     tree.source = "/proc/self/mem"
     if not os.path.exists(tree.source):
         raise Skipped("no /proc/self/mem on this system")

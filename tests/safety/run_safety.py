@@ -195,10 +195,7 @@ def fragment_taken(name: str, kind: str):
         write(tree.document, EARLIER)
         plant(kind, os.path.join(tree.work, name), victim)
         before = e2e.snapshot(tree.root, tree.rec)
-        # Only the standalone viewer makes the third fragment.
-        viewer = "standalone" if name not in e2e.CLASSIC_FRAGMENT_NAMES else "classic"
-        outcome = run(binary, [tree.source], tree.work,
-                      environment(tree, **{harness.VIEWER_VARIABLE: viewer}))
+        outcome = run(binary, [tree.source], tree.work, environment(tree))
         after = e2e.snapshot(tree.root, tree.rec)
         return (harness.exit_problems(outcome, 1) + busy_message_problems(outcome, tree.work)
                 + tree_changes(before, after) + no_launch_problems(tree))
@@ -355,18 +352,28 @@ def wait_for(condition, proc: subprocess.Popen, what: str) -> None:
 
 
 def fragments_present(tree: Tree) -> bool:
-    return all(os.path.lexists(os.path.join(tree.work, n)) for n in e2e.CLASSIC_FRAGMENT_NAMES)
+    return all(os.path.lexists(os.path.join(tree.work, n)) for n in FRAGMENTS)
 
 
-def stop_during_scan(binary: str, tree: Tree) -> subprocess.Popen:
+def new_document_written(tree: Tree) -> bool:
+    """TEMP holds a new document with bytes in it."""
+    return any(os.path.getsize(os.path.join(tree.temp, name)) > 0
+               for name in os.listdir(tree.temp) if name != DOCUMENT_NAME)
+
+
+def stop_during_scan(binary: str, tree: Tree, viewer: str = "classic") -> subprocess.Popen:
     """Starts a run on a FIFO source and returns it blocked in the middle of
-    its scan, both fragments made."""
+    its scan, both fragments made; the standalone viewer's new document
+    already holds the start of the source's bytes."""
     source = FifoSource(tree)
-    proc = start(binary, [tree.source], tree.work, environment(tree))
+    proc = start(binary, [tree.source], tree.work,
+                 environment(tree, **{harness.VIEWER_VARIABLE: viewer}))
     try:
         source.open(proc)
         source.feed(b"<svg>\n" + page_group_lines(2000))
         wait_for(lambda: fragments_present(tree), proc, "the fragments")
+        if viewer == "standalone":
+            wait_for(lambda: new_document_written(tree), proc, "the new document's first bytes")
         time.sleep(0.05)
         proc.send_signal(signal.SIGSTOP)
     finally:
@@ -377,10 +384,12 @@ def stop_during_scan(binary: str, tree: Tree) -> subprocess.Popen:
 
 
 def document_begun(tree: Tree, earlier_inode: int) -> bool:
-    """TEMP holds more than the earlier document, or that document is being
-    written in place. A new document already moved into place is not."""
+    """TEMP holds a new file with bytes in it beside the earlier document (a
+    new document is made before the scan and written after it), or that
+    document is being written in place. A new document already moved into
+    place is not."""
     try:
-        return (os.listdir(tree.temp) != [DOCUMENT_NAME]
+        return (new_document_written(tree)
                 or (os.stat(tree.document).st_ino == earlier_inode
                     and read(tree.document) != EARLIER))
     except OSError:
@@ -415,8 +424,9 @@ def stop_while_writing(binary: str, tree: Tree):
 def interrupted(number: int, moment: str):
     def case(binary, tree):
         write(tree.document, EARLIER)
-        if moment == "scan":
-            proc = stop_during_scan(binary, tree)
+        if moment in ("scan", "standalone scan"):
+            proc = stop_during_scan(binary, tree,
+                                    "standalone" if moment == "standalone scan" else "classic")
         else:
             proc = stop_while_writing(binary, tree)
             if proc is None:
@@ -637,9 +647,11 @@ CASES: list = (
        for arrangement, where in (("folder", "one working folder"), ("temp", "one TEMP"),
                                   ("folder temp", "one working folder with one TEMP"))]
     + [("%s during the %s" % (signal.Signals(number).name,
-                              "scan" if moment == "scan" else "document's writing"),
+                              "document's writing" if moment == "document" else moment),
         interrupted(number, moment))
        for number in INTERRUPTED_SIGNALS for moment in ("scan", "document")]
+    # The standalone viewer writes its new document during the scan.
+    + [("SIGINT during the standalone scan", interrupted(signal.SIGINT, "standalone scan"))]
     + [("SIGKILL then another run", case_killed_then_run_again)]
     + [("control characters in the %s are escaped" % where, control_characters(where))
        for where in ("TEMP", "source path")]
