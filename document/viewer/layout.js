@@ -109,6 +109,29 @@ function scrollToPage(viewer, k, into) {
   window.scrollTo(window.scrollX, top - toolbarHeight() - (into ? 0 : PAGE_GAP));
 }
 
+// Returns a function that calls `action` at once, then at most once every
+// `interval` ms: calls that come sooner are carried out together at the end
+// of the interval.
+function throttled(action, interval) {
+  var waiting = false;
+  var missed = false;
+  function run() {
+    action();
+    waiting = true;
+    setTimeout(function () {
+      waiting = false;
+      if (missed) {
+        missed = false;
+        run();
+      }
+    }, interval);
+  }
+  return function () {
+    if (waiting) missed = true;
+    else run();
+  };
+}
+
 // The address follows the reader once the scrolling rests for this long.
 var ADDRESS_PAUSE = 250;
 
@@ -246,5 +269,6 @@ if (typeof module === 'object') {
   module.exports = {
     parseFragment: parseFragment, formatFragment: formatFragment, zoomFactor: zoomFactor,
     zoomStep: zoomStep, pageIndexAt: pageIndexAt, mostVisiblePage: mostVisiblePage,
+    throttled: throttled,
   };
 }

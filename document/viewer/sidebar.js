@@ -56,6 +56,10 @@ function makeSidebar(viewer, before) {
   return sidebar;
 }
 
+// While the reader scrolls, the current entry is marked at most this often:
+// each mark repaints the panel.
+var MARK_INTERVAL = 200;
+
 // Marks the current page's entry and keeps it in the sidebar's view.
 function markCurrent(viewer) {
   var marks = viewer.outlineMarks;
@@ -89,5 +93,5 @@ function setUpSidebar(viewer) {
     if (!links.has(k)) links.set(k, link);
   });
   viewer.outlineMarks = { links: links, marked: null };
-  viewer.events.addEventListener('pagechange', function () { markCurrent(viewer); });
+  viewer.events.addEventListener('pagechange', throttled(function () { markCurrent(viewer); }, MARK_INTERVAL));
 }
