@@ -25,18 +25,13 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  REPOSITORY, check, finish, parseArgs, requireRiruride, shown, skipCheck,
+  REPOSITORY, check, finish, parseEngineArgs, shown, skipCheck,
 } from './checks.mjs';
 import { pagesDrawing, writeDocument } from './drawings.mjs';
 import { ENGINES, launchEngine } from './engines.mjs';
 
 const USAGE = `usage: node behaviour_test.mjs --exe PATH --browser ${ENGINES.join('|')}`;
-const args = parseArgs(process.argv.slice(2), USAGE, ['browser']);
-if (!ENGINES.includes(args.browser)) {
-  console.error(USAGE);
-  process.exit(2);
-}
-requireRiruride(args.exe);
+const args = parseEngineArgs(process.argv.slice(2), USAGE, ENGINES);
 
 const VIEW = { width: 1000, height: 700 };
 // Conditions, never times: a busy machine only makes them come later.

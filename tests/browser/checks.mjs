@@ -105,6 +105,19 @@ export function parseArgs(argv, usage, more = []) {
   return args;
 }
 
+// Returns the arguments of a run in one of `engines`: --exe, --browser and
+// those named in `more`. Ends the run with exit status 2 on a usage error, 1
+// when riruride is missing.
+export function parseEngineArgs(argv, usage, engines, more = []) {
+  const args = parseArgs(argv, usage, ['browser', ...more]);
+  if (!engines.includes(args.browser)) {
+    console.error(usage);
+    process.exit(2);
+  }
+  requireRiruride(args.exe);
+  return args;
+}
+
 // Ends the run with exit status 1 unless riruride is at `exe`.
 export function requireRiruride(exe) {
   if (!fs.existsSync(exe)) {

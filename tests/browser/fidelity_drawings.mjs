@@ -27,6 +27,10 @@ function withPages(rootAttributes, pages, body, head = '', tail = '') {
 
 const utf8 = (name, text, pages, beside = {}) => ({ name, bytes: Buffer.from(text, 'utf8'), pages, beside });
 
+// A UTF-8 drawing of withPages, its pages named once.
+const paged = (name, rootAttributes, pages, body, { head = '', tail = '', beside = {} } = {}) =>
+  utf8(name, withPages(rootAttributes, pages, body, head, tail), pages, beside);
+
 // The same shapes on every page; which rules colour them depends on where
 // the page's group stands among its siblings.
 const positionShapes = (k) => [
@@ -196,38 +200,28 @@ const pictureShapes = (k) => [
 // Returns the generated drawings.
 export function generatedDrawings() {
   return [
-    utf8('style rules by position, style element first',
-      withPages('width="240" height="160"', SMALL_PAGES, positionShapes, POSITION_RULES_FIRST),
-      SMALL_PAGES),
-    utf8('style rules by position, style element last',
-      withPages('width="240" height="160"', SMALL_PAGES.slice(0, 3), positionShapes, '', POSITION_RULES_LAST),
-      SMALL_PAGES.slice(0, 3)),
-    utf8('drawing 800 x 600 with a viewBox, pages 500 x 400 and 400 x 500',
-      withPages('width="800" height="600" viewBox="0 0 400 300"', [[500, 400], [400, 500]], sizedShapes),
-      [[500, 400], [400, 500]]),
-    utf8('drawing 100% x 100% with a viewBox, pages 450 x 300 and 300 x 450',
-      withPages('width="100%" height="100%" viewBox="0 0 400 300"', [[450, 300], [300, 450]], sizedShapes),
-      [[450, 300], [300, 450]]),
-    utf8('drawing 80% x 100%, content sized in %',
-      withPages('width="80%" height="100%"', [[400, 300], [300, 400]], percentShapes),
-      [[400, 300], [300, 400]]),
-    utf8('drawing 200 x 120 on pages 300 x 200',
-      withPages('width="200" height="120"', [[300, 200], [300, 200]], sizedShapes),
-      [[300, 200], [300, 200]]),
+    paged('style rules by position, style element first', 'width="240" height="160"', SMALL_PAGES,
+      positionShapes, { head: POSITION_RULES_FIRST }),
+    paged('style rules by position, style element last', 'width="240" height="160"', SMALL_PAGES.slice(0, 3),
+      positionShapes, { tail: POSITION_RULES_LAST }),
+    paged('drawing 800 x 600 with a viewBox, pages 500 x 400 and 400 x 500',
+      'width="800" height="600" viewBox="0 0 400 300"', [[500, 400], [400, 500]], sizedShapes),
+    paged('drawing 100% x 100% with a viewBox, pages 450 x 300 and 300 x 450',
+      'width="100%" height="100%" viewBox="0 0 400 300"', [[450, 300], [300, 450]], sizedShapes),
+    paged('drawing 80% x 100%, content sized in %', 'width="80%" height="100%"', [[400, 300], [300, 400]],
+      percentShapes),
+    paged('drawing 200 x 120 on pages 300 x 200', 'width="200" height="120"', [[300, 200], [300, 200]],
+      sizedShapes),
     { name: 'Japanese text in Shift_JIS', bytes: encodeShiftJis(japaneseText('Shift_JIS')), pages: [[360, 160], [360, 160]] },
     utf8('Japanese text in UTF-8', japaneseText('UTF-8'), [[360, 160], [360, 160]]),
-    utf8('gradients, clip path, marker, pattern, symbol, style, tspans',
-      withPages('width="300" height="200"', new Array(3).fill([300, 200]), paintShapes, PAINT_DEFS),
-      new Array(3).fill([300, 200])),
-    utf8('what the drawing inherits: fonts, colour, em, foreignObject',
-      withPages('width="320" height="180"', [[320, 180], [320, 180]], inheritedShapes),
-      [[320, 180], [320, 180]]),
-    utf8('a background on the root, drawing 200 x 120 on pages 300 x 200',
-      withPages('width="200" height="120" style="background: #fff0d0"', [[300, 200], [300, 200]], sizedShapes),
-      [[300, 200], [300, 200]]),
-    utf8('a picture beside the drawing',
-      withPages('width="240" height="160"', [[240, 160], [240, 160]], pictureShapes),
-      [[240, 160], [240, 160]], { 'picture.png': checkerPicture() }),
+    paged('gradients, clip path, marker, pattern, symbol, style, tspans', 'width="300" height="200"',
+      new Array(3).fill([300, 200]), paintShapes, { head: PAINT_DEFS }),
+    paged('what the drawing inherits: fonts, colour, em, foreignObject', 'width="320" height="180"',
+      [[320, 180], [320, 180]], inheritedShapes),
+    paged('a background on the root, drawing 200 x 120 on pages 300 x 200',
+      'width="200" height="120" style="background: #fff0d0"', [[300, 200], [300, 200]], sizedShapes),
+    paged('a picture beside the drawing', 'width="240" height="160"', [[240, 160], [240, 160]], pictureShapes,
+      { beside: { 'picture.png': checkerPicture() } }),
     utf8('no page groups, 180 x 90', `${SVG_START} width="180" height="90">\n`
       + '<rect x="10" y="10" width="160" height="70" fill="#20a040"/><text x="20" y="55" font-size="24">whole</text>\n</svg>\n',
     [[180, 90]]),

@@ -22,7 +22,7 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  check, failureCount, finish, parseArgs, pause, requireRiruride, runRiruride, skipCheck, workFolder,
+  check, failureCount, finish, parseEngineArgs, pause, runRiruride, skipCheck, workFolder,
 } from './checks.mjs';
 import { launchEngine } from './engines.mjs';
 import { generatedDrawings, realDrawings, referenceBytes } from './fidelity_drawings.mjs';
@@ -183,13 +183,12 @@ async function checkDrawing(engine, exe, drawing, dir) {
 }
 
 async function main() {
-  const args = parseArgs(process.argv.slice(2), USAGE, ['browser', 'real', 'only']);
+  const args = parseEngineArgs(process.argv.slice(2), USAGE, BROWSERS, ['real', 'only']);
   const perRoot = args.real === null ? 2 : Number(args.real);
-  if (!BROWSERS.includes(args.browser) || !Number.isInteger(perRoot) || perRoot < 0) {
+  if (!Number.isInteger(perRoot) || perRoot < 0) {
     console.error(USAGE);
     process.exit(2);
   }
-  requireRiruride(args.exe);
   const engine = await launchEngine(args.browser);
   console.log(`# ${engine.version}`);
   const work = workFolder(null, 'riruride-fidelity-');

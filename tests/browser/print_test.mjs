@@ -24,19 +24,14 @@ import { pathToFileURL } from 'node:url';
 
 import {
   BLUE, ENCODING_PAGES, GOLD, GREEN, PURPLE, RED, REPOSITORY, TEAL, WHITE, check, finish,
-  markerProbes, parseArgs, requireRiruride, shown, skip,
+  markerProbes, parseEngineArgs, shown, skip,
 } from './checks.mjs';
 import { pagesDrawing, slotCentre, slotColours, writeDocument } from './drawings.mjs';
 import { launchEngine } from './engines.mjs';
 
 const PRINTING_ENGINES = ['chromium', 'firefox'];
 const USAGE = `usage: node print_test.mjs --exe PATH --browser ${PRINTING_ENGINES.join('|')}`;
-const args = parseArgs(process.argv.slice(2), USAGE, ['browser']);
-if (!PRINTING_ENGINES.includes(args.browser)) {
-  console.error(USAGE);
-  process.exit(2);
-}
-requireRiruride(args.exe);
+const args = parseEngineArgs(process.argv.slice(2), USAGE, PRINTING_ENGINES);
 
 const POPPLER = ['pdfinfo', 'pdftoppm', 'pdftotext', 'pdfimages'];
 for (const tool of POPPLER) {

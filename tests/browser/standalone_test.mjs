@@ -31,7 +31,7 @@ import { pathToFileURL } from 'node:url';
 import {
   BLUE, CAPTION, CONTENTS_HEADING, ENCODING_PAGES, GOLD, GREEN, NOTICE, PURPLE, RED, REPOSITORY,
   TEAL, TOC_HEADING, WHITE, check, finish,
-  markerProbes, near, paintedColours, parseArgs, pause, requireRiruride, runRiruride, same, shown,
+  markerProbes, near, paintedColours, parseEngineArgs, pause, runRiruride, same, shown,
   skipCheck, workFolder,
 } from './checks.mjs';
 import { ENGINES, launchEngine } from './engines.mjs';
@@ -432,12 +432,7 @@ async function writeScreenshot(engine, testCase, documentPath, folder) {
 }
 
 async function main() {
-  const args = parseArgs(process.argv.slice(2), USAGE, ['browser']);
-  if (!ENGINES.includes(args.browser)) {
-    console.error(USAGE);
-    process.exit(2);
-  }
-  requireRiruride(args.exe);
+  const args = parseEngineArgs(process.argv.slice(2), USAGE, ENGINES);
   const engine = await launchEngine(args.browser);
   console.log(`# ${engine.version}`);
   const work = workFolder(args.screenshots, 'riruride-standalone-');
