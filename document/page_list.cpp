@@ -1,5 +1,6 @@
 #include "document/page_list.h"
 
+#include "document/html_text.h"
 #include "document/page_outline.h"
 
 namespace page_list {
@@ -12,7 +13,7 @@ void write_entry(text_file::TextWriter& page_list, int number, std::string_view 
   page_list.write_bytes("<NOBR><A name=\"page");
   page_list.write_bytes(decimal.text());
   page_list.write_bytes("\"><embed src=\"");
-  page_list.write(source_path);
+  html_text::write_path(page_list, source_path);
   page_list.write_bytes("\" width=\"");
   page_list.write_number(size.width);
   page_list.write_bytes("px\" height=\"");

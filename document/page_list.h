@@ -21,7 +21,8 @@ struct ScanResult {
 
 enum class EntryKind { kEmbed, kPageBox };
 
-// Writes the embed line of page `number`, which shows `source_path` at `size`.
+// Writes the embed line of page `number`, which shows `source_path` (written
+// by html_text::write_path) at `size`.
 void write_entry(text_file::TextWriter& page_list, int number, std::string_view source_path,
                  source_scan::PageSize size);
 

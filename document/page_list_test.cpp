@@ -60,6 +60,13 @@ TEST(WriteFragments, WritesOneEmbedLinePerPageGroup) {
   EXPECT_EQ(scanned.outline, "");
 }
 
+TEST(WriteFragments, EmbedSourceHoldsThePathAsText) {
+  Scanned scanned = scan("\n\n<g id=\"page1\" width=\"1\" height=\"2\">\n", "/d/a\"><i>.svg");
+  EXPECT_EQ(scanned.page_list,
+            "<NOBR><A name=\"page1\"><embed src=\"/d/a&quot;&gt;&lt;i&gt;.svg\" width=\"1px\" "
+            "height=\"2px\" name=\"svg\"> 1</A></NOBR>\r\n");
+}
+
 TEST(WriteFragments, WritesOnePageBoxPerPageGroupForTheStandaloneViewer) {
   Scanned scanned = scan(
       "<?xml version=\"1.0\"?>\n"

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstring>
 
+#include "document/html_text.h"
+
 namespace page_outline {
 namespace {
 
@@ -54,7 +56,7 @@ void add_entry(OutlineState& state, char* line, text_file::TextWriter& outline) 
   outline.write_bytes("\">[");
   outline.write_number(state.entry_count);
   outline.write_bytes("] ");
-  outline.write(shown_title);
+  html_text::write_title(outline, shown_title);
   outline.write_bytes("</A>\r\n");
 
   if (std::strchr(closing_quote + 1, '/') != nullptr) return;
@@ -72,7 +74,7 @@ void end_entry(OutlineState& state, text_file::TextWriter& outline) {
 bool write_layout(text_file::TextWriter& document, std::string_view source_path,
                   const char* outline_name, std::string* error) {
   document.write("<H3>");
-  document.write(source_path);
+  html_text::write_path(document, source_path);
   document.write("</H3>\n");
   document.write(kTableOfContentsHeading);
   document.write("<UL>\n");

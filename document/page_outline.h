@@ -18,8 +18,9 @@ struct OutlineState {
   bool plain_page_bar = true;  // false from the first title other than "New Page"
 };
 
-// Handles a line holding "<page num=": writes its list item, and an opening
-// list line when nothing after the title closes the entry. A line without a
+// Handles a line holding "<page num=": writes its list item, the title as text
+// (html_text::write_title), and an opening list line when nothing after the
+// title closes the entry. A line without a
 // title, or whose title has no closing quote, is skipped. Writes a NUL into
 // `line` over the title's closing quote.
 void add_entry(OutlineState& state, char* line, text_file::TextWriter& outline);
@@ -28,8 +29,9 @@ void add_entry(OutlineState& state, char* line, text_file::TextWriter& outline);
 // depth.
 void end_entry(OutlineState& state, text_file::TextWriter& outline);
 
-// Writes the outline layout: the source path as heading, the table of contents
-// with the outline fragment at `outline_name` copied in.
+// Writes the outline layout: the source path as heading (as text,
+// html_text::write_path), the table of contents with the outline fragment at
+// `outline_name` copied in.
 // A fragment that cannot be opened leaves the list empty. Returns false, with
 // the reason in `error`, when the fragment could not be read.
 bool write_layout(text_file::TextWriter& document, std::string_view source_path,

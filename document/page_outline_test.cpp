@@ -112,9 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "<LI><A href=\"#page1\">[1] New Page </A>\r\n", false, 0},
         OutlineCase{"EmptyTitleCountsAsATitle", {"<page num=\"1\" title=\"\"/>\n"},
                     "<LI><A href=\"#page1\">[1] </A>\r\n", false, 0},
-        OutlineCase{"TitleIsWrittenAsItStands",
-                    {"<page num=\"1\" title=\"<b>R&D 100%s %d</b>\"/>\n"},
-                    "<LI><A href=\"#page1\">[1] <b>R&D 100%s %d</b></A>\r\n", false, 0},
+        OutlineCase{"TitleIsTextNeverMarkup",
+                    {"<page num=\"1\" title=\"<b>R&D 100%s %d</b>\"/>\n",
+                     "<page num=\"2\" title=\"<img src=x onerror=document.title='X'>\"/>\n"},
+                    "<LI><A href=\"#page1\">[1] &lt;b>R&D 100%s %d&lt;/b></A>\r\n"
+                    "<LI><A href=\"#page2\">[2] &lt;img src=x onerror=document.title='X'></A>\r\n",
+                    false, 0},
         OutlineCase{"SlashInALaterAttributeOpensNoList",
                     {"<page num=\"1\" title=\"A\" href=\"x/y\">\n", "</page>\n",
                      "<page num=\"2\" title=\"B\"/>\n"},
@@ -161,12 +164,12 @@ TEST(OutlineEntry, CountsWrittenEntriesNotTheirNumAttribute) {
 
 class OutlineLayoutTest : public testing::Test {
  protected:
-  std::string layout(const char* fragment_name) {
+  std::string layout(const char* fragment_name, std::string_view source_path = "C:\\a b\\x.svg") {
     std::string path = dir_.file("document.htm");
     text_file::TextWriter document;
     std::string error;
     EXPECT_TRUE(document.open(path.c_str(), &error)) << error;
-    EXPECT_TRUE(page_outline::write_layout(document, "C:\\a b\\x.svg", fragment_name, &error))
+    EXPECT_TRUE(page_outline::write_layout(document, source_path, fragment_name, &error))
         << error;
     EXPECT_TRUE(document.close(&error)) << error;
     return test_support::read_bytes(path);
@@ -185,6 +188,18 @@ TEST_F(OutlineLayoutTest, CopiesTheFragmentBetweenTheHeadings) {
             "<UL>\r\n"
             "<LI><A href=\"#page1\">[1] " + title + "</A>\r\n"
             "  <UL>\r\n"
+            "</UL>\r\n"
+            "\r\n"
+            "<H4>\x93\xE0\x97" "e</H4>\r\n");
+}
+
+TEST_F(OutlineLayoutTest, HeadingHoldsThePathAsText) {
+  std::string fragment = dir_.file("tmp3.htm");
+  test_support::write_bytes(fragment, "");
+  EXPECT_EQ(layout(fragment.c_str(), "/a\"><b>.svg"),
+            "<H3>/a&quot;&gt;&lt;b&gt;.svg</H3>\r\n"
+            "<H4>\x96\xDA\x8E\x9F</H4>\r\n"
+            "<UL>\r\n"
             "</UL>\r\n"
             "\r\n"
             "<H4>\x93\xE0\x97" "e</H4>\r\n");

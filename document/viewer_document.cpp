@@ -1,5 +1,6 @@
 #include "document/viewer_document.h"
 
+#include "document/html_text.h"
 #include "document/page_outline.h"
 
 namespace viewer_document {
@@ -40,7 +41,7 @@ void write_head(text_file::TextWriter& document, std::string_view source_path,
   document.write("<title>");
   document.write(kViewerCaption);
   document.write(" - ");
-  document.write(source_path);
+  html_text::write_path(document, source_path);
   document.write("</title>\n");
   document.write("\n");
   document.write("<script language=\"JavaScript\"><!--\n");

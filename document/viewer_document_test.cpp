@@ -46,12 +46,12 @@ const std::string kTail = "</body>\r\n</html>\r\n";
 class ViewerDocumentTest : public testing::Test {
  protected:
   // Writes the document for `scan` with the fragments as they are on disk.
-  std::string write(page_list::ScanResult scan) {
+  std::string write(page_list::ScanResult scan, std::string_view source_path = "/w/a&b %d.svg") {
     std::string path = dir_.file("zuvaduv_multiview.htm");
     text_file::TextWriter document;
     std::string error;
     EXPECT_TRUE(document.open(path.c_str(), &error)) << error;
-    viewer_document::DocumentInputs inputs{"/w/a&b %d.svg", scan, page_list_.c_str(),
+    viewer_document::DocumentInputs inputs{source_path, scan, page_list_.c_str(),
                                            outline_.c_str()};
     EXPECT_TRUE(viewer_document::write_document(document, inputs, &error)) << error;
     EXPECT_TRUE(document.close(&error)) << error;
@@ -104,6 +104,14 @@ TEST_F(ViewerDocumentTest, OutlineLayoutTakesThePlaceOfThePageBar) {
                 "<H4>\x93\xE0\x97"
                 "e</H4>\r\n" +
                 embed + kTail);
+}
+
+TEST_F(ViewerDocumentTest, TitleHoldsThePathAsText) {
+  test_support::write_bytes(page_list_, "");
+  std::string document = write({0, true}, "/w/a\"><img src=x>.svg");
+  EXPECT_NE(document.find("\x83" "A - /w/a&quot;&gt;&lt;img src=x&gt;.svg</title>\r\n"),
+            std::string::npos)
+      << document;
 }
 
 TEST_F(ViewerDocumentTest, MissingPageListLeavesThePagesOut) {

@@ -188,7 +188,7 @@ CASES = [
     Case("outline: empty title", "outline_empty_title.svg", "outline_empty_title.htm"),
     Case("outline: end tags without an open entry",
          "outline_unbalanced.svg", "outline_unbalanced.htm"),
-    Case("outline: skipped entries, slashes, raw < & % in a title",
+    Case("outline: skipped entries, slashes, < as &lt; and & % as they are in a title",
          "outline_odd_entries.svg", "outline_odd_entries.htm"),
     Case("outline: titles without page groups",
          "outline_no_pages.svg", "outline_no_pages.htm", stderr=NO_PAGE_NOTE),
@@ -222,6 +222,9 @@ CASES = [
          "outline_two_self.htm", place=LONG_NAME),
     Case("CR and LF bytes in the file name", THREE, "three_pages.htm",
          place="odd\rname\nhere.svg", posix_only=True),
+    Case("markup in a folder's name is text in the title, heading and embeds",
+         "outline_two_self.svg", "outline_two_self.htm",
+         place='a"><img src=x onerror=alert(1)>/plan.svg', posix_only=True),
 
     # --- usage ------------------------------------------------------------
     Case("no argument", None, exit_code=2, args=(), stderr=("usage",)),
@@ -508,6 +511,13 @@ def first_difference(got: bytes, want: bytes) -> str:
             % (at, line, got[max(0, at - 30):at + 50], want[max(0, at - 30):at + 50]))
 
 
+def path_as_classic_text(path: bytes) -> bytes:
+    """The path as the classic document writes it: its bytes, but " < and >
+    as character references."""
+    return (path.replace(b'"', b"&quot;").replace(b"<", b"&lt;")
+            .replace(b">", b"&gt;"))
+
+
 def path_as_html_text(path: str) -> bytes:
     """The path as the standalone document writes it: printable ASCII but
     < > & " ' as it is, every other character as a character reference."""
@@ -553,8 +563,8 @@ def check_document(case: Case, outcome: Outcome, expected_dir: str) -> list:
     with open(os.path.join(expected_dir, case.expected), "rb") as f:
         template = f.read()
     # The document is a text file: every LF it is given, also one inside the
-    # source path, reaches the disk as CR LF.
-    source_on_disk = outcome.source_path.replace(b"\n", b"\r\n")
+    # source path, reaches the disk as CR LF. The path is text in it.
+    source_on_disk = path_as_classic_text(outcome.source_path).replace(b"\n", b"\r\n")
     want = template.replace(PLACEHOLDER, source_on_disk)
     if b"@SCRIPT@" in template:
         for placeholder, value in standalone_parts(case, outcome, expected_dir).items():

@@ -172,8 +172,8 @@ def run_case(case: Case, platform, opts) -> list:
 def shape_problems(checker: str, doc_file: str, outcome: Outcome) -> list:
     """The document also keeps the rules every document keeps (a check of
     the checker against the documents written by hand)."""
-    _, broken = harness.document_shape(checker, doc_file,
-                                       outcome.source_path.replace(b"\n", b"\r\n"))
+    source = cases.path_as_classic_text(outcome.source_path).replace(b"\n", b"\r\n")
+    _, broken = harness.document_shape(checker, doc_file, source)
     return [] if broken is None else ["document shape: " + broken]
 
 
