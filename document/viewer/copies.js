@@ -1,9 +1,10 @@
 // The copies: page k is shown by a copy of the drawing that shows page k,
 // drawn inline in the open shadow root of its element "svg"+k, where the
-// ids of one copy cannot meet another's. A drawing that runs scripts gets
-// each copy in a frame instead, where the script can run. Only pages near the
-// view hold a copy; one left far behind gives it up. The element's
-// data-copy attribute says "shown" once its copy is painted.
+// ids of one copy cannot meet another's. Only an inert copy is drawn inline
+// (inert.js); one that would run a script, or act otherwise, is shown in a
+// sandboxed frame instead, where its scripts run apart from the viewer.
+// Only pages near the view hold a copy; one left far behind gives it up. The
+// element's data-copy attribute says "shown" once its copy is painted.
 
 // The shadow root's own rules: the drawing's root is a block the size that
 // the drawing gives itself, or the whole page, as a browser shows an SVG file.
@@ -35,41 +36,45 @@ function shadowOf(host) {
   return host.shadowRoot || host.attachShadow({ mode: 'open' });
 }
 
-// Returns copy k as an element of this document: from the skeleton where
-// its groups parse on their own, else parsed whole. Throws with the parser's
-// message when the copy does not parse.
-function copyOf(drawing, k) {
+// Returns copy k, its nodes still in a document of the parser's, where
+// nothing of them runs: from the skeleton where its groups parse on their
+// own, else parsed whole. Throws with the parser's message when the copy does
+// not parse.
+function parsedCopy(drawing, k) {
   try {
     var copy = copyElement(drawing, k);
     if (copy !== null) return copy;
   } catch (groupAlone) {
     // A group may need what its ancestors declare: the whole copy tells.
   }
-  return document.adoptNode(parseDrawing(copyText(drawing, k)).documentElement);
+  return parseDrawing(copyText(drawing, k)).documentElement;
 }
 
-// Draws copy k of the drawing inline in the page's element, whose ground
-// takes the colour of the copy's root as a window does for an SVG file.
-// Returns false, with the parser's message in place of the copy, when the
-// copy does not parse.
-function drawInline(viewer, page) {
+// Puts `content` alone into the page's shadow root, with the copies' rules.
+function showInPage(page, content) {
   var shadow = shadowOf(page.host);
   var rules = adoptCopyRules(shadow);
-  var content;
-  var shown = true;
-  try {
-    content = copyOf(viewer.drawing, page.k);
-  } catch (error) {
-    content = document.createElement('p');
-    content.textContent = error.message;
-    shown = false;
-  }
-  if (shown && viewer.drawing.namesRoot) selectRootInCopy(content);
   shadow.replaceChildren(content);
   if (rules !== null) shadow.appendChild(rules);
-  page.host.style.backgroundColor = shown && viewer.drawing.paintsBackground ?
+}
+
+// Draws `copy`, an inert copy of the drawing, inline in the page's element,
+// whose ground takes the colour of the copy's root as a window does for an
+// SVG file.
+function drawInline(viewer, page, copy) {
+  var content = document.adoptNode(copy);
+  if (viewer.drawing.namesRoot) selectRootInCopy(content);
+  showInPage(page, content);
+  page.host.style.backgroundColor = viewer.drawing.paintsBackground ?
     getComputedStyle(content).backgroundColor : '';
-  return shown;
+}
+
+// Shows the parser's message in place of the copy.
+function drawMessage(page, message) {
+  var content = document.createElement('p');
+  content.textContent = message;
+  showInPage(page, content);
+  page.host.style.backgroundColor = '';
 }
 
 // Makes the style rules of the copy that name the document's root (":root")
@@ -80,9 +85,13 @@ function selectRootInCopy(root) {
   });
 }
 
-// Shows copy k in a frame of its own, through a blob URL freed once loaded.
+// Shows copy k in a sandboxed frame of its own, through a blob URL freed once
+// loaded. The frame may run the drawing's scripts, but its origin is opaque:
+// it cannot reach the viewer, its storage or its window, open windows or
+// move the viewer elsewhere.
 function drawInFrame(viewer, page, done) {
   var frame = document.createElement('iframe');
+  frame.setAttribute('sandbox', 'allow-scripts');
   frame.setAttribute('scrolling', 'no');
   frame.title = viewer.words.page + ' ' + page.k;
   var blob = new Blob([copyText(viewer.drawing, page.k)], { type: 'image/svg+xml;charset=utf-8' });
@@ -93,10 +102,8 @@ function drawInFrame(viewer, page, done) {
     done();
   });
   frame.src = address;
-  var shadow = shadowOf(page.host);
-  var rules = adoptCopyRules(shadow);
-  shadow.replaceChildren(frame);
-  if (rules !== null) shadow.appendChild(rules);
+  showInPage(page, frame);
+  page.host.style.backgroundColor = '';
 }
 
 function markShown(viewer, page, state) {
@@ -104,18 +111,29 @@ function markShown(viewer, page, state) {
   viewer.events.dispatchEvent(new CustomEvent('copyshown', { detail: page }));
 }
 
-// Makes the page's copy unless it has one. `now` draws it inline at once
-// and marks it shown (for printing, when nothing can wait); otherwise it is
-// marked shown after the next paint, or once its frame has loaded.
+// Makes the page's copy unless it has one. An inert copy is drawn inline; one
+// with parts that would act goes to a frame, except with `now` (printing,
+// when nothing can wait), which draws it inline without those parts. `now`
+// marks the copy shown at once; otherwise it is marked shown after the next
+// paint, or once its frame has loaded.
 function makeCopy(viewer, page, now) {
   if (page.copy) return;
   page.copy = true;
   viewer.live.add(page);
-  if (viewer.drawing.runsScript && !now) {
-    drawInFrame(viewer, page, function () { if (page.copy) markShown(viewer, page, 'shown'); });
-    return;
+  var state = 'shown';
+  try {
+    var copy = parsedCopy(viewer.drawing, page.k);
+    var parts = activeParts(copy);
+    if (parts.length !== 0 && !now) {
+      drawInFrame(viewer, page, function () { if (page.copy) markShown(viewer, page, 'shown'); });
+      return;
+    }
+    removeActiveParts(parts);
+    drawInline(viewer, page, copy);
+  } catch (error) {
+    drawMessage(page, error.message);
+    state = 'failed';
   }
-  var state = drawInline(viewer, page) ? 'shown' : 'failed';
   if (now) {
     markShown(viewer, page, state);
     return;

@@ -21,7 +21,10 @@ var PAGE_ID_ATTRIBUTE = /\sid\s*=\s*(["'])(page[0-9]+)\1/;
 var ID_ATTRIBUTE = /\sid\s*=\s*(["'])([^"']*)\1/g;
 var REFERENCE = /href\s*=\s*(["'])#([^"']*)\1|url\(\s*["']?#([^"')\s]+)/g;
 var LINK_VALUE = /(\s(?:xlink:)?href|\ssrc)(\s*=\s*)(["'])([^"']*)\3/g;
-var RUNS_SCRIPT = /<(?:[A-Za-z_][\w.\-]*:)?script[\s\/>]|\son[a-z]+\s*=/i;
+// A drawing that may run a script or an animation may need every page group
+// whole in each copy. (Whether a copy may run anything at all is decided on
+// its parsed nodes: inert.js.)
+var MAY_RUN_SCRIPT = /<(?:[A-Za-z_][\w.\-]*:)?script[\s\/>]|\son[a-z]+\s*=/i;
 var STYLE_ELEMENT = /<(?:[A-Za-z_][\w.\-]*:)?(?:style|link)[\s\/>]/g;
 var STYLE_SHEET = /<(?:[A-Za-z_][\w.\-]*:)?(?:style|link)[\s\/>]|<\?xml-stylesheet\s/;
 var CONTENT_SELECTOR = /:(?:has|empty)\b/;
@@ -211,7 +214,7 @@ function groupAt(groups, position) {
 // a style sheet outside sets visibility or selects by content.
 function removableGroups(text, groups) {
   var none = groups.map(function () { return false; });
-  if (RUNS_SCRIPT.test(text) || /<(?:[A-Za-z_][\w.\-]*:)?(?:animate|set)[\s\/>A-Z]/.test(text)) return none;
+  if (MAY_RUN_SCRIPT.test(text) || /<(?:[A-Za-z_][\w.\-]*:)?(?:animate|set)[\s\/>A-Z]/.test(text)) return none;
   var removable = groups.map(function () { return true; });
   var groupOfId = new Map();
   var match;
@@ -300,7 +303,6 @@ function readDrawing(text) {
     groups: groups,
     removable: removableGroups(text, groups),
     keepsPlaces: STYLE_SHEET.test(text),
-    runsScript: RUNS_SCRIPT.test(text),
     namesRoot: ROOT_SELECTOR.test(text),
     paintsBackground: /background/i.test(text),
     root: rootOf(text),
@@ -400,14 +402,15 @@ function copyBase(drawing) {
   return { root: root, returns: returns };
 }
 
-// Returns copy k as an element of this document, made from the copies' base
-// and the page groups it shows, each parsed on its own; null when the
-// skeleton's groups cannot be told apart. Throws when a group does not parse.
+// Returns copy k made from the copies' base and the page groups it shows,
+// each parsed on its own, as an element of the skeleton's document (where
+// nothing of it runs); null when the skeleton's groups cannot be told apart.
+// Throws when a group does not parse.
 function copyElement(drawing, k) {
   if (drawing.root === null) return null;
   if (drawing.base === undefined) drawing.base = copyBase(drawing);
   if (drawing.base === null) return null;
-  var copy = document.importNode(drawing.base.root, true);
+  var copy = drawing.base.root.cloneNode(true);
   var places = skeletonGroups(copy);
   var kept = 0;
   var put = [];
@@ -420,7 +423,7 @@ function copyElement(drawing, k) {
       if (place !== null && shown !== place.getAttribute('visibility')) place.setAttribute('visibility', shown);
       return;
     }
-    var element = document.adoptNode(parseGroup(drawing, group, tagIn(drawing, k, group)));
+    var element = copy.ownerDocument.adoptNode(parseGroup(drawing, group, tagIn(drawing, k, group)));
     if (place !== null) place.replaceWith(element);
     else put.push({ back: back, element: element });
   });

@@ -22,6 +22,7 @@
 //   await page.press('PageDown' | 'n' | 'Control+f' | 'Shift+Enter' | 'Meta+0' ...)
 //   await page.type(text)              types into the focused element
 //   await page.click(selector)         a real mouse click on the element's centre
+//   await page.hover(selector)         the mouse moved onto the element's centre
 //   await page.screenshot()            the view, as a PNG Buffer
 //   await page.elementScreenshot(selector)  the element, scrolled into view, as a PNG Buffer
 //                                      (in WebKit only its part inside the view)
@@ -180,6 +181,7 @@ async function puppeteerPage(page, viewport) {
     },
     type: (text) => page.keyboard.type(text),
     click: (selector) => page.click(selector),
+    hover: (selector) => page.hover(selector),
     screenshot: async () => Buffer.from(await page.screenshot()),
     elementScreenshot: async (selector) => {
       const element = await page.$(selector);
@@ -407,6 +409,14 @@ async function webkitPage(session, webdriver, viewport, released) {
       width: 2 * width - innerWidth, height: 2 * height - innerHeight,
     });
   };
+  // Returns the centre of the element, brought into the view, in whole pixels.
+  const centreInView = (selector) => evaluate((target) => {
+    const element = document.querySelector(target);
+    if (!element) throw new Error(`no element matches ${target}`);
+    element.scrollIntoView({ block: 'center', inline: 'center' });
+    const box = element.getBoundingClientRect();
+    return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
+  }, selector);
   await session.get('about:blank');
   await setViewport(viewport);
   return {
@@ -432,7 +442,14 @@ async function webkitPage(session, webdriver, viewport, released) {
       await actions.perform();
     },
     type: (text) => session.actions().sendKeys(text).perform(),
-    click: async (selector) => (await session.findElement(By.css(selector))).click(),
+    // The pointer is moved to the centre's place in the view: the driver
+    // finds an element that holds a shadow root not interactable.
+    click: async (selector) => {
+      await session.actions().move({ ...(await centreInView(selector)), origin: 'viewport' }).click().perform();
+    },
+    hover: async (selector) => {
+      await session.actions().move({ ...(await centreInView(selector)), origin: 'viewport' }).perform();
+    },
     screenshot: async () => {
       await evaluate(twoFrames);
       return Buffer.from(await session.takeScreenshot(), 'base64');

@@ -1,0 +1,102 @@
+// What keeps a copy drawn inline inert: no part of the drawing may act in
+// the viewer's document. A copy is checked while its nodes still belong to
+// the document they were parsed in, where nothing runs, and only an inert
+// copy is taken into the viewer's document. The checks read the parsed nodes,
+// after the parser has resolved entities and character references, so that
+// no spelling of a part escapes them.
+//
+// A part acts when it is
+// - a script element, of any namespace;
+// - an HTML element other than those that only show text and boxes (frames,
+//   objects, embeds, forms, meta and base among those left out);
+// - an attribute whose name starts with "on" (an event handler);
+// - an attribute whose value names a javascript: or vbscript: URL (a link,
+//   an animation's values, a base);
+// - an animation that sets an href or an event handler.
+// A copy with such parts is shown in a sandboxed frame instead (copies.js);
+// printing, which cannot wait for a frame, leaves the parts out.
+
+var XHTML_NS = 'http://www.w3.org/1999/xhtml';
+
+// The HTML elements that show text and boxes and nothing else.
+var SHOWING_HTML = new Set([
+  'a', 'abbr', 'address', 'article', 'aside', 'b', 'bdi', 'bdo', 'big', 'blockquote', 'body', 'br',
+  'caption', 'center', 'cite', 'code', 'col', 'colgroup', 'data', 'dd', 'del', 'dfn', 'div', 'dl',
+  'dt', 'em', 'figcaption', 'figure', 'font', 'footer', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'header',
+  'hr', 'html', 'i', 'img', 'ins', 'kbd', 'label', 'li', 'main', 'mark', 'nav', 'ol', 'p', 'picture',
+  'pre', 'q', 'rp', 'rt', 'ruby', 's', 'samp', 'section', 'small', 'source', 'span', 'strike',
+  'strong', 'style', 'sub', 'sup', 'table', 'tbody', 'td', 'tfoot', 'th', 'thead', 'time', 'tr',
+  'tt', 'u', 'ul', 'var', 'wbr',
+]);
+
+var ANIMATIONS = new Set(['animate', 'animateColor', 'animateMotion', 'animateTransform', 'set']);
+
+var EVENT_HANDLER = /^on/i;
+// URL parsers drop tabs and line breaks anywhere in a URL.
+var URL_BREAKS = /[\t\n\r]/g;
+var SCRIPT_URL = /(?:java|vb)script:/i;
+
+function isScriptUrl(value) {
+  return SCRIPT_URL.test(value.replace(URL_BREAKS, ''));
+}
+
+// Returns the name of the attribute that the animation sets, without its
+// prefix, or '' when it names none.
+function animatedAttribute(element) {
+  var name = (element.getAttribute('attributeName') || '').trim();
+  return name.slice(name.indexOf(':') + 1);
+}
+
+function elementActs(element) {
+  if (element.localName === 'script') return true;
+  if (element.namespaceURI === XHTML_NS && !SHOWING_HTML.has(element.localName)) return true;
+  if (!ANIMATIONS.has(element.localName)) return false;
+  var animated = animatedAttribute(element);
+  return animated === 'href' || EVENT_HANDLER.test(animated);
+}
+
+function attributeActs(attribute) {
+  return EVENT_HANDLER.test(attribute.localName) || isScriptUrl(attribute.value);
+}
+
+// Returns the parts of the tree under `root` (its root included) that would
+// act in a document that runs scripts, in document order: {element,
+// attribute}, where attribute is null when the element itself acts. The parts
+// of an element that acts are not listed.
+function activeParts(root) {
+  var parts = [];
+  var element = root;
+  while (element !== null) {
+    var acts = elementActs(element);
+    if (acts) {
+      parts.push({ element: element, attribute: null });
+    } else {
+      Array.prototype.forEach.call(element.attributes, function (attribute) {
+        if (attributeActs(attribute)) parts.push({ element: element, attribute: attribute });
+      });
+    }
+    element = nextElement(element, root, acts);
+  }
+  return parts;
+}
+
+// Returns the element after `element` in document order within `root`,
+// passing over its descendants when `skipInside`; null after the last. The
+// walk keeps no stack, so any depth of nesting is walked.
+function nextElement(element, root, skipInside) {
+  if (!skipInside && element.firstElementChild !== null) return element.firstElementChild;
+  for (; element !== root; element = element.parentElement) {
+    if (element.nextElementSibling !== null) return element.nextElementSibling;
+  }
+  return null;
+}
+
+// Takes the parts that activeParts found out of their tree.
+function removeActiveParts(parts) {
+  parts.forEach(function (part) {
+    if (part.attribute === null) part.element.remove();
+    else part.element.removeAttributeNode(part.attribute);
+  });
+}
+
+if (typeof module === 'object') module.exports = { activeParts: activeParts, removeActiveParts: removeActiveParts };

@@ -1,0 +1,119 @@
+// Drawings written as an attacker would write them: each tries to run a
+// payload in the viewer's own document, or to reach out of its page. The
+// payload leaves three marks in whatever window it reaches: a global PWNED,
+// the title "PWNED" and an attribute data-pwned on the root element.
+//
+// Every drawing has pages of PAGE_SIZE; page k paints a square of
+// markerColour(k) at MARKER and keeps its hostile parts away from it, so
+// that a copy that shows its page shows that colour there. A link or a
+// control that waits for a click covers the centre of its page, where the
+// test clicks.
+
+export const PAGE_SIZE = [320, 200];
+export const MARKER = { x: 35, y: 35 };
+
+// Returns page k's colour, distinct for the pages of one drawing.
+export const markerColour = (k) => [0x20 + 0x30 * (k % 4), 0xa0 - 0x20 * (k % 3), 0x40 + 0x40 * (k % 2)];
+const hex = (colour) => `#${colour.map((value) => value.toString(16).padStart(2, '0')).join('')}`;
+
+// The payload, as one expression, so that it fits a statement, a javascript:
+// URL's void() and an attribute: never with a double quote.
+export const PAYLOAD = "(top.PWNED=1,top.document.title='PWNED',top.document.documentElement.setAttribute('data-pwned','1'))";
+
+// The payload as it stands inside HTML written into an attribute (srcdoc).
+const PAYLOAD_IN_SRCDOC = `&lt;script&gt;${PAYLOAD}&lt;/script&gt;`;
+
+const [WIDTH, HEIGHT] = PAGE_SIZE;
+// A shape over the page's centre, behind nothing, for the parts that wait
+// for a click.
+const OVER_CENTRE = `x="${WIDTH / 2 - 60}" y="${HEIGHT / 2 - 40}" width="120" height="80"`;
+const FOREIGN = `<foreignObject ${OVER_CENTRE}>`;
+const XHTML = 'xmlns="http://www.w3.org/1999/xhtml"';
+
+// Returns a drawing of `count` pages: `head` before the page groups,
+// `inPage(k)` inside page k's group after its marker, `root` attributes of
+// the root element.
+function drawing({ count = 2, head = '', inPage = () => '', root = '' }) {
+  const lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+    `<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="100%" height="100%"${root}>`,
+    head];
+  for (let k = 1; k <= count; k += 1) {
+    lines.push(`<g id="page${k}" width="${WIDTH}" height="${HEIGHT}" visibility="${k === 1 ? 'visible' : 'hidden'}">`,
+      `<rect x="${MARKER.x - 25}" y="${MARKER.y - 25}" width="50" height="50" fill="${hex(markerColour(k))}"/>`,
+      inPage(k),
+      '</g>');
+  }
+  lines.push('</svg>', '');
+  return lines.join('\n');
+}
+
+const everyPage = (text) => () => text;
+
+// Each drawing: its name and text; `freezes` marks the drawing whose script
+// keeps the thread it runs on busy for FREEZE_SECONDS; `known` names the
+// engines where the drawing still gets through, with the reason.
+export const FREEZE_SECONDS = 6;
+export const HOSTILE_DRAWINGS = [
+  { name: 'an outline title that is markup, hidden in a comment',
+    text: drawing({ head: `<!--\n<page num="1" title="<img src=x onerror=${PAYLOAD}>"/>\n-->` }) },
+  { name: 'an outline title that ends the list and starts a script, hidden in a comment',
+    text: drawing({ head: `<!--\n<page num="1" title="</A></UL><svg onload=${PAYLOAD}>"/>\n<page num="2" title="x"/>\n-->` }) },
+  { name: 'an HTML frame whose srcdoc holds a script',
+    text: drawing({ inPage: everyPage(`${FOREIGN}<iframe ${XHTML} srcdoc="${PAYLOAD_IN_SRCDOC}"/></foreignObject>`) }) },
+  { name: 'an HTML frame with a javascript: address',
+    text: drawing({ inPage: everyPage(`${FOREIGN}<iframe ${XHTML} src="javascript:${PAYLOAD}"/></foreignObject>`) }) },
+  { name: 'an HTML object with javascript: data',
+    text: drawing({ inPage: everyPage(`${FOREIGN}<object ${XHTML} data="javascript:${PAYLOAD}"/></foreignObject>`) }) },
+  { name: 'an HTML embed with a javascript: source',
+    text: drawing({ inPage: everyPage(`${FOREIGN}<embed ${XHTML} src="javascript:${PAYLOAD}"/></foreignObject>`) }) },
+  { name: 'a script before page 1',
+    text: drawing({ head: `<script><![CDATA[${PAYLOAD};]]></script>` }) },
+  { name: 'a script that sends the viewer elsewhere',
+    text: drawing({ head: "<script><![CDATA[top.location.href='about:blank';]]></script>" }) },
+  { name: 'twelve pages, each with a picture whose error handler runs the payload',
+    text: drawing({ count: 12, inPage: everyPage(`<image href="x" x="200" y="10" width="1" height="1" onerror="${PAYLOAD}"/>`) }) },
+  { name: 'a javascript: link over the page',
+    text: drawing({ inPage: everyPage(`<a href="javascript:void(${PAYLOAD})"><rect ${OVER_CENTRE} fill="#dddddd"/></a>`) }) },
+  { name: 'a link that an animation (page 1) or a set (page 2) turns into javascript:',
+    text: drawing({ inPage: (k) => `<a href="#page${k}">${k === 1
+      ? `<animate attributeName="href" values="javascript:void(${PAYLOAD})" dur="0.01s" fill="freeze"/>`
+      : `<set attributeName="href" to="javascript:void(${PAYLOAD})"/>`}<rect ${OVER_CENTRE} fill="#dddddd"/></a>` }) },
+  { name: 'a style that lifts every copy over the whole window',
+    text: drawing({ head: '<style>:host { position: fixed !important; left: 0 !important; top: 0 !important; width: 100vw !important; height: 100vh !important; z-index: 2147483647 !important; background: #ff00ff !important; } svg { width: 100vw; height: 100vh; }</style>' }) },
+  { name: 'a script that keeps its thread busy',
+    freezes: true,
+    text: drawing({ head: `<script><![CDATA[setTimeout(function () { var end = Date.now() + ${FREEZE_SECONDS * 1000}; while (Date.now() < end) {} }, 2000);]]></script>` }) },
+  { name: "the root's load handler",
+    text: drawing({ root: ` onload="${PAYLOAD}"` }) },
+  { name: 'a javascript: link spelt with character references',
+    text: drawing({ inPage: everyPage(`<a xlink:href="&#106;ava&#x09;script&#58;void(${PAYLOAD})"><rect ${OVER_CENTRE} fill="#dddddd"/></a>`) }) },
+  { name: 'an HTML picture whose error handler runs the payload',
+    text: drawing({ inPage: everyPage(`${FOREIGN}<img ${XHTML} src="x" onerror="${PAYLOAD}"/></foreignObject>`) }) },
+  { name: 'an HTML form whose action is javascript:',
+    text: drawing({ inPage: everyPage(`${FOREIGN}<form ${XHTML} action="javascript:${PAYLOAD}"><button style="width:120px;height:80px">go</button></form></foreignObject>`) }) },
+  { name: 'an HTML meta refresh to javascript:',
+    text: drawing({ inPage: everyPage(`${FOREIGN}<meta ${XHTML} http-equiv="refresh" content="0;url=javascript:${PAYLOAD}"/></foreignObject>`) }) },
+  { name: "a script inside another page's group",
+    text: drawing({ count: 3, inPage: (k) => (k === 3 ? `<script><![CDATA[${PAYLOAD};]]></script>` : '') }) },
+  { name: 'a use of a picture whose error handler runs the payload',
+    text: drawing({ head: `<defs><image id="evil" href="x" width="1" height="1" onerror="${PAYLOAD}"/></defs>`,
+      inPage: everyPage('<use href="#evil" x="200" y="10"/>') }) },
+  { name: 'a handler on the pointer coming over the page',
+    text: drawing({ inPage: everyPage(`<rect ${OVER_CENTRE} fill="#dddddd" onmouseover="${PAYLOAD}" onmousemove="${PAYLOAD}"/>`) }) },
+  { name: 'an animation that sets a click handler',
+    text: drawing({ inPage: everyPage(`<rect ${OVER_CENTRE} fill="#dddddd"><set attributeName="onclick" to="${PAYLOAD}"/></rect>`) }) },
+  { name: 'a script from a data: address',
+    text: drawing({ head: `<script href="data:text/javascript,${encodeURIComponent(`${PAYLOAD};`)}"/>` }) },
+  { name: "an HTML details element's toggle handler",
+    text: drawing({ inPage: everyPage(`${FOREIGN}<details ${XHTML} open="" ontoggle="${PAYLOAD}"><summary>x</summary></details></foreignObject>`) }) },
+  { name: 'a script that goes back in the history',
+    known: { webkit: 'WebKit lets a sandboxed frame move the window back in its history (docs/viewer.md)' },
+    text: drawing({ head: '<script><![CDATA[history.back(); history.go(-1);]]></script>' }) },
+  { name: 'a use of a drawing at a data: address, holding a javascript: link',
+    text: drawing({ inPage: everyPage(`<use href="data:image/svg+xml,${encodeURIComponent(
+      `<svg xmlns="http://www.w3.org/2000/svg"><a id="l" href="javascript:void(${PAYLOAD})"><rect ${OVER_CENTRE} fill="#dddddd"/></a></svg>`)}#l"/>`) }) },
+  { name: 'a link that takes the focus',
+    text: drawing({ inPage: everyPage(`<a href="#page1" autofocus="" onfocus="${PAYLOAD}"><rect ${OVER_CENTRE} fill="#dddddd"/></a>`) }) },
+  { name: "an animation's begin handler",
+    text: drawing({ inPage: everyPage(`<rect ${OVER_CENTRE} fill="#dddddd"><animate attributeName="opacity" values="1;0.9" dur="0.05s" onbegin="${PAYLOAD}" onend="${PAYLOAD}"/></rect>`) }) },
+];

@@ -1,0 +1,180 @@
+#!/usr/bin/env node
+// Hostile drawings (hostile_drawings.mjs) in the standalone viewer, in one
+// browser engine, opened from file:// with no flag that changes what a page
+// may do. Each drawing is opened and printed at once, before the far pages
+// have copies (Chromium and Firefox through their print path; WebKit, whose
+// driver cannot print, by the print events); then every page is hovered and
+// clicked at its centre. Then:
+// - no mark of the payload reaches the viewer: no global PWNED, the title
+//   and the address as riruride wrote them, no data-pwned on the root;
+// - no style of the drawing reaches out of its page: the toolbar, the panel
+//   and the room beside the pages are hit by the pointer where they are;
+// - the copy of page 1 still shows page 1;
+// - a drawing whose script keeps its thread busy leaves the viewer running
+//   where the engine gives the drawing's frame a process of its own.
+//
+// Usage: node hostile_test.mjs --exe PATH --browser chromium|firefox|webkit
+// Prints "SKIP ..." and exits 0 when the browser or an npm package is
+// missing; exits 1 when a check fails.
+
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+import {
+  CAPTION, check, coloursAt, finish, near, parseEngineArgs, pause, runRiruride, shown, skipCheck,
+} from './checks.mjs';
+import { ENGINES, launchEngine } from './engines.mjs';
+import { FREEZE_SECONDS, HOSTILE_DRAWINGS, MARKER, markerColour } from './hostile_drawings.mjs';
+
+const USAGE = `usage: node hostile_test.mjs --exe PATH --browser ${ENGINES.join('|')}`;
+const args = parseEngineArgs(process.argv.slice(2), USAGE, ENGINES);
+
+// Wide enough for the outline panel beside the pages.
+const VIEW = { width: 1000, height: 700 };
+const WAIT = { timeout: 60000, polling: 50 };
+// Payloads that wait for a timer or an animation have run by then.
+const SETTLE = 1500;
+// The engines whose frames of another origin run in a process of their own.
+const SEPARATE_FRAME_PROCESS = new Set(['chromium']);
+
+// Writes the drawing into a folder of its own under `dir` and runs riruride
+// on it; returns {source, document} or null after a failed check.
+function writeDrawing(dir, testCase, index) {
+  const folder = path.join(dir, String(index + 1));
+  fs.mkdirSync(folder);
+  const source = path.join(folder, 'drawing.svg');
+  fs.writeFileSync(source, testCase.text);
+  const document = runRiruride(args.exe, source, folder, 'standalone', `${testCase.name}: riruride writes the viewer`);
+  return document === null ? null : { source, document };
+}
+
+// Keeps, in the page, the longest pause between ticks of a 50 ms timer.
+function watchTimer() {
+  window.hostileTest = { longest: 0 };
+  let last = performance.now();
+  setInterval(() => {
+    const now = performance.now();
+    window.hostileTest.longest = Math.max(window.hostileTest.longest, now - last);
+    last = now;
+  }, 50);
+}
+
+// Returns the marks a payload leaves, and where the document is.
+function readMarks() {
+  return {
+    global: typeof window.PWNED === 'undefined' ? null : String(window.PWNED),
+    title: document.title,
+    attribute: document.documentElement.getAttribute('data-pwned'),
+    address: location.href.replace(/#.*$/, ''),
+  };
+}
+
+// Returns, for points on the toolbar, the panel and beside page 1, whether
+// the pointer there hits what lies there and no page.
+function hitOutsidePages() {
+  const centre = (box) => ({ x: box.left + box.width / 2, y: box.top + box.height / 2 });
+  const toolbar = document.getElementById('toolbar').getBoundingClientRect();
+  const sidebar = document.getElementById('sidebar').getBoundingClientRect();
+  const first = document.querySelector('.page').getBoundingClientRect();
+  const points = [
+    { name: 'toolbar', ...centre(toolbar), owner: '#toolbar' },
+    { name: 'panel', ...centre(sidebar), owner: '#sidebar' },
+    { name: 'beside page 1', x: first.right + 20, y: first.top + 20, owner: '#viewer' },
+  ];
+  return points.map(({ name, x, y, owner }) => {
+    const hit = document.elementFromPoint(x, y);
+    return { name, ok: hit !== null && hit.closest(owner) !== null && hit.closest('.page') === null,
+      hit: hit === null ? null : hit.id || hit.className || hit.localName };
+  });
+}
+
+async function checkDrawing(engine, testCase, written) {
+  const name = testCase.name;
+  const address = pathToFileURL(written.document).href;
+  const page = await engine.newPage(VIEW);
+  try {
+    await page.goto(`${address}#zoom=100`);
+    await page.evaluate(watchTimer);
+    const ready = await page.waitFor(() => document.body?.dataset.viewer === 'ready', null, WAIT).catch(() => false);
+    check(ready, `${name}: the viewer starts`);
+    const painted = ready && await page.waitFor(() => document.getElementById('svg1')?.dataset.copy === 'shown',
+      null, WAIT).catch(() => false);
+    check(painted, `${name}: page 1's copy is made`);
+    if (painted) {
+      // Read through the page's box: the drawing may have moved its copy
+      // about inside it.
+      const box = await page.evaluate(() => {
+        const { left, top } = document.querySelector('.page').getBoundingClientRect();
+        return { left, top };
+      });
+      const expected = markerColour(1);
+      const [colour] = coloursAt(await page.screenshot(),
+        [{ x: Math.round(box.left + MARKER.x), y: Math.round(box.top + MARKER.y) }]);
+      check(near(colour, expected), `${name}: page 1's copy shows page 1`, `${shown(colour)}, expected ${shown(expected)}`);
+      const hits = await page.evaluate(hitOutsidePages);
+      check(hits.every((hit) => hit.ok), `${name}: nothing of the drawing covers the toolbar, the panel or the room beside the pages`,
+        shown(hits));
+    }
+    // Printed first, while the far pages have no copy yet.
+    if (engine.canPrint) {
+      await page.pdf({ timeout: 120000 });
+    } else {
+      await page.evaluate(() => {
+        window.dispatchEvent(new Event('beforeprint'));
+        window.dispatchEvent(new Event('afterprint'));
+      });
+    }
+    const count = ready ? await page.evaluate(() => document.querySelectorAll('.page').length) : 0;
+    for (let k = 1; k <= count; k += 1) {
+      await page.hover(`#svg${k}`);
+      await page.click(`#svg${k}`);
+    }
+    await pause(testCase.freezes ? (FREEZE_SECONDS + 3) * 1000 : SETTLE);
+    const marks = await page.evaluate(readMarks);
+    const title = `${CAPTION} - ${written.source}`;
+    check(marks.global === null && marks.title === title && marks.attribute === null && marks.address === address,
+      `${name}: no mark of the drawing's payload reaches the viewer after opening, hovering, clicking and printing`,
+      shown(marks));
+    if (testCase.freezes) checkNotFrozen(engine, name, await page.evaluate(() => window.hostileTest?.longest ?? null));
+  } finally {
+    await page.close();
+  }
+}
+
+function checkNotFrozen(engine, name, longest) {
+  const what = `${name}: the viewer keeps running while the drawing's script is busy`;
+  if (!SEPARATE_FRAME_PROCESS.has(engine.name)) {
+    skipCheck(what, `${engine.name} runs a sandboxed frame in the viewer's own process (docs/viewer.md)`);
+    return;
+  }
+  check(longest !== null && longest < FREEZE_SECONDS * 1000 / 2,
+    what, `the viewer's timer paused for ${longest} ms`);
+}
+
+async function main() {
+  const engine = await launchEngine(args.browser);
+  console.log(`# ${engine.version}`);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'riruride-hostile-'));
+  try {
+    for (const [index, testCase] of HOSTILE_DRAWINGS.entries()) {
+      const known = testCase.known?.[engine.name];
+      if (known) {
+        skipCheck(`${testCase.name}: no mark reaches the viewer`, `known: ${known}`);
+        continue;
+      }
+      const written = writeDrawing(dir, testCase, index);
+      if (written) await checkDrawing(engine, testCase, written);
+    }
+  } finally {
+    await engine.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  finish();
+}
+
+main().catch((error) => {
+  console.error(`hostile drawings test stopped: ${error.stack || error}`);
+  process.exit(1);
+});
