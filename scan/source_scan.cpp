@@ -4,16 +4,13 @@
 #include <climits>
 #include <cstring>
 
+#include "scan/markers.h"
 #include "stream/wide_bytes.h"
 
 namespace source_scan {
 namespace {
 
 constexpr std::size_t kMaxStored = kLineCapacity - 1;
-
-constexpr std::string_view kPageGroupMarker = "<g id=\"page";
-constexpr std::string_view kOutlineEntryMarker = "<page num=";
-constexpr std::string_view kOutlineEndMarker = "</page>";
 
 // What the line reader made of one call: the reads it counted and the bytes
 // it stored before the NUL it put after them.
@@ -90,47 +87,6 @@ ReadLine read_source_line(Scanner& scanner) {
   return ReadLine{reads, stored};
 }
 
-// Returns the marker that starts at `at` and ends before `end`, if any.
-LineKind marker_at(const char* at, const char* end) {
-  auto starts_with = [&](std::string_view marker) {
-    return static_cast<std::size_t>(end - at) >= marker.size() &&
-           std::memcmp(at, marker.data(), marker.size()) == 0;
-  };
-  if (starts_with(kPageGroupMarker)) return LineKind::kPageGroup;
-  if (starts_with(kOutlineEntryMarker)) return LineKind::kOutlineEntry;
-  if (starts_with(kOutlineEndMarker)) return LineKind::kOutlineEnd;
-  return LineKind::kIgnored;
-}
-
-// Returns the first marker wholly in [at, end), or nullptr. Every marker holds
-// "page"; the search goes for its 'g', much rarer in a drawing than the '<'
-// that starts every element. Markers cannot overlap, so the first "page" that
-// is part of a marker is part of the first marker.
-const char* find_marker(const char* at, const char* end) {
-  constexpr std::string_view kPage = "page";
-  constexpr std::size_t kPageAt[] = {kPageGroupMarker.find(kPage),
-                                     kOutlineEntryMarker.find(kPage),
-                                     kOutlineEndMarker.find(kPage)};
-  constexpr std::size_t kGAt = kPage.find('g');
-  if (static_cast<std::size_t>(end - at) < kOutlineEndMarker.size()) return nullptr;
-  const char* found = nullptr;
-  wide_bytes::find_byte_if(at + kGAt, end, 'g', [&](const char* g) {
-    const char* page = g - kGAt;
-    if (static_cast<std::size_t>(end - page) < kPage.size() ||
-        std::memcmp(page, kPage.data(), kPage.size()) != 0) {
-      return false;
-    }
-    for (std::size_t page_at : kPageAt) {
-      if (static_cast<std::size_t>(page - at) < page_at) continue;
-      if (marker_at(page - page_at, end) == LineKind::kIgnored) continue;
-      found = page - page_at;
-      return true;
-    }
-    return false;
-  });
-  return found;
-}
-
 // Passes over the lines, and the 255-byte pieces of long lines, that hold no
 // marker, up to the start of the one that holds the first marker of the
 // window; without a marker, up to the start of the last piece that begins in
@@ -139,7 +95,7 @@ const char* find_marker(const char* at, const char* end) {
 // start of their line. Every byte is looked at a fixed number of times.
 void skip_lines_without_markers(Scanner& scanner) {
   if (scanner.at == scanner.end) return;
-  const char* marker = find_marker(scanner.at, scanner.end);
+  const char* marker = markers::find_marker(scanner.at, scanner.end);
   const char* limit = marker != nullptr ? marker : scanner.end;
   const char* line_end = wide_bytes::find_last_line_end(scanner.at, limit);
   const char* piece_start = line_end != nullptr ? line_end + 1 : scanner.at;
@@ -156,7 +112,7 @@ LineKind classify_line(const char* text, std::size_t stored) {
        (at = static_cast<const char*>(std::memchr(at, '<', static_cast<std::size_t>(
                                                                end - at)))) != nullptr;
        ++at) {
-    LineKind here = marker_at(at, end);
+    LineKind here = markers::marker_at(at, end);
     if (here == LineKind::kIgnored) continue;
     if (std::memchr(text, '\0', static_cast<std::size_t>(at - text)) != nullptr) break;
     kind = std::max(kind, here);

@@ -9,15 +9,14 @@
 #include <optional>
 
 #include "scan/line_buffer.h"
+#include "scan/markers.h"
 #include "stream/text_file.h"
 
 namespace source_scan {
 
 enum class SourceEncoding { kPlainBytes = 0, kUtf16LittleEndian = 1, kUtf16BigEndian = 2 };
 
-// What a line is, by its markers. A higher value wins when a line holds
-// several: a page group over an outline entry over an outline end.
-enum class LineKind { kIgnored = 0, kOutlineEnd = 1, kOutlineEntry = 2, kPageGroup = 3 };
+using markers::LineKind;
 
 struct PageSize {
   int width = 0;

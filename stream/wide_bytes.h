@@ -45,6 +45,36 @@ inline void take_low_bytes(const char* units, std::size_t count, bool little_end
   for (; done < count; ++done) out[done] = low[2 * done];
 }
 
+// Writes to `out` one byte for each of the `count` code units at `units`
+// (little-endian when `little_endian`): the unit itself when it is ASCII,
+// else 0x80, which is no ASCII character.
+inline void take_ascii_units(const char* units, std::size_t count, bool little_endian,
+                             char* out) {
+  std::size_t done = 0;
+#if defined(RIRURIDE_WIDE_BYTES_SSE2)
+  const __m128i beyond_ascii = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i placeholder = _mm_set1_epi16(0x80);
+  auto ascii_or_placeholder = [&](__m128i lanes) {
+    if (!little_endian) lanes = _mm_or_si128(_mm_slli_epi16(lanes, 8), _mm_srli_epi16(lanes, 8));
+    __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(lanes, beyond_ascii), _mm_setzero_si128());
+    return _mm_or_si128(_mm_and_si128(ascii, lanes), _mm_andnot_si128(ascii, placeholder));
+  };
+  for (; done + 16 <= count; done += 16) {
+    __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done));
+    __m128i second =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done),
+                     _mm_packus_epi16(ascii_or_placeholder(first), ascii_or_placeholder(second)));
+  }
+#endif
+  for (; done < count; ++done) {
+    auto first = static_cast<unsigned char>(units[2 * done]);
+    auto second = static_cast<unsigned char>(units[2 * done + 1]);
+    unsigned unit = little_endian ? first | (second << 8) : (first << 8) | second;
+    out[done] = unit < 0x80 ? static_cast<char>(unit) : static_cast<char>(0x80);
+  }
+}
+
 // Returns the first `byte` in [begin, end) at which `accept(at)` holds, or
 // nullptr. `accept` may look at the bytes from `at` up to `end`.
 template <typename Accept>
