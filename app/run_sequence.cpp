@@ -11,8 +11,10 @@
 #include <span>
 #include <string_view>
 
+#include "document/json_text.h"
 #include "document/page_list.h"
 #include "document/standalone_document.h"
+#include "document/viewer_data.h"
 #include "document/viewer_document.h"
 #include "platform/platform.h"
 #include "stream/base64.h"
@@ -170,8 +172,9 @@ struct RunFiles {
   text_file::TextWriter document;
   std::string document_path;
   std::string new_document_path;
-  std::string path_text;   // the source path as HTML text
-  std::string source_url;  // the source's file: URL
+  std::string path_text;    // the source path as HTML text
+  std::string source_json;  // the source path inside a JSON string
+  std::string url_json;     // the source's file: URL inside a JSON string
 };
 
 // Makes the fragments, then the new document. Returns false with the reason
@@ -201,10 +204,12 @@ bool scan_source(text_file::ByteReader& source, std::string_view source_path, Ru
     standalone_document::write_opening(files.document, files.path_text);
     source.copy_blocks_to(&encoder);
   }
-  result = page_list::write_fragments(
-      source, files.page_list, files.outline, source_path,
-      standalone ? page_list::EntryKind::kPageBox : page_list::EntryKind::kEmbed);
-  if (standalone) base64::finish(encoder);
+  if (standalone) {
+    result = viewer_data::write_fragments(source, files.page_list, files.outline);
+    base64::finish(encoder);
+  } else {
+    result = page_list::write_fragments(source, files.page_list, files.outline, source_path);
+  }
   bool closed = close_after(files.outline.close(error), files.page_list, error);
   source.close();
   if (!closed) return false;
@@ -222,12 +227,14 @@ bool scan_source(text_file::ByteReader& source, std::string_view source_path, Ru
 bool finish_document(RunFiles& files, std::string_view source_path,
                      const page_list::ScanResult& scan, FilesToRemove& cleanup,
                      std::string* error) {
-  viewer_document::DocumentInputs inputs{source_path, scan, kPageListName, kOutlineName};
   bool written =
       files.viewer == ViewerKind::kClassic
-          ? viewer_document::write_document(files.document, inputs, error)
+          ? viewer_document::write_document(
+                files.document, {source_path, scan, kPageListName, kOutlineName}, error)
           : standalone_document::write_closing(
-                files.document, {inputs, files.path_text, files.source_url}, error);
+                files.document,
+                {files.source_json, files.url_json, scan, kPageListName, kOutlineName},
+                files.path_text, error);
   if (!close_after(written, files.document, error)) return false;
   if (!platform::replace_file(files.new_document_path.c_str(), files.document_path.c_str())) {
     *error = platform::describe_failure("cannot replace", files.document_path, errno);
@@ -341,7 +348,9 @@ ExitStatus run(std::string command_argument, const RunOptions& options) {
   if (viewer == ViewerKind::kStandalone) {
     std::string utf8_path = platform::path_to_utf8(source_path);
     files.path_text = standalone_document::path_as_html_text(utf8_path);
-    files.source_url = standalone_document::path_as_file_url(utf8_path, platform::path_separator());
+    files.source_json = json_text::utf8_as_json(utf8_path);
+    files.url_json = json_text::utf8_as_json(
+        standalone_document::path_as_file_url(utf8_path, platform::path_separator()));
   }
 
   platform::remove_created_files_on_interrupt();

@@ -30,23 +30,8 @@ void write_entry(text_file::TextWriter& page_list, int number, std::string_view 
   page_list.write_bytes("</A></NOBR>\r\n");
 }
 
-void write_page_box(text_file::TextWriter& page_list, int number, source_scan::PageSize size) {
-  page_list.write_bytes("<div class=\"page\" data-page=\"");
-  page_list.write_number(number);
-  page_list.write_bytes("\" data-width=\"");
-  page_list.write_number(size.width);
-  page_list.write_bytes("\" data-height=\"");
-  page_list.write_number(size.height);
-  page_list.write_bytes("\"><a name=\"page");
-  page_list.write_number(number);
-  page_list.write_bytes("\"></a><div id=\"svg");
-  page_list.write_number(number);
-  page_list.write_bytes("\"></div></div>\r\n");
-}
-
 ScanResult write_fragments(text_file::ByteReader& source, text_file::TextWriter& page_list,
-                           text_file::TextWriter& outline, std::string_view source_path,
-                           EntryKind kind) {
+                           text_file::TextWriter& outline, std::string_view source_path) {
   source_scan::Scanner scanner;
   source_scan::start_scan(scanner, source);
   page_outline::OutlineState outline_state;
@@ -55,11 +40,7 @@ ScanResult write_fragments(text_file::ByteReader& source, text_file::TextWriter&
   while (source_scan::next_marked_line(scanner, marked)) {
     switch (marked.kind) {
       case source_scan::LineKind::kPageGroup:
-        if (kind == EntryKind::kEmbed) {
-          write_entry(page_list, ++page_count, source_path, marked.size);
-        } else {
-          write_page_box(page_list, ++page_count, marked.size);
-        }
+        write_entry(page_list, ++page_count, source_path, marked.size);
         break;
       case source_scan::LineKind::kOutlineEntry:
         page_outline::add_entry(outline_state, scanner.line.data(), outline);

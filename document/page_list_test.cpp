@@ -18,8 +18,7 @@ struct Scanned {
   std::string outline;
 };
 
-Scanned scan(std::string_view source_bytes, std::string_view source_path,
-             page_list::EntryKind kind = page_list::EntryKind::kEmbed) {
+Scanned scan(std::string_view source_bytes, std::string_view source_path) {
   ScratchDir dir;
   std::string source_file = dir.file("source.svg");
   test_support::write_bytes(source_file, source_bytes);
@@ -30,7 +29,7 @@ Scanned scan(std::string_view source_bytes, std::string_view source_path,
   EXPECT_TRUE(source.open(source_file.c_str(), &error)) << error;
   EXPECT_TRUE(page_list.open(dir.file("tmp2.htm").c_str(), &error)) << error;
   EXPECT_TRUE(outline.open(dir.file("tmp3.htm").c_str(), &error)) << error;
-  Scanned scanned{page_list::write_fragments(source, page_list, outline, source_path, kind),
+  Scanned scanned{page_list::write_fragments(source, page_list, outline, source_path),
                   {}, {}};
   EXPECT_TRUE(page_list.close(&error)) << error;
   EXPECT_TRUE(outline.close(&error)) << error;
@@ -65,24 +64,6 @@ TEST(WriteFragments, EmbedSourceHoldsThePathAsText) {
   EXPECT_EQ(scanned.page_list,
             "<NOBR><A name=\"page1\"><embed src=\"/d/a&quot;&gt;&lt;i&gt;.svg\" width=\"1px\" "
             "height=\"2px\" name=\"svg\"> 1</A></NOBR>\r\n");
-}
-
-TEST(WriteFragments, WritesOnePageBoxPerPageGroupForTheStandaloneViewer) {
-  Scanned scanned = scan(
-      "<?xml version=\"1.0\"?>\n"
-      "<g id=\"page1\" width=\"595.28\" height=\"841.89\">\r\n"
-      "<g id=\"page2\" height=\"300\">\n"
-      "<g id=\"page3\" width=\"100\" height=\"200\"><page num=\"1\" title=\"T\"/>\n"
-      "<page num=\"2\" title=\"U\"/>\n",
-      "/d/a b.svg", page_list::EntryKind::kPageBox);
-  EXPECT_EQ(scanned.result.page_count, 2);
-  EXPECT_FALSE(scanned.result.plain_page_bar);
-  EXPECT_EQ(scanned.page_list,
-            "<div class=\"page\" data-page=\"1\" data-width=\"595\" data-height=\"841\">"
-            "<a name=\"page1\"></a><div id=\"svg1\"></div></div>\r\n"
-            "<div class=\"page\" data-page=\"2\" data-width=\"100\" data-height=\"200\">"
-            "<a name=\"page2\"></a><div id=\"svg2\"></div></div>\r\n");
-  EXPECT_EQ(scanned.outline, "<LI><A href=\"#page1\">[1] U</A>\r\n");
 }
 
 TEST(WriteFragments, PageGroupAtTheFirstByteIsLostToTheProbe) {

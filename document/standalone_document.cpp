@@ -2,37 +2,30 @@
 
 #include "document/standalone_viewer_script.h"
 #include "document/standalone_viewer_style.h"
+#include "document/utf8.h"
 
 namespace standalone_document {
 namespace {
 
-constexpr char32_t kReplacementCharacter = 0xFFFD;
+// "ZUV Aduv マルチページビューア" in UTF-8: the document's title.
+constexpr std::string_view kViewerCaption =
+    "ZUV Aduv \u30DE\u30EB\u30C1\u30DA\u30FC\u30B8\u30D3\u30E5\u30FC\u30A2";
 
-// Decodes the UTF-8 character at the start of `text` into `code_point` and
-// returns its length; for a byte that starts no valid sequence (overlong,
-// surrogate, beyond U+10FFFF, cut short) returns 1 and U+FFFD.
-std::size_t decode_utf8(std::string_view text, char32_t& code_point) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(0);
-  code_point = kReplacementCharacter;
-  if (lead < 0x80) {
-    code_point = lead;
-    return 1;
-  }
-  std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (length == 0 || lead > 0xF4 || text.size() < length) return 1;
-  char32_t value = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 1;
-    value = (value << 6) | (byte(i) & 0x3F);
-  }
-  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    return 1;
-  }
-  code_point = value;
-  return length;
-}
+// What a browser that runs no script shows, in two parts around the path:
+// "このファイルは ZUV Aduv マルチページビューアの文書です（<path> の全ページ）。
+// ページを表示するには、スクリプトを実行するウェブブラウザーで開いてください。"
+// and the same in English.
+constexpr std::string_view kNeedsScriptJapanese[] = {
+    "<p lang=\"ja\">\u3053\u306E\u30D5\u30A1\u30A4\u30EB\u306F ZUV Aduv "
+    "\u30DE\u30EB\u30C1\u30DA\u30FC\u30B8\u30D3\u30E5\u30FC\u30A2\u306E\u6587\u66F8"
+    "\u3067\u3059\uFF08",
+    " \u306E\u5168\u30DA\u30FC\u30B8\uFF09\u3002\u30DA\u30FC\u30B8\u3092\u8868\u793A"
+    "\u3059\u308B\u306B\u306F\u3001\u30B9\u30AF\u30EA\u30D7\u30C8\u3092\u5B9F\u884C"
+    "\u3059\u308B\u30A6\u30A7\u30D6\u30D6\u30E9\u30A6\u30B6\u30FC\u3067\u958B\u3044"
+    "\u3066\u304F\u3060\u3055\u3044\u3002</p>\n"};
+constexpr std::string_view kNeedsScriptEnglish[] = {
+    "<p lang=\"en\">This file is a ZUV Aduv multi-page viewer document: every page of ",
+    ". To see its pages, open it in a web browser that runs scripts.</p>\n"};
 
 bool is_plain_text(char32_t c) {
   return c >= 0x20 && c < 0x7F && c != '<' && c != '>' && c != '&' && c != '"' && c != '\'';
@@ -51,7 +44,7 @@ std::string path_as_html_text(std::string_view utf8_path) {
   std::string text;
   while (!utf8_path.empty()) {
     char32_t c = 0;
-    utf8_path.remove_prefix(decode_utf8(utf8_path, c));
+    utf8_path.remove_prefix(utf8::decode(utf8_path, c));
     if (is_plain_text(c)) {
       text += static_cast<char>(c);
     } else {
@@ -98,9 +91,9 @@ std::string path_as_file_url(std::string_view utf8_path, char separator) {
 void write_opening(text_file::TextWriter& document, std::string_view path_text) {
   document.write("<html>\n");
   document.write("<head>\n");
-  document.write("<meta charset=\"Shift_JIS\">\n");
+  document.write("<meta charset=\"utf-8\">\n");
   document.write("<title>");
-  document.write(viewer_document::kViewerCaption);
+  document.write(kViewerCaption);
   document.write(" - ");
   document.write(path_text);
   document.write("</title>\n");
@@ -110,25 +103,27 @@ void write_opening(text_file::TextWriter& document, std::string_view path_text) 
   document.write("<script type=\"application/octet-stream\" id=\"source\">\n");
 }
 
-bool write_closing(text_file::TextWriter& document, const StandaloneInputs& inputs,
-                   std::string* error) {
+bool write_closing(text_file::TextWriter& document, const viewer_data::DataInputs& data,
+                   std::string_view path_text, std::string* error) {
+  document.write("</script>\n");
+  document.write("<script type=\"application/json\" id=\"viewer-data\">\n");
+  if (!viewer_data::write_object(document, data, error)) return false;
   document.write("</script>\n");
   document.write("<script>\n");
-  document.write("var  mPage=");
-  document.write_number(inputs.document.scan.page_count);
-  document.write(";\n");
-  document.write("var  mSource=\"");
-  document.write(inputs.source_url);
-  document.write("\";\n");
   document.write(kViewerScript);
   document.write("</script>\n");
   document.write("</head>\n");
   document.write("<body>\n");
-  document.write("\n");
-  if (!viewer_document::write_body(document, inputs.document, inputs.path_text, error)) {
-    return false;
-  }
-  document.write(viewer_document::kTail);
+  document.write("<div id=\"viewer-needs-script\">\n");
+  document.write(kNeedsScriptJapanese[0]);
+  document.write(path_text);
+  document.write(kNeedsScriptJapanese[1]);
+  document.write(kNeedsScriptEnglish[0]);
+  document.write(path_text);
+  document.write(kNeedsScriptEnglish[1]);
+  document.write("</div>\n");
+  document.write("</body>\n");
+  document.write("</html>\n");
   return true;
 }
 

@@ -1,17 +1,18 @@
 #ifndef RIRURIDE_DOCUMENT_STANDALONE_DOCUMENT_H_
 #define RIRURIDE_DOCUMENT_STANDALONE_DOCUMENT_H_
 
-// The standalone viewer document: it carries the source's bytes (base64) and
-// a script that draws from them one copy per page in the boxes of the page
-// list, so that it needs nothing beyond what browsers allow a page opened
-// from disk. Its body is that of the classic document. The bytes come first,
-// in the head, so that they can be written as the source is scanned; the rest
-// follows once the scan is done.
+// The standalone viewer document, in UTF-8: it carries the source's bytes
+// (base64), the viewer's data (viewer_data.h) and the script that draws from
+// them one copy per page, so that it needs nothing beyond what browsers allow
+// a page opened from disk. The bytes come first, in the head, so that they
+// can be written as the source is scanned; the rest follows once the scan is
+// done. Where no script runs, the body says what the file is and what it
+// needs.
 
 #include <string>
 #include <string_view>
 
-#include "document/viewer_document.h"
+#include "document/viewer_data.h"
 #include "stream/text_file.h"
 
 namespace standalone_document {
@@ -29,24 +30,17 @@ std::string path_as_html_text(std::string_view utf8_path);
 // relative URL, as the default document's embeds are.
 std::string path_as_file_url(std::string_view utf8_path, char separator);
 
-struct StandaloneInputs {
-  viewer_document::DocumentInputs document;
-  std::string_view path_text;      // the source path as HTML text
-  std::string_view source_url;     // the source's file: URL
-};
-
 // Writes the document up to the source's bytes: the head with the title
-// naming `path_text` and the viewer's style sheet, and the start of the
-// element that carries the bytes.
+// naming `path_text` (the path as HTML text) and the viewer's style sheet,
+// and the start of the element that carries the bytes.
 void write_opening(text_file::TextWriter& document, std::string_view path_text);
 
 // Writes the document after the source's bytes: the end of their element,
-// the script with the page count and the source's URL in front of the
-// viewer's own text, the body with the fragments copied in, and the tail.
-// Returns false, with the reason in `error`, when a fragment could not be
-// read.
-bool write_closing(text_file::TextWriter& document, const StandaloneInputs& inputs,
-                   std::string* error);
+// the viewer's data, the script, and the body with its message for a browser
+// that runs no script, naming `path_text`. Returns false, with the reason in
+// `error`, when a fragment could not be read.
+bool write_closing(text_file::TextWriter& document, const viewer_data::DataInputs& data,
+                   std::string_view path_text, std::string* error);
 
 }  // namespace standalone_document
 

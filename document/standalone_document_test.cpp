@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "document/json_text.h"
 #include "document/standalone_viewer_script.h"
 #include "document/standalone_viewer_style.h"
 #include "stream/base64.h"
@@ -78,41 +79,54 @@ std::string on_disk(std::string_view text) {
   return written;
 }
 
-// The head up to the source's bytes, and from their end to the page count
-// and to the script's own text.
+// The head up to the source's bytes.
 const std::string kOpening =
     "<html>\r\n"
     "<head>\r\n"
-    "<meta charset=\"Shift_JIS\">\r\n"
-    "<title>ZUV Aduv \x83}\x83\x8B\x83`\x83y\x81[\x83W\x83r\x83\x85\x81[\x83"
-    "A - /w/&#38;&#60;&#22259;.svg</title>\r\n"
+    "<meta charset=\"utf-8\">\r\n"
+    "<title>ZUV Aduv \xE3\x83\x9E\xE3\x83\xAB\xE3\x83\x81\xE3\x83\x9A\xE3\x83\xBC\xE3\x82\xB8"
+    "\xE3\x83\x93\xE3\x83\xA5\xE3\x83\xBC\xE3\x82\xA2 - /w/&#38;&#60;&#22259;.svg</title>\r\n"
     "<style>\r\n" +
     on_disk(standalone_document::kViewerStyle) +
     "</style>\r\n"
     "<script type=\"application/octet-stream\" id=\"source\">\r\n";
 const std::string kSourceCopy = "Zm9vYmFy\r\n";
-const std::string kBeforeCount =
+const std::string kDataStart =
     "</script>\r\n"
-    "<script>\r\n"
-    "var  mPage=";
-const std::string kAfterCount = ";\r\nvar  mSource=\"file:///w/%26%3C%E5%9B%B3.svg\";\r\n";
-const std::string kBodyTop =
+    "<script type=\"application/json\" id=\"viewer-data\">\r\n"
+    "{\"source\":\"/w/&\\u003c\xE5\x9B\xB3.svg\",\"url\":\"file:///w/%26%3C%E5%9B%B3.svg\","
+    "\"pages\":[\r\n";
+const std::string kPages =
+    "{\"number\":1,\"width\":1,\"height\":2},\r\n"
+    "{\"number\":2,\"width\":3.5,\"height\":4}";
+const std::string kBody =
     "</script>\r\n"
     "</head>\r\n"
     "<body>\r\n"
-    "\r\n"
-    "<FONT size=-2><P>(\x83y\x81[\x83W\x82\xCC\x93\xE0\x97"
-    "e\x82\xAA\x88\xC8\x91O\x82\xCC\x82\xDC\x82\xDC\x82\xC8\x82\xE7\x81"
-    "A\x8D\xC5\x90V\x82\xCC\x8F\xEE\x95\xF1\x82\xC9\x8DX\x90V\x82\xF0\x8E\xC0\x8Ds\x82\xB5"
-    "\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2)</P></FONT>\r\n";
-const std::string kPageBoxes =
-    "<div class=\"page\" data-page=\"1\" data-width=\"1\" data-height=\"2\"><a name=\"page1\">"
-    "</a><div id=\"svg1\"></div></div>\r\n"
-    "<div class=\"page\" data-page=\"2\" data-width=\"3\" data-height=\"4\"><a name=\"page2\">"
-    "</a><div id=\"svg2\"></div></div>\r\n";
-const std::string kTail = "</body>\r\n</html>\r\n";
+    "<div id=\"viewer-needs-script\">\r\n"
+    // このファイルは ZUV Aduv マルチページビューアの文書です（…の全ページ）。
+    // ページを表示するには、スクリプトを実行するウェブブラウザーで開いてください。
+    "<p lang=\"ja\">\xE3\x81\x93\xE3\x81\xAE\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB"
+    "\xE3\x81\xAF ZUV Aduv \xE3\x83\x9E\xE3\x83\xAB\xE3\x83\x81\xE3\x83\x9A\xE3\x83\xBC"
+    "\xE3\x82\xB8\xE3\x83\x93\xE3\x83\xA5\xE3\x83\xBC\xE3\x82\xA2\xE3\x81\xAE\xE6\x96\x87"
+    "\xE6\x9B\xB8\xE3\x81\xA7\xE3\x81\x99\xEF\xBC\x88/w/&#38;&#60;&#22259;.svg \xE3\x81\xAE"
+    "\xE5\x85\xA8\xE3\x83\x9A\xE3\x83\xBC\xE3\x82\xB8\xEF\xBC\x89\xE3\x80\x82\xE3\x83\x9A"
+    "\xE3\x83\xBC\xE3\x82\xB8\xE3\x82\x92\xE8\xA1\xA8\xE7\xA4\xBA\xE3\x81\x99\xE3\x82\x8B"
+    "\xE3\x81\xAB\xE3\x81\xAF\xE3\x80\x81\xE3\x82\xB9\xE3\x82\xAF\xE3\x83\xAA\xE3\x83\x97"
+    "\xE3\x83\x88\xE3\x82\x92\xE5\xAE\x9F\xE8\xA1\x8C\xE3\x81\x99\xE3\x82\x8B\xE3\x82\xA6"
+    "\xE3\x82\xA7\xE3\x83\x96\xE3\x83\x96\xE3\x83\xA9\xE3\x82\xA6\xE3\x82\xB6\xE3\x83\xBC"
+    "\xE3\x81\xA7\xE9\x96\x8B\xE3\x81\x84\xE3\x81\xA6\xE3\x81\x8F\xE3\x81\xA0\xE3\x81\x95"
+    "\xE3\x81\x84\xE3\x80\x82</p>\r\n"
+    "<p lang=\"en\">This file is a ZUV Aduv multi-page viewer document: every page of "
+    "/w/&#38;&#60;&#22259;.svg. To see its pages, open it in a web browser that runs "
+    "scripts.</p>\r\n"
+    "</div>\r\n"
+    "</body>\r\n"
+    "</html>\r\n";
 
-std::string script_on_disk() { return on_disk(standalone_document::kViewerScript); }
+std::string script_on_disk() {
+  return "</script>\r\n<script>\r\n" + on_disk(standalone_document::kViewerScript);
+}
 
 class StandaloneDocumentTest : public testing::Test {
  protected:
@@ -124,57 +138,56 @@ class StandaloneDocumentTest : public testing::Test {
     text_file::TextWriter document;
     std::string error;
     EXPECT_TRUE(document.open(path.c_str(), &error)) << error;
-    viewer_document::DocumentInputs inputs{"/w/&<\xE5\x9B\xB3.svg", scan, page_list_.c_str(),
-                                           outline_.c_str()};
-    std::string path_text = standalone_document::path_as_html_text(inputs.source_path);
-    std::string url = standalone_document::path_as_file_url(inputs.source_path, '/');
+    std::string_view source = "/w/&<\xE5\x9B\xB3.svg";
+    std::string path_text = standalone_document::path_as_html_text(source);
+    std::string source_json = json_text::utf8_as_json(source);
+    std::string url_json = json_text::utf8_as_json(standalone_document::path_as_file_url(source, '/'));
     standalone_document::write_opening(document, path_text);
     base64::LineEncoder encoder{&document};
     base64::encode(encoder, "foobar", 6);
     base64::finish(encoder);
-    bool ok = standalone_document::write_closing(document, {inputs, path_text, url}, &error_);
+    bool ok = standalone_document::write_closing(
+        document, {source_json, url_json, scan, pages_.c_str(), outline_.c_str()}, path_text,
+        &error_);
     EXPECT_TRUE(document.close(&error)) << error;
     written = test_support::read_bytes(path);
     return ok;
   }
 
   test_support::ScratchDir dir_;
-  std::string page_list_ = dir_.file("tmp2.htm");
+  std::string pages_ = dir_.file("tmp2.htm");
   std::string outline_ = dir_.file("tmp3.htm");
   std::string error_;
 };
 
-TEST_F(StandaloneDocumentTest, SourceThenScriptThenPageBarAndPageBoxes) {
-  test_support::write_bytes(page_list_, kPageBoxes);
+TEST_F(StandaloneDocumentTest, SourceThenDataThenScriptThenMessage) {
+  test_support::write_bytes(pages_, kPages);
+  test_support::write_bytes(outline_, "never read");
   std::string written;
   ASSERT_TRUE(write({2, true}, written)) << error_;
-  EXPECT_EQ(written, kOpening + kSourceCopy + kBeforeCount + "2" + kAfterCount +
-                         script_on_disk() + kBodyTop +
-                         "Page\r\n <A href=\"#page1\">[1]</A> <A href=\"#page2\">[2]</A>"
-                         " <BR><BR>\r\n" +
-                         kPageBoxes + kTail);
+  EXPECT_EQ(written, kOpening + kSourceCopy + kDataStart + kPages +
+                         "\r\n],\"outline\":null}\r\n" + script_on_disk() + kBody);
 }
 
-TEST_F(StandaloneDocumentTest, OutlineHeadingNamesThePathAsText) {
-  test_support::write_bytes(page_list_, kPageBoxes);
-  test_support::write_bytes(outline_, "<LI><A href=\"#page1\">[1] One</A>\r\n");
+TEST_F(StandaloneDocumentTest, OutlineFollowsThePages) {
+  test_support::write_bytes(pages_, kPages);
+  test_support::write_bytes(outline_, "{\"page\":1,\"title\":\"One\"}");
   std::string written;
   ASSERT_TRUE(write({2, false}, written)) << error_;
-  EXPECT_EQ(written, kOpening + kSourceCopy + kBeforeCount + "2" + kAfterCount +
-                         script_on_disk() + kBodyTop +
-                         "<H3>/w/&#38;&#60;&#22259;.svg</H3>\r\n"
-                         "<H4>\x96\xDA\x8E\x9F</H4>\r\n"
-                         "<UL>\r\n"
-                         "<LI><A href=\"#page1\">[1] One</A>\r\n"
-                         "</UL>\r\n"
-                         "\r\n"
-                         "<H4>\x93\xE0\x97"
-                         "e</H4>\r\n" +
-                         kPageBoxes + kTail);
+  EXPECT_EQ(written, kOpening + kSourceCopy + kDataStart + kPages +
+                         "\r\n],\"outline\":[\r\n{\"page\":1,\"title\":\"One\"}\r\n]}\r\n" +
+                         script_on_disk() + kBody);
 }
 
-// The script and the style sheet are copied into elements of a Shift-JIS
-// document.
+TEST_F(StandaloneDocumentTest, MissingFragmentsLeaveTheListsEmpty) {
+  std::string written;
+  ASSERT_TRUE(write({2, false}, written)) << error_;
+  EXPECT_EQ(written, kOpening + kSourceCopy + kDataStart + "\r\n],\"outline\":[\r\n\r\n]}\r\n" +
+                         script_on_disk() + kBody);
+}
+
+// The script and the style sheet are kept ASCII, and are copied into
+// elements that nothing in them may end.
 TEST(ViewerScript, IsAsciiAndCannotEndItsElement) {
   for (std::string_view text : {standalone_document::kViewerScript,
                                 standalone_document::kViewerStyle}) {

@@ -64,14 +64,16 @@ void write_plain_page_bar(text_file::TextWriter& document, int page_count) {
   document.write(" <BR><BR>\n");
 }
 
-}  // namespace
-
+// Writes the body's content: the notice, the plain page bar or the outline
+// layout, and the page list, the fragments copied in. A fragment that cannot
+// be opened again is left out. Returns false, with the reason in `error`,
+// when a fragment could not be read.
 bool write_body(text_file::TextWriter& document, const DocumentInputs& inputs,
-                std::string_view heading, std::string* error) {
+                std::string* error) {
   document.write(kRefreshNotice);
   if (inputs.scan.plain_page_bar) {
     write_plain_page_bar(document, inputs.scan.page_count);
-  } else if (!page_outline::write_layout(document, heading, inputs.outline_name, error)) {
+  } else if (!page_outline::write_layout(document, inputs.source_path, inputs.outline_name, error)) {
     return false;
   }
   text_file::CopyResult copied =
@@ -80,10 +82,12 @@ bool write_body(text_file::TextWriter& document, const DocumentInputs& inputs,
   return copied != text_file::CopyResult::kReadFailed;
 }
 
+}  // namespace
+
 bool write_document(text_file::TextWriter& document, const DocumentInputs& inputs,
                     std::string* error) {
   write_head(document, inputs.source_path, inputs.scan.page_count);
-  if (!write_body(document, inputs, inputs.source_path, error)) return false;
+  if (!write_body(document, inputs, error)) return false;
   document.write(kTail);
   return true;
 }

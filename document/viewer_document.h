@@ -27,13 +27,6 @@ struct DocumentInputs {
   const char* outline_name = nullptr;
 };
 
-// Writes the body's content: the notice, the plain page bar or the outline
-// layout under `heading`, and the page list, the fragments copied in. A
-// fragment that cannot be opened again is left out. Returns false, with the
-// reason in `error`, when a fragment could not be read.
-bool write_body(text_file::TextWriter& document, const DocumentInputs& inputs,
-                std::string_view heading, std::string* error);
-
 // Writes the whole document to `document`, the fragments copied in. A
 // fragment that cannot be opened again is left out. Returns false, with the
 // reason in `error`, when a fragment could not be read.

@@ -1,6 +1,7 @@
 #include "fuzz/document_shape.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -189,6 +190,139 @@ std::string printable(std::string_view bytes) {
     }
   }
   return shown;
+}
+
+namespace {
+
+constexpr std::string_view kDataStart = "<script type=\"application/json\" id=\"viewer-data\">\r\n";
+constexpr std::string_view kDataEnd = "</script>";
+
+bool is_json_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Returns the end of the JSON string that starts with the quote at `at`, or
+// npos when it does not end or holds a control character or a bad escape.
+std::size_t string_end(std::string_view text, std::size_t at) {
+  for (++at; at < text.size(); ++at) {
+    auto c = static_cast<unsigned char>(text[at]);
+    if (c == '"') return at + 1;
+    if (c < 0x20) return std::string_view::npos;
+    if (c != '\\') continue;
+    if (++at == text.size()) return std::string_view::npos;
+    if (text[at] == 'u') {
+      if (text.size() - at < 5) return std::string_view::npos;
+      for (std::size_t i = 1; i <= 4; ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(text[at + i]))) return std::string_view::npos;
+      }
+      at += 4;
+    } else if (std::string_view("\"\\/bfnrt").find(text[at]) == std::string_view::npos) {
+      return std::string_view::npos;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// Returns the end of the JSON number or literal at `at`, or npos.
+std::size_t scalar_end(std::string_view text, std::size_t at) {
+  for (std::string_view literal : {"true", "false", "null"}) {
+    if (text.substr(at, literal.size()) == literal) return at + literal.size();
+  }
+  std::size_t end = at;
+  if (end < text.size() && text[end] == '-') ++end;
+  std::size_t digits = end;
+  while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+  if (end == digits || (text[digits] == '0' && end - digits > 1)) return std::string_view::npos;
+  if (end < text.size() && text[end] == '.') {
+    std::size_t fraction = ++end;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    if (end == fraction) return std::string_view::npos;
+  }
+  return end;
+}
+
+// Returns where `text` is not one well-formed JSON value, or npos when it is.
+// The nesting is kept in a string, so that any depth is read.
+std::size_t json_fault(std::string_view text) {
+  std::string open;  // '{' or '[' per level
+  enum { kValue, kAfterValue, kKey, kColon } expect = kValue;
+  std::size_t at = 0;
+  for (;; ) {
+    while (at < text.size() && is_json_blank(text[at])) ++at;
+    if (at == text.size()) return expect == kAfterValue && open.empty() ? std::string_view::npos : at;
+    char c = text[at];
+    switch (expect) {
+      case kValue:
+        if (c == '{' || c == '[') {
+          open += c;
+          ++at;
+          while (at < text.size() && is_json_blank(text[at])) ++at;
+          if (at < text.size() && text[at] == (c == '{' ? '}' : ']')) {
+            open.pop_back();
+            ++at;
+            expect = kAfterValue;
+          } else {
+            expect = c == '{' ? kKey : kValue;
+          }
+          continue;
+        }
+        at = c == '"' ? string_end(text, at) : scalar_end(text, at);
+        if (at == std::string_view::npos) return text.size();
+        expect = kAfterValue;
+        continue;
+      case kKey:
+        if (c != '"') return at;
+        at = string_end(text, at);
+        if (at == std::string_view::npos) return text.size();
+        expect = kColon;
+        continue;
+      case kColon:
+        if (c != ':') return at;
+        ++at;
+        expect = kValue;
+        continue;
+      case kAfterValue:
+        if (open.empty()) return at;
+        if (c == ',') {
+          ++at;
+          expect = open.back() == '{' ? kKey : kValue;
+          continue;
+        }
+        if (c != (open.back() == '{' ? '}' : ']')) return at;
+        open.pop_back();
+        ++at;
+        continue;
+    }
+  }
+}
+
+}  // namespace
+
+Shape check_viewer_data(std::string_view document) {
+  Shape shape;
+  std::size_t start = document.find(kDataStart);
+  std::size_t end = start == std::string_view::npos ? start : document.find(kDataEnd, start);
+  if (end == std::string_view::npos) {
+    shape.broken = "no element of the viewer's data";
+    return shape;
+  }
+  std::string_view data = document.substr(start + kDataStart.size(),
+                                          end - start - kDataStart.size());
+  std::size_t fault = json_fault(data);
+  if (fault != std::string_view::npos) {
+    shape.broken = "the viewer's data is no JSON object at byte " + std::to_string(fault) + ": " +
+                   printable(data.substr(fault > 40 ? fault - 40 : 0, 80));
+    return shape;
+  }
+  constexpr std::string_view kPage = "{\"number\":";
+  for (std::size_t at = data.find(kPage); at != std::string_view::npos;
+       at = data.find(kPage, at + 1)) {
+    std::string expected = std::string(kPage) + std::to_string(++shape.page_count) + ",";
+    if (data.substr(at, expected.size()) != expected) {
+      shape.broken = "page " + std::to_string(shape.page_count) + " is not numbered so";
+      return shape;
+    }
+  }
+  shape.kept = true;
+  return shape;
 }
 
 Shape check(std::string_view document, std::string_view source) {

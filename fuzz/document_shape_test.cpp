@@ -84,4 +84,58 @@ INSTANTIATE_TEST_SUITE_P(
         Breakage{"OuterListNotClosed", "outline_two_nested.htm", "</UL>\r\n\r\n", "\r\n"}),
     [](const testing::TestParamInfo<Breakage>& info) { return std::string(info.param.name); });
 
+// The viewer's data of a standalone document, between its element's tags.
+std::string with_data(std::string_view data) {
+  return "<script type=\"application/json\" id=\"viewer-data\">\r\n" + std::string(data) +
+         "</script>\r\n";
+}
+
+struct DataCase {
+  const char* name;
+  const char* data;
+  bool kept;
+  long long page_count;
+};
+
+void PrintTo(const DataCase& c, std::ostream* out) { *out << c.name; }
+
+class ViewerDataShape : public testing::TestWithParam<DataCase> {};
+
+TEST_P(ViewerDataShape, IsJudged) {
+  document_shape::Shape shape = document_shape::check_viewer_data(with_data(GetParam().data));
+  EXPECT_EQ(shape.kept, GetParam().kept) << shape.broken;
+  if (GetParam().kept) EXPECT_EQ(shape.page_count, GetParam().page_count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Data, ViewerDataShape,
+    testing::Values(
+        DataCase{"Whole",
+                 "{\"source\":\"/a\\u003cb\",\"url\":\"file:///a\",\"pages\":[\r\n"
+                 "{\"number\":1,\"width\":595.28,\"height\":841},\r\n"
+                 "{\"number\":2,\"width\":1,\"height\":2}\r\n"
+                 "],\"outline\":[\r\n{\"page\":1,\"title\":\"\",\"children\":[\r\n]}\r\n]}\r\n",
+                 true, 2},
+        DataCase{"NoPagesNoOutline",
+                 "{\"source\":\"\",\"url\":\"\",\"pages\":[\r\n\r\n],\"outline\":null}", true, 0},
+        DataCase{"PagesOutOfOrder",
+                 "{\"pages\":[{\"number\":2,\"width\":1,\"height\":1}]}", false, 0},
+        DataCase{"CommaBeforeTheEnd", "{\"pages\":[{\"number\":1,\"width\":1,\"height\":1},]}",
+                 false, 0},
+        DataCase{"ListNotClosed", "{\"outline\":[{\"page\":1,\"title\":\"a\"}", false, 0},
+        DataCase{"RawControlCharacterInAString", "{\"title\":\"a\x01\"}", false, 0},
+        DataCase{"BadEscape", "{\"title\":\"\\x41\"}", false, 0},
+        DataCase{"KeyNotQuoted", "{title:\"a\"}", false, 0},
+        DataCase{"StringNotEnded", "{\"title\":\"a}", false, 0},
+        DataCase{"NumberWithLeadingZero", "{\"width\":01}", false, 0},
+        DataCase{"TwoValues", "{}{}", false, 0}),
+    [](const testing::TestParamInfo<DataCase>& info) { return std::string(info.param.name); });
+
+TEST(ViewerDataShape, ReadsAnyDepth) {
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "{\"children\":[";
+  for (int i = 0; i < 100000; ++i) deep += "]}";
+  EXPECT_TRUE(document_shape::check_viewer_data(with_data(deep)).kept);
+}
+
 }  // namespace

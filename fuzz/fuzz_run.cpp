@@ -102,6 +102,14 @@ void check_no_litter() {
   if (code) fail_setup("cannot list " + scratch.work);
 }
 
+// The standalone document's data keeps the rules of document_shape.
+// Returns the document's page count.
+long long check_viewer_data(std::string_view document) {
+  document_shape::Shape shape = document_shape::check_viewer_data(document);
+  if (!shape.kept) fail("check failed: " + shape.broken);
+  return shape.page_count;
+}
+
 // A run that opens no viewer prints the document's path on standard output;
 // on standard error it says only, in one line, that it found no page group
 // when the document has `page_count` 0. Anything else means it went wrong.
@@ -134,10 +142,9 @@ void restore(int fd, int saved) {
 }
 
 // Runs riruride on the source without opening the viewer, writing the
-// classic document (the one whose shape is checked), its standard error
-// going to the messages file and its standard output to the output file, and
-// returns its exit status.
-ExitStatus run_captured() {
+// document of `viewer`, its standard error going to the messages file and its
+// standard output to the output file, and returns its exit status.
+ExitStatus run_captured(run_sequence::ViewerKind viewer) {
   std::fflush(stdout);
   std::fflush(stderr);
   int saved_stdout = redirect(1, scratch.output);
@@ -145,7 +152,7 @@ ExitStatus run_captured() {
   if (chdir(scratch.work.c_str()) != 0) fail_setup("cannot enter " + scratch.work);
   run_sequence::RunOptions no_viewer;
   no_viewer.open_viewer = false;
-  no_viewer.viewer = run_sequence::ViewerKind::kClassic;
+  no_viewer.viewer = viewer;
   ExitStatus status = run_sequence::run(scratch.source, no_viewer);
   if (fchdir(scratch.original_directory) != 0) fail_setup("cannot go back");
   std::fflush(stdout);
@@ -153,6 +160,18 @@ ExitStatus run_captured() {
   restore(2, saved_stderr);
   restore(1, saved_stdout);
   return status;
+}
+
+// Runs riruride for the document of `viewer` and checks its end, that it
+// left nothing behind, its document by `check` and its messages.
+void run_and_check(run_sequence::ViewerKind viewer, long long (*check)(std::string_view)) {
+  ExitStatus status = run_captured(viewer);
+  if (status != kExitDone) {
+    fail("check failed: the run ended with " + std::to_string(static_cast<int>(status)) +
+         ": " + document_shape::printable(read_whole_file(scratch.messages)));
+  }
+  check_no_litter();
+  check_messages(check(read_whole_file(scratch.document)));
 }
 
 }  // namespace
@@ -189,19 +208,15 @@ void set_up() {
 }
 
 // Runs riruride on `data` as its source, over a stale document of an earlier
-// run, and checks the result. Aborts with a description when a rule breaks.
+// run, for the classic document and then the standalone one, and checks each
+// result. Aborts with a description when a rule breaks.
 void run_one(const std::uint8_t* data, std::size_t size) {
   write_whole_file(scratch.source, data, size);
   std::string stale(4096, 'x');
   write_whole_file(scratch.document, reinterpret_cast<const std::uint8_t*>(stale.data()),
                    stale.size());
-  ExitStatus status = run_captured();
-  if (status != kExitDone) {
-    fail("check failed: the run ended with " + std::to_string(static_cast<int>(status)) +
-         ": " + document_shape::printable(read_whole_file(scratch.messages)));
-  }
-  check_no_litter();
-  check_messages(check_document(read_whole_file(scratch.document)));
+  run_and_check(run_sequence::ViewerKind::kClassic, check_document);
+  run_and_check(run_sequence::ViewerKind::kStandalone, check_viewer_data);
 }
 
 }  // namespace fuzz_run

@@ -27,9 +27,10 @@ function printRules(sizes) {
   return rules.join('\n');
 }
 
-// Returns the name of the printed page of `size`.
+// Returns the name of the printed page of `size`: an identifier, so a
+// point in a size becomes "_".
 function pageName(size) {
-  return 'sheet' + size.width + 'x' + size.height;
+  return ('sheet' + size.width + 'x' + size.height).replace(/\./g, '_');
 }
 
 // Gives every page a copy now and returns the pages that had none.

@@ -4,53 +4,43 @@
 
 var SIDEBAR_ROOM = 900;
 
-// Writes the drawing's own page titles into the table of contents, which
-// holds them as raw bytes, when it has one link per titled outline entry.
-function readTitles(outline) {
-  var links = document.querySelectorAll('#outline li > a[href^="#page"]');
-  var entries = outline.getElementsByTagNameNS('*', 'page');
-  var titles = [];
-  for (var i = 0; i < entries.length; i += 1) {
-    if (entries[i].hasAttribute('title')) titles.push(entries[i].getAttribute('title'));
-  }
-  if (links.length === 0 || links.length !== titles.length) return;
-  for (var k = 0; k < links.length; k += 1) {
-    var title = titles[k] === 'New Page' ? '' : titles[k];
-    links[k].textContent = '[' + (k + 1) + '] ' + title;
-  }
+// Returns the list of the outline's rows (outlineRows), nested as the rows
+// say: each entry's children in a list inside its item.
+function outlineList(rows) {
+  var top = element('ul');
+  var lists = [top];
+  var last = null;
+  rows.forEach(function (row) {
+    while (lists.length - 1 > row.depth) lists.pop();
+    if (lists.length - 1 < row.depth) {
+      var children = element('ul');
+      last.append(children);
+      lists.push(children);
+    }
+    last = element('li', {}, [element('a', { href: '#page' + row.page }, ['[' + row.page + '] ' + row.title])]);
+    lists[lists.length - 1].append(last);
+  });
+  return top;
 }
 
-// Returns the sidebar: what the document holds before its pages (the notice,
-// the heading and the table of contents, or the page links), moved into it.
-// The heading of the pages goes to the pages.
-function makeSidebar(viewer, before) {
-  var sidebar = element('nav', { id: 'sidebar', 'aria-label': viewer.words.outline });
+// Returns the sidebar: the notice, then the source's path and its table of
+// contents, or the page numbers when the pages have no titles. The heading
+// of the pages goes to the pages.
+function makeSidebar(viewer) {
+  var sidebar = element('nav', { id: 'sidebar', 'aria-label': viewer.words.outline }, [
+    element('p', { class: 'notice' }, [FIXED_TEXTS.notice]),
+  ]);
   var outline = element('div', { id: 'outline' });
-  before.forEach(function (node) {
-    if (node.nodeType === Node.TEXT_NODE) {
-      if (node.data.trim() !== '') sidebar.append(element('h4', { class: 'page-bar' }, [node.data.trim()]));
-      node.remove();
-    } else if (node.nodeName === 'BR') {
-      node.remove();
-    } else if (node.nodeName === 'A') {
-      outline.classList.add('page-numbers');
-      outline.append(node);
-    } else if (node.nodeName === 'UL') {
-      outline.append(node);
-    } else if (node.nodeName === 'H4' && outline.firstChild !== null) {
-      node.classList.add('pages-heading');
-      viewer.area.prepend(node);
-    } else if (node.nodeType === Node.ELEMENT_NODE) {
-      sidebar.append(node);
-    } else {
-      node.remove();
-    }
-  });
-  if (outline.firstChild === null) {
+  if (viewer.outline === null) {
+    sidebar.append(element('h4', { class: 'page-bar' }, [FIXED_TEXTS.pageBar]));
     outline.classList.add('page-numbers');
     viewer.pages.forEach(function (page) {
       outline.append(element('a', { href: '#page' + page.k }, ['[' + page.k + ']']));
     });
+  } else {
+    sidebar.append(element('h3', {}, [viewer.source]), element('h4', {}, [FIXED_TEXTS.tableOfContents]));
+    outline.append(outlineList(viewer.outline));
+    viewer.area.prepend(element('h4', { class: 'pages-heading' }, [FIXED_TEXTS.contents]));
   }
   sidebar.append(outline);
   return sidebar;

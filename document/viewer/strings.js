@@ -61,6 +61,19 @@ var WORDS = {
   },
 };
 
+// The document's own fixed texts, in Japanese whatever the browser's
+// language: the notice ("if the page still shows its old content, refresh
+// it"), the headings of the table of contents ("table of contents") and of
+// the pages ("contents"), and that of the page numbers.
+var FIXED_TEXTS = {
+  notice: '(\u30DA\u30FC\u30B8\u306E\u5185\u5BB9\u304C\u4EE5\u524D\u306E\u307E\u307E' +
+    '\u306A\u3089\u3001\u6700\u65B0\u306E\u60C5\u5831\u306B\u66F4\u65B0\u3092\u5B9F\u884C' +
+    '\u3057\u3066\u304F\u3060\u3055\u3044)',
+  tableOfContents: '\u76EE\u6B21',
+  contents: '\u5185\u5BB9',
+  pageBar: 'Page',
+};
+
 // Returns the words for the browser's languages.
 function wordsFor(languages) {
   var japanese = (languages || []).some(function (language) { return /^ja\b/i.test(language); });
@@ -73,4 +86,4 @@ function fill(pattern) {
   return pattern.replace(/\{(\d)\}/g, function (whole, index) { return String(values[index]); });
 }
 
-if (typeof module === 'object') module.exports = { WORDS: WORDS, wordsFor: wordsFor, fill: fill };
+if (typeof module === 'object') module.exports = { WORDS: WORDS, FIXED_TEXTS: FIXED_TEXTS, wordsFor: wordsFor, fill: fill };

@@ -118,14 +118,9 @@ async function part(what, run) {
   }
 }
 
-// Firefox logs it as an error when the Shift_JIS document holds bytes that
-// are no Shift_JIS, as a UTF-8 drawing's titles in the table of contents
-// are before the script replaces them; no script stops for it.
-const DECODER_WARNING = /byte stream was erroneous according to the character encoding/;
-
 // Checks that the tab's page had no script error, where the engine says.
 function checkNoErrors(page, what) {
-  const errors = page.errors()?.filter((error) => !DECODER_WARNING.test(error)) ?? null;
+  const errors = page.errors();
   if (errors !== null) check(errors.length === 0, `${what}: the viewer's script runs without errors`, errors.join('; '));
 }
 

@@ -3,8 +3,10 @@
 // MiniBrowser) through its WebDriver, WebKitWebDriver, under an Xvfb of our
 // own. The tests see the same small page API in all three.
 //
-//   const engine = await launchEngine('chromium' | 'firefox' | 'webkit', { language });
-//     `language` (optional, e.g. 'ja') is the browser's language, navigator.language.
+//   const engine = await launchEngine('chromium' | 'firefox' | 'webkit', { language, scripts });
+//     `language` (optional, e.g. 'ja') is the browser's language, navigator.language;
+//     `scripts: false` starts a browser that runs no script of a page (the
+//     tests' own evaluate() still runs).
 //     Prints "SKIP <test>: <reason>" and ends the run when the browser, the
 //     driver, Xvfb or the npm package is missing.
 //   engine.name, engine.version, engine.canPrint
@@ -62,12 +64,10 @@ const FIREFOX_PREFS = { 'security.fileuri.strict_origin_policy': true };
 
 const PUPPETEER_ENGINES = {
   chromium: {
-    browser: 'chrome', variable: 'RIRURIDE_CHROMIUM', executable: '/usr/bin/chromium',
-    debianPackage: 'chromium', options: { args: CHROMIUM_ARGS },
+    browser: 'chrome', variable: 'RIRURIDE_CHROMIUM', executable: '/usr/bin/chromium', debianPackage: 'chromium',
   },
   firefox: {
-    browser: 'firefox', variable: 'RIRURIDE_FIREFOX', executable: '/usr/bin/firefox-esr',
-    debianPackage: 'firefox-esr', options: { extraPrefsFirefox: FIREFOX_PREFS },
+    browser: 'firefox', variable: 'RIRURIDE_FIREFOX', executable: '/usr/bin/firefox-esr', debianPackage: 'firefox-esr',
   },
 };
 
@@ -131,23 +131,30 @@ function parseChord(chord) {
   return { modifiers: parts.slice(0, -1), key: parts[parts.length - 1] };
 }
 
-// The browser's language: Chromium takes it as a switch, Firefox as
-// preferences; WebKitGTK takes the process's locale (webkitLanguage).
-const LANGUAGE_OPTIONS = {
-  chromium: (language) => ({ args: [...CHROMIUM_ARGS, `--accept-lang=${language}`] }),
-  firefox: (language) => ({
-    extraPrefsFirefox: { ...FIREFOX_PREFS, 'intl.accept_languages': language, 'intl.locale.requested': language },
+// The browser's language and whether it runs scripts: Chromium takes them
+// as switches, Firefox as preferences; WebKitGTK takes the process's locale
+// (webkitLanguage) and a switch of the MiniBrowser.
+const LAUNCH_OPTIONS = {
+  chromium: (language, scripts) => ({
+    args: [...CHROMIUM_ARGS, ...(language ? [`--accept-lang=${language}`] : []),
+      ...(scripts ? [] : ['--blink-settings=scriptEnabled=false'])],
+  }),
+  firefox: (language, scripts) => ({
+    extraPrefsFirefox: {
+      ...FIREFOX_PREFS,
+      ...(language ? { 'intl.accept_languages': language, 'intl.locale.requested': language } : {}),
+      ...(scripts ? {} : { 'javascript.enabled': false }),
+    },
   }),
 };
 
-async function launchPuppeteer(name, language) {
+async function launchPuppeteer(name, language, scripts) {
   const kind = PUPPETEER_ENGINES[name];
   const executablePath = requireExecutable(process.env[kind.variable] || kind.executable,
     `install Debian's ${kind.debianPackage} or set ${kind.variable}`);
   const puppeteer = await requirePackage('puppeteer-core');
   const browser = await puppeteer.launch({
-    browser: kind.browser, executablePath, headless: true, ...kind.options,
-    ...(language ? LANGUAGE_OPTIONS[name](language) : {}),
+    browser: kind.browser, executablePath, headless: true, ...LAUNCH_OPTIONS[name](language, scripts),
   });
   return {
     name,
@@ -307,7 +314,7 @@ function webkitLanguage(language, home) {
   return { LOCPATH: folder, LANG: locale, LC_ALL: locale, LANGUAGE: language };
 }
 
-async function launchWebKit(language) {
+async function launchWebKit(language, scripts) {
   const driverPath = requireExecutable(process.env.RIRURIDE_WEBKITWEBDRIVER || WEBKIT.driver,
     "install Debian's webkit2gtk-driver or set RIRURIDE_WEBKITWEBDRIVER");
   const miniBrowser = requireExecutable(process.env.RIRURIDE_MINIBROWSER || WEBKIT.miniBrowser,
@@ -354,7 +361,9 @@ async function launchWebKit(language) {
     await driverReady(server, driver);
     const session = await withTimeout(new webdriver.Builder().usingServer(server).withCapabilities({
       browserName: 'MiniBrowser',
-      'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] },
+      'webkitgtk:browserOptions': {
+        binary: miniBrowser, args: ['--automation', ...(scripts ? [] : ['--enable-javascript=false'])],
+      },
     }).build(), WEBKIT.startTime, 'WebKitWebDriver session request');
     const version = (await session.getCapabilities()).get('browserVersion');
     let open = false;
@@ -480,8 +489,8 @@ async function webkitPage(session, webdriver, viewport, released) {
 
 // Starts the engine named `name` (one of ENGINES) and returns it; skips the
 // run when something it needs is missing.
-export async function launchEngine(name, { language = null } = {}) {
-  if (name === 'webkit') return launchWebKit(language);
-  if (Object.hasOwn(PUPPETEER_ENGINES, name)) return launchPuppeteer(name, language);
+export async function launchEngine(name, { language = null, scripts = true } = {}) {
+  if (name === 'webkit') return launchWebKit(language, scripts);
+  if (Object.hasOwn(PUPPETEER_ENGINES, name)) return launchPuppeteer(name, language, scripts);
   throw new Error(`unknown engine ${name}; expected one of ${ENGINES.join(', ')}`);
 }

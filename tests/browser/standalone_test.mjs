@@ -5,8 +5,8 @@
 // RIRURIDE_VIEWER=standalone, from a folder whose name holds Japanese, blanks
 // and the characters that HTML and URLs treat specially; then the test checks
 // through the DOM and on screenshots that:
-// - the title, the notice and the heading read right (Shift_JIS document,
-//   path written as character references);
+// - the title, the notice and the heading read right (a UTF-8 document, the
+//   path written as character references), with no decoding error;
 // - each page's box svg<k> is its page group's size, with its anchor page<k>;
 // - the table of contents shows the drawing's own titles in every encoding;
 // - copy k (in svg<k>'s shadow root, or in a frame there) shows page k and
@@ -16,7 +16,9 @@
 //   are released when left far behind;
 // - every page link and table-of-contents link brings its page into view,
 //   whose copy then shows its page;
-// - a drawing that does not parse gives a visible message and no copies.
+// - a drawing that does not parse gives a visible message and no copies;
+// - in a browser that runs no script, each document says what it is and
+//   what it needs, and nothing else.
 //
 // Usage: node standalone_test.mjs --exe PATH --browser chromium|firefox|webkit
 //                                 [--screenshots DIR]
@@ -52,6 +54,21 @@ const encodingCase = (name, file) => ({
   probes: markerProbes([RED, GREEN, BLUE, GOLD]),
 });
 
+// The titles drawing (sources/make_encodings.py): titles that a reading of
+// UTF-16 by bytes gets wrong, one outside the BMP, markup characters, quotes
+// and a title of 150 characters; sizes with fractions.
+const OLIVE = [0xa0, 0xa0, 0x00];
+const PINK = [0xe0, 0x60, 0x90];
+const TITLES_OUTLINE = ['[1] 一階 平面図', '[2] 二階「寝室」', '[3] 屋根\u3000外観 ＊', '[4] 上 \u{20BB7}',
+  '[5] <最新> & "言"', '[6] 引用 "図"', `[7] ${'図'.repeat(150)}`, '[8] '];
+const titlesCase = (name, file) => ({
+  name,
+  source: `tests/browser/sources/${file}`,
+  pages: [[500, 200], [520.5, 210], [540, 220.25], [560, 230], [580, 240], [600, 250], [620, 260], [640, 270]],
+  outline: TITLES_OUTLINE,
+  probes: markerProbes([RED, GREEN, BLUE, GOLD, PURPLE, TEAL, OLIVE, PINK]),
+});
+
 // Forty pages of one per row: far more than one screen, to see copies made
 // as they come near.
 const MANY_PAGES = 40;
@@ -74,6 +91,12 @@ const CASES = [
   encodingCase('UTF-8 without byte-order mark', 'encoding_utf8.svg'),
   encodingCase('UTF-16 little-endian', 'encoding_utf16le.svg'),
   encodingCase('UTF-16 big-endian', 'encoding_utf16be.svg'),
+  titlesCase('hard titles in Shift_JIS with its XML declaration', 'titles_sjis_declared.svg'),
+  titlesCase('hard titles in Shift_JIS without declaration', 'titles_sjis.svg'),
+  titlesCase('hard titles in UTF-8 with byte-order mark', 'titles_utf8_bom.svg'),
+  titlesCase('hard titles in UTF-8 without byte-order mark', 'titles_utf8.svg'),
+  titlesCase('hard titles in UTF-16 little-endian', 'titles_utf16le.svg'),
+  titlesCase('hard titles in UTF-16 big-endian', 'titles_utf16be.svg'),
   {
     name: 'shared defs, style rules, use',
     source: 'tests/browser/sources/shared_defs.svg',
@@ -99,7 +122,7 @@ const CASES = [
   {
     name: 'example, outline',
     source: 'examples/sample.svg',
-    pages: [[595, 841], [841, 595], [400, 300]],
+    pages: [[595.28, 841.89], [841.89, 595.28], [400, 300]],
     outline: ['[1] Site plan', '[2] Ground floor', '[3] Garden shed'],
     probes: [
       [{ x: 100, y: 700, colour: [0xe8, 0xf1, 0xfb] }],
@@ -128,9 +151,8 @@ const CASES = [
   },
 ];
 
-// Firefox logs it as an error when the Shift_JIS document holds bytes that
-// are no Shift_JIS, as the titles of UTF-8 and UTF-16 sources in the table of
-// contents are before the script replaces them; no script stops for it.
+// What Firefox logs when a document's bytes are not of the encoding it
+// declares.
 const DECODER_WARNING = /byte stream was erroneous according to the character encoding/;
 
 
@@ -163,12 +185,6 @@ async function open(engine, documentPath) {
   return page;
 }
 
-// The page's script errors, less Firefox's complaint about the bytes of
-// the titles; null where the engine cannot tell.
-function scriptErrors(page) {
-  const errors = page.errors();
-  return errors && errors.filter((message) => !DECODER_WARNING.test(message));
-}
 
 // Returns what the checks need of the document, read through its DOM.
 function readDocument(page) {
@@ -205,7 +221,7 @@ function readDocument(page) {
 // Checks the document's texts and page list against the case.
 function checkStructure(testCase, source, seen) {
   const name = testCase.name;
-  check(seen.characterSet === 'Shift_JIS', `${name}: the browser reads the document as Shift_JIS`,
+  check(seen.characterSet === 'UTF-8', `${name}: the browser reads the document as UTF-8`,
     `document.characterSet is ${seen.characterSet}`);
   check(seen.title === `${CAPTION} - ${source}`, `${name}: the title reads "${CAPTION} - <source path>"`,
     `title is ${shown(seen.title)}`);
@@ -217,7 +233,7 @@ function checkStructure(testCase, source, seen) {
   testCase.pages.forEach(([width, height], index) => {
     const k = index + 1;
     const box = seen.boxes[index] || {};
-    check(box.width === width && box.height === height && box.anchor,
+    check(Math.abs(box.width - width) < 0.05 && Math.abs(box.height - height) < 0.05 && box.anchor,
       `${name}: svg${k} is ${width} x ${height} px at zoom 100, with anchor page${k}`, shown(box));
   });
 
@@ -379,8 +395,7 @@ async function checkCase(engine, testCase, written) {
     const seen = await readDocument(page);
     check(seen.message !== null && /cannot be shown/.test(seen.message) && seen.viewer === 'failed',
       `${testCase.name}: a visible message says why`, `message ${shown(seen.message)}`);
-    check(seen.boxes.length === testCase.pages.length && seen.boxes.every((box) => box.state === null),
-      `${testCase.name}: no copy is made`, shown(seen.boxes));
+    check(seen.boxes.length === 0, `${testCase.name}: no page is shown`, shown(seen.boxes));
     await page.close();
     return;
   }
@@ -388,8 +403,10 @@ async function checkCase(engine, testCase, written) {
   const seen = await readDocument(page);
   checkStructure(testCase, source, seen);
   check(seen.viewer === 'ready', `${testCase.name}: the viewer says it is ready`, `data-viewer ${shown(seen.viewer)}`);
-  const errors = scriptErrors(page);
+  const errors = page.errors();
   if (errors !== null) {
+    check(!errors.some((message) => DECODER_WARNING.test(message)),
+      `${testCase.name}: the browser finds no byte of another encoding in the document`, errors.join('; '));
     check(errors.length === 0, `${testCase.name}: the viewer's script runs without errors`, errors.join('; '));
   } else if (!errorsUnreported) {
     errorsUnreported = true;
@@ -431,17 +448,58 @@ async function writeScreenshot(engine, testCase, documentPath, folder) {
   await page.close();
 }
 
+// What the document says where no script runs, in its two paragraphs.
+const withoutScripts = (source) => [
+  `このファイルは ZUV Aduv マルチページビューアの文書です（${source} の全ページ）。` +
+    'ページを表示するには、スクリプトを実行するウェブブラウザーで開いてください。',
+  `This file is a ZUV Aduv multi-page viewer document: every page of ${source}. ` +
+    'To see its pages, open it in a web browser that runs scripts.',
+];
+
+// Opens each written document in a browser that runs no script: it must say
+// what it is and what it needs, and nothing else, read as UTF-8 without a
+// decoding error.
+async function checkWithoutScripts(browser, documents) {
+  const engine = await launchEngine(browser, { scripts: false });
+  try {
+    for (const { name, source, document: documentPath } of documents) {
+      const page = await engine.newPage(VIEW);
+      await page.goto(pathToFileURL(documentPath).href);
+      const seen = await page.evaluate(() => ({
+        characterSet: document.characterSet,
+        paragraphs: [...document.querySelectorAll('p')].filter((p) => p.getClientRects().length > 0)
+          .map((p) => p.textContent),
+        text: document.body.innerText.replace(/\s+/g, ' ').trim(),
+      }));
+      const expected = withoutScripts(source);
+      check(seen.characterSet === 'UTF-8' && same(seen.paragraphs, expected) &&
+        seen.text === expected.join(' '),
+      `${name}: without scripts the document says what it is and that it needs a browser with scripts, and nothing else`,
+      shown(seen));
+      const errors = page.errors();
+      if (errors !== null) {
+        check(errors.length === 0, `${name}: without scripts the browser logs no error`, errors.join('; '));
+      }
+      await page.close();
+    }
+  } finally {
+    await engine.close();
+  }
+}
+
 async function main() {
   const args = parseEngineArgs(process.argv.slice(2), USAGE, ENGINES);
   const engine = await launchEngine(args.browser);
   console.log(`# ${engine.version}`);
   const work = workFolder(args.screenshots, 'riruride-standalone-');
+  const documents = [];
   try {
     for (const testCase of CASES) {
       const dir = path.join(work, testCase.name.replace(/[^A-Za-z0-9]+/g, '-'));
       fs.mkdirSync(dir, { recursive: true });
       const written = writeDocument(args.exe, testCase, dir);
       if (!written) continue;
+      documents.push({ name: testCase.name, ...written });
       await checkCase(engine, testCase, written);
       if (args.screenshots && testCase.screenshot) {
         await writeScreenshot(engine, testCase, written.document, args.screenshots);
@@ -450,6 +508,7 @@ async function main() {
   } finally {
     await engine.close();
   }
+  await checkWithoutScripts(args.browser, documents);
 
   if (!args.screenshots) fs.rmSync(work, { recursive: true, force: true });
   finish();

@@ -21,7 +21,8 @@ drop gives {abs} for {name}.
 Expected documents live in expected/; the ASCII placeholder @SOURCE@ in them
 stands for the source path as the document must name it. Those of the
 standalone viewer (expected/standalone_*.htm) hold instead @SOURCE_TEXT@ (the
-path as HTML text), @SOURCE_URL@ (its file: URL), @STYLE@ and @SCRIPT@ (the
+path as HTML text), @SOURCE_JSON@ (the path inside a JSON string),
+@SOURCE_URL@ (its file: URL), @STYLE@ and @SCRIPT@ (the
 viewer's style sheet, and its script files joined in their order inside one
 function, as the repository holds them) and @SOURCE_BASE64@ (the fixture's
 bytes), which check() works out on its own.
@@ -525,6 +526,14 @@ def path_as_html_text(path: str) -> bytes:
                    for c in path).encode("ascii")
 
 
+def path_as_json(path: str) -> bytes:
+    """The path inside a JSON string as the standalone document writes it:
+    " \\ < and control characters as \\u00XX, every other character as
+    UTF-8."""
+    return "".join("\\u%04x" % ord(c) if c in '"\\<' or ord(c) < 0x20 or ord(c) == 0x7F
+                   else c for c in path).encode("utf-8")
+
+
 def path_as_file_url(path: str) -> bytes:
     """The file: URL of an absolute POSIX or Windows (drive letter) path."""
     if re.match(r"[A-Za-z]:\\", path):
@@ -545,6 +554,7 @@ def standalone_parts(case: Case, outcome: Outcome, expected_dir: str) -> dict:
         encoded = base64.b64encode(f.read())
     lines = b"".join(encoded[i:i + 76] + b"\n" for i in range(0, len(encoded), 76))
     return {b"@SOURCE_TEXT@": path_as_html_text(path),
+            b"@SOURCE_JSON@": path_as_json(path),
             b"@SOURCE_URL@": path_as_file_url(path),
             b"@SCRIPT@": script.replace(b"\n", b"\r\n"),
             b"@STYLE@": read("viewer.css").replace(b"\n", b"\r\n"),

@@ -175,15 +175,15 @@ for (const [tag, value, expected] of VISIBILITIES) {
   });
 }
 
-test('readDrawing says whether the drawing has style sheets and runs scripts', () => {
+test('readDrawing says whether the drawing has style sheets, and keeps the groups of one that may run a script', () => {
   const plain = readDrawing('<svg><g id="page1"/></svg>');
-  assert.deepEqual([plain.keepsPlaces, plain.runsScript, plain.removable], [false, false, [true]]);
+  assert.deepEqual([plain.keepsPlaces, plain.removable], [false, [true]]);
   const styled = readDrawing('<?xml-stylesheet href="a.css"?><svg><g id="page1"/></svg>');
-  assert.deepEqual([styled.keepsPlaces, styled.runsScript], [true, false]);
+  assert.equal(styled.keepsPlaces, true);
   const linked = readDrawing('<svg><link rel="stylesheet" href="a.css"/><g id="page1"/></svg>');
   assert.equal(linked.keepsPlaces, true);
   const scripted = readDrawing('<svg><g id="page1" onclick="x()"/></svg>');
-  assert.deepEqual([scripted.runsScript, scripted.removable], [true, [false]]);
+  assert.deepEqual(scripted.removable, [false]);
 });
 
 const THREE_PAGES = '<?xml version="1.0" encoding="UTF-8"?>\n<svg>' +

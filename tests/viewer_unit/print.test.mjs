@@ -39,6 +39,14 @@ const RULES = [
     ],
   },
   {
+    name: 'sizes with fractions',
+    sizes: [[595.28, 841.89]],
+    rules: [
+      '@page { size: 595.28px 841.89px; margin: 0; }',
+      '@page sheet595_28x841_89 { size: 595.28px 841.89px; margin: 0; }',
+    ],
+  },
+  {
     name: 'one square page',
     sizes: [[250, 250]],
     rules: [
@@ -58,4 +66,5 @@ for (const { name, sizes, rules } of RULES) {
 test('pageName names a sheet by its size', () => {
   assert.equal(pageName({ width: 400, height: 300 }), 'sheet400x300');
   assert.equal(pageName({ width: 300, height: 400 }), 'sheet300x400');
+  assert.equal(pageName({ width: 595.28, height: 841.89 }), 'sheet595_28x841_89');
 });

@@ -1,0 +1,44 @@
+// The viewer's data, as riruride hands it over once: a JSON object in the
+// element "viewer-data" (document/viewer_data.h): the source's path and URL,
+// the pages with their sizes, and the outline with its titles. A title holds
+// the source's bytes, one character per byte; it reads as the drawing means
+// it once decoded in the drawing's encoding, with its character references
+// resolved.
+
+// Returns the object in the element "viewer-data"; throws when there is none.
+function readViewerData() {
+  var carrier = document.getElementById('viewer-data');
+  if (carrier === null) throw new Error('the document holds no page list');
+  return JSON.parse(carrier.textContent);
+}
+
+// Returns the title that the `characters` (one per byte) give in `encoding`:
+// its character references resolved, its tabs and line breaks blanks, as an
+// XML attribute's value reads.
+function titleText(characters, encoding) {
+  var bytes = new Uint8Array(characters.length);
+  for (var i = 0; i < characters.length; i += 1) bytes[i] = characters.charCodeAt(i);
+  return decodeEntities(new TextDecoder(encoding).decode(bytes).replace(/[\t\n\r]/g, ' '));
+}
+
+// Returns the outline's entries in their order, each {page, title, depth}
+// with its title read and its depth of nesting (0 at the top); null when the
+// pages have no titles. Any depth of nesting is read.
+function outlineRows(entries, encoding) {
+  if (entries === null) return null;
+  var rows = [];
+  var lists = [{ entries: entries, next: 0 }];
+  while (lists.length !== 0) {
+    var list = lists[lists.length - 1];
+    if (list.next === list.entries.length) {
+      lists.pop();
+      continue;
+    }
+    var entry = list.entries[list.next++];
+    rows.push({ page: entry.page, title: titleText(entry.title, encoding), depth: lists.length - 1 });
+    if (entry.children && entry.children.length !== 0) lists.push({ entries: entry.children, next: 0 });
+  }
+  return rows;
+}
+
+if (typeof module === 'object') module.exports = { titleText: titleText, outlineRows: outlineRows };

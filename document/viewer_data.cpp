@@ -1,0 +1,128 @@
+#include "document/viewer_data.h"
+
+#include <climits>
+
+#include "document/json_text.h"
+#include "scan/character_scan.h"
+
+namespace viewer_data {
+namespace {
+
+// Writes the length as a JSON number: its whole part, then its fraction
+// without trailing zeros.
+void write_length(text_file::TextWriter& out, const character_scan::Length& length) {
+  out.write_number(length.whole);
+  std::size_t digits = length.fraction_digits;
+  while (digits != 0 && length.fraction[digits - 1] == '0') --digits;
+  if (digits == 0) return;
+  out.write_bytes(".");
+  out.write_bytes(std::string_view(length.fraction.data(), digits));
+}
+
+void write_page(text_file::TextWriter& pages, int number, const character_scan::PageSize& size) {
+  if (number > 1) pages.write_bytes(",\r\n");
+  pages.write_bytes("{\"number\":");
+  pages.write_number(number);
+  pages.write_bytes(",\"width\":");
+  write_length(pages, size.width);
+  pages.write_bytes(",\"height\":");
+  write_length(pages, size.height);
+  pages.write_bytes("}");
+}
+
+// The outline as it is written: the entries written so far, how many lists
+// of children are open, and whether the next member of the current list
+// follows another.
+struct OutlineWriter {
+  text_file::TextWriter* out = nullptr;
+  int entries = 0;
+  long long open_lists = 0;
+  bool after_member = false;
+  bool plain_page_bar = true;
+};
+
+void start_entry(OutlineWriter& outline) {
+  if (outline.entries < INT_MAX) ++outline.entries;
+  if (outline.after_member) outline.out->write_bytes(",\r\n");
+  outline.out->write_bytes("{\"page\":");
+  outline.out->write_number(outline.entries);
+  outline.out->write_bytes(",\"title\":\"");
+}
+
+void end_entry(OutlineWriter& outline, const character_scan::Event& event) {
+  if (!event.untitled) outline.plain_page_bar = false;
+  if (event.has_children) {
+    outline.out->write_bytes("\",\"children\":[\r\n");
+    ++outline.open_lists;
+    outline.after_member = false;
+  } else {
+    outline.out->write_bytes("\"}");
+    outline.after_member = true;
+  }
+}
+
+// Closes the innermost list of children; an end without an open list is
+// passed over.
+void close_list(OutlineWriter& outline) {
+  if (outline.open_lists == 0) return;
+  outline.out->write_bytes("]}");
+  --outline.open_lists;
+  outline.after_member = true;
+}
+
+}  // namespace
+
+page_list::ScanResult write_fragments(text_file::ByteReader& source, text_file::TextWriter& pages,
+                                      text_file::TextWriter& outline_out) {
+  character_scan::Scanner scanner;
+  character_scan::start_scan(scanner, source);
+  OutlineWriter outline{&outline_out};
+  int page_count = 0;
+  character_scan::Event event;
+  while (character_scan::next_event(scanner, event)) {
+    switch (event.kind) {
+      case character_scan::EventKind::kPageGroup:
+        if (page_count < INT_MAX) write_page(pages, ++page_count, event.size);
+        break;
+      case character_scan::EventKind::kEntryStart:
+        start_entry(outline);
+        break;
+      case character_scan::EventKind::kTitlePiece:
+        json_text::write_bytes_as_characters(outline_out, event.piece);
+        break;
+      case character_scan::EventKind::kEntryEnd:
+        end_entry(outline, event);
+        break;
+      case character_scan::EventKind::kOutlineEnd:
+        close_list(outline);
+        break;
+    }
+  }
+  while (outline.open_lists != 0) close_list(outline);
+  return page_list::ScanResult{page_count, outline.plain_page_bar};
+}
+
+bool write_object(text_file::TextWriter& document, const DataInputs& inputs, std::string* error) {
+  document.write_bytes("{\"source\":\"");
+  document.write_bytes(inputs.source_json);
+  document.write_bytes("\",\"url\":\"");
+  document.write_bytes(inputs.url_json);
+  document.write("\",\"pages\":[\n");
+  if (text_file::copy_text_file(inputs.pages_name, text_file::Origin::kTextWriter, document,
+                                error) == text_file::CopyResult::kReadFailed) {
+    return false;
+  }
+  if (inputs.scan.plain_page_bar) {
+    document.write("\n],\"outline\":null}\n");
+    return true;
+  }
+  document.write("\n],\"outline\":[\n");
+  if (text_file::copy_text_file(inputs.outline_name, text_file::Origin::kTextWriter, document,
+                                error) == text_file::CopyResult::kReadFailed) {
+    return false;
+  }
+  document.write("\n]}\n");
+  return true;
+}
+
+}  // namespace viewer_data

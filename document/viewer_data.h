@@ -1,0 +1,48 @@
+#ifndef RIRURIDE_DOCUMENT_VIEWER_DATA_H_
+#define RIRURIDE_DOCUMENT_VIEWER_DATA_H_
+
+// What the standalone viewer's script is given: one JSON object, written once
+// into the document,
+//   {"source": the source path as text, "url": the source's file: URL,
+//    "pages": [{"number": k, "width": w, "height": h}, ...],
+//    "outline": [{"page": k, "title": t, "children": [...]}, ...] or null}
+// The pages are the page groups in source order, k from 1, each with the
+// width and height its line gives (character_scan.h). The outline holds the
+// entries in their nesting, the k-th entry linking to page k; it is null when
+// no entry has a title other than "New Page", whose title is "". A title
+// holds the source's bytes, one character per byte, in the source's own
+// encoding: the script decodes it as it decodes the drawing. The page list
+// and the outline are written to their fragments during the scan, and
+// copied into the object afterwards.
+
+#include <string>
+#include <string_view>
+
+#include "document/page_list.h"
+#include "stream/text_file.h"
+
+namespace viewer_data {
+
+// Scans the whole open `source` by characters (character_scan.h), writing the
+// members of "pages" to `pages` and those of "outline" to `outline`, and
+// returns the page count and whether no entry has a title of its own. Stops
+// at the end of the source or at a read error (source.failed()).
+page_list::ScanResult write_fragments(text_file::ByteReader& source, text_file::TextWriter& pages,
+                                      text_file::TextWriter& outline);
+
+struct DataInputs {
+  std::string_view source_json;  // the source path, inside a JSON string
+  std::string_view url_json;     // the source's URL, inside a JSON string
+  page_list::ScanResult scan;
+  const char* pages_name = nullptr;
+  const char* outline_name = nullptr;
+};
+
+// Writes the object, the fragments copied in (the outline only when there is
+// one). Returns false, with the reason in `error`, when a fragment could not
+// be read.
+bool write_object(text_file::TextWriter& document, const DataInputs& inputs, std::string* error);
+
+}  // namespace viewer_data
+
+#endif  // RIRURIDE_DOCUMENT_VIEWER_DATA_H_

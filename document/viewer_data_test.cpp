@@ -1,0 +1,140 @@
+#include "document/viewer_data.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/json_text.h"
+#include "tests/test_support.h"
+
+namespace {
+
+struct Written {
+  page_list::ScanResult result;
+  std::string pages;
+  std::string outline;
+};
+
+// Scans `source_bytes` into the two fragments; returns the outcome and them.
+Written write(std::string_view source_bytes) {
+  test_support::ScratchDir dir;
+  std::string source_file = dir.file("source.svg");
+  test_support::write_bytes(source_file, source_bytes);
+  std::string error;
+  text_file::ByteReader source;
+  text_file::TextWriter pages;
+  text_file::TextWriter outline;
+  EXPECT_TRUE(source.open(source_file.c_str(), &error)) << error;
+  EXPECT_TRUE(pages.open(dir.file("tmp2.htm").c_str(), &error)) << error;
+  EXPECT_TRUE(outline.open(dir.file("tmp3.htm").c_str(), &error)) << error;
+  Written written{viewer_data::write_fragments(source, pages, outline), {}, {}};
+  EXPECT_TRUE(pages.close(&error)) << error;
+  EXPECT_TRUE(outline.close(&error)) << error;
+  written.pages = test_support::read_bytes(dir.file("tmp2.htm"));
+  written.outline = test_support::read_bytes(dir.file("tmp3.htm"));
+  return written;
+}
+
+TEST(ViewerData, PagesInSourceOrderWithTheirSizes) {
+  Written written = write(
+      "<svg>\n"
+      "<g id=\"page1\" width=\"595.28\" height=\"841.890\">\n"
+      "<g id=\"page2\" height=\"300\">\n"
+      "<g id=\"page3\" width=\"100\" height=\"200.000\">\n");
+  EXPECT_EQ(written.result.page_count, 2);
+  EXPECT_TRUE(written.result.plain_page_bar);
+  EXPECT_EQ(written.pages,
+            "{\"number\":1,\"width\":595.28,\"height\":841.89},\r\n"
+            "{\"number\":2,\"width\":100,\"height\":200}");
+  EXPECT_EQ(written.outline, "");
+}
+
+TEST(ViewerData, OutlineInItsNesting) {
+  Written written = write(
+      "<svg>\n"
+      "<page num=\"1\" title=\"Chapter\">\n"
+      "<page num=\"2\" title=\"Part a\"/>\n"
+      "<page num=\"3\" title=\"Part b\">\n"
+      "</page>\n"
+      "</page>\n"
+      "</page>\n"
+      "<page num=\"4\" title=\"New Page\"/>\n"
+      "<page num=\"5\" title=\"Left open\">\n");
+  EXPECT_FALSE(written.result.plain_page_bar);
+  EXPECT_EQ(written.outline,
+            "{\"page\":1,\"title\":\"Chapter\",\"children\":[\r\n"
+            "{\"page\":2,\"title\":\"Part a\"},\r\n"
+            "{\"page\":3,\"title\":\"Part b\",\"children\":[\r\n"
+            "]}]},\r\n"
+            "{\"page\":4,\"title\":\"\"},\r\n"
+            "{\"page\":5,\"title\":\"Left open\",\"children\":[\r\n"
+            "]}");
+}
+
+TEST(ViewerData, NewPageTitlesKeepThePageNumbers) {
+  Written written = write(
+      "<svg>\n"
+      "<page num=\"1\" title=\"New Page\"/>\n"
+      "<page num=\"2\" title=\"New Page\"/>\n");
+  EXPECT_TRUE(written.result.plain_page_bar);
+  EXPECT_EQ(written.outline,
+            "{\"page\":1,\"title\":\"\"},\r\n"
+            "{\"page\":2,\"title\":\"\"}");
+}
+
+TEST(ViewerData, TitlesAreTheSourceBytesAsCharacters) {
+  Written written = write(
+      "<svg>\n"
+      "<page num=\"1\" title='a\"b\\c</script><img>&amp;\x01\x7F\xE5\x9B\xB3'/>\n");
+  EXPECT_EQ(written.outline,
+            "{\"page\":1,\"title\":\"a\\u0022b\\u005cc\\u003c/script>\\u003cimg>&amp;\\u0001\\u007f"
+            "\\u00e5\\u009b\\u00b3\"}");
+}
+
+TEST(ViewerData, ObjectHoldsTheFragments) {
+  test_support::ScratchDir dir;
+  std::string pages = dir.file("tmp2.htm");
+  std::string outline = dir.file("tmp3.htm");
+  test_support::write_bytes(pages, "{\"number\":1,\"width\":1,\"height\":2}");
+  test_support::write_bytes(outline, "{\"page\":1,\"title\":\"A\"}");
+  std::string path = dir.file("document.htm");
+  text_file::TextWriter document;
+  std::string error;
+  ASSERT_TRUE(document.open(path.c_str(), &error)) << error;
+  EXPECT_TRUE(viewer_data::write_object(
+      document, {"/a \\\"b\\\"", "file:///a%20%22b%22", {1, false}, pages.c_str(), outline.c_str()},
+      &error))
+      << error;
+  ASSERT_TRUE(document.close(&error)) << error;
+  EXPECT_EQ(test_support::read_bytes(path),
+            "{\"source\":\"/a \\\"b\\\"\",\"url\":\"file:///a%20%22b%22\",\"pages\":[\r\n"
+            "{\"number\":1,\"width\":1,\"height\":2}\r\n"
+            "],\"outline\":[\r\n"
+            "{\"page\":1,\"title\":\"A\"}\r\n"
+            "]}\r\n");
+}
+
+struct JsonCase {
+  const char* name;
+  std::string utf8;
+  std::string json;
+};
+
+void PrintTo(const JsonCase& c, std::ostream* out) { *out << c.name; }
+
+class Utf8AsJsonTest : public testing::TestWithParam<JsonCase> {};
+
+TEST_P(Utf8AsJsonTest, EscapesWhatJsonAndTheScriptElementNeed) {
+  EXPECT_EQ(json_text::utf8_as_json(GetParam().utf8), GetParam().json);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Utf8AsJsonTest,
+    testing::Values(JsonCase{"Plain", "/home/a b/plan.svg", "/home/a b/plan.svg"},
+                    JsonCase{"Markup", "/d/</script>\"\\'&.svg", "/d/\\u003c/script>\\u0022\\u005c'&.svg"},
+                    JsonCase{"Japanese", "/\xE5\x9B\xB3.svg", "/\xE5\x9B\xB3.svg"},
+                    JsonCase{"ControlCharacters", "a\nb\x7F", "a\\u000ab\\u007f"},
+                    JsonCase{"NoValidUtf8", "/\xFF\xE5\x9B", "/\\ufffd\\ufffd\\ufffd"}),
+    [](const testing::TestParamInfo<JsonCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
