@@ -202,7 +202,7 @@ bool scan_source(text_file::ByteReader& source, std::string_view source_path, Ru
   base64::LineEncoder encoder{&files.document};
   if (standalone) {
     standalone_document::write_opening(files.document, files.path_text);
-    source.copy_blocks_to(&encoder);
+    source.hand_blocks_to(base64::block_consumer(encoder));
   }
   if (standalone) {
     result = viewer_data::write_fragments(source, files.page_list, files.outline);

@@ -144,4 +144,11 @@ void finish(LineEncoder& encoder) {
   chunk.flush();
 }
 
+text_file::BlockConsumer block_consumer(LineEncoder& encoder) {
+  auto encode_block = [](void* context, const char* bytes, std::size_t size) {
+    encode(*static_cast<LineEncoder*>(context), bytes, size);
+  };
+  return text_file::BlockConsumer{encode_block, &encoder};
+}
+
 }  // namespace base64

@@ -25,6 +25,10 @@ struct LineEncoder {
 // Encodes the `size` bytes at `bytes`, after those given before.
 void encode(LineEncoder& encoder, const char* bytes, std::size_t size);
 
+// Returns the consumer that encodes each block a reader hands it
+// (ByteReader::hand_blocks_to) into `encoder`.
+text_file::BlockConsumer block_consumer(LineEncoder& encoder);
+
 // Encodes the last group with padding and ends the last line. Nothing is
 // written for a stream of no bytes.
 void finish(LineEncoder& encoder);

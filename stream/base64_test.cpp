@@ -19,8 +19,8 @@ const std::string kAllBytes =
     "q6ytrq+wsbKztLW2t7i5uru8vb6/wMHCw8TFxsfIycrLzM3Oz9DR0tPU1dbX2Nna29zd3t/g4eLj"
     "5OXm5+jp6uvs7e7v8PHy8/T19vf4+fr7/P3+/w==";
 
-// Encodes `bytes` handed over in blocks that end at `cuts`, and returns the
-// file written.
+// Encodes `bytes` handed over, as a reader hands them, in blocks that end at
+// `cuts`, and returns the file written.
 std::string encoded(std::string_view bytes, const std::vector<std::size_t>& cuts = {}) {
   ScratchDir dir;
   std::string path = dir.file("copy.htm");
@@ -28,12 +28,13 @@ std::string encoded(std::string_view bytes, const std::vector<std::size_t>& cuts
   std::string error;
   EXPECT_TRUE(out.open(path.c_str(), &error)) << error;
   base64::LineEncoder encoder{&out};
+  text_file::BlockConsumer consumer = base64::block_consumer(encoder);
   std::size_t from = 0;
   for (std::size_t cut : cuts) {
-    base64::encode(encoder, bytes.data() + from, cut - from);
+    consumer.take(consumer.context, bytes.data() + from, cut - from);
     from = cut;
   }
-  base64::encode(encoder, bytes.data() + from, bytes.size() - from);
+  consumer.take(consumer.context, bytes.data() + from, bytes.size() - from);
   base64::finish(encoder);
   EXPECT_TRUE(out.close(&error)) << error;
   return test_support::read_bytes(path);

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "stream/base64.h"
 #include "stream/wide_bytes.h"
 
 namespace text_file {
@@ -51,7 +50,7 @@ bool ByteReader::refill() {
   }
   pos_ = 0;
   end_ = count;
-  if (copy_ != nullptr) base64::encode(*copy_, buffer_, count);
+  if (consumer_.take != nullptr) consumer_.take(consumer_.context, buffer_, count);
   return true;
 }
 

@@ -14,11 +14,14 @@
 #include <string>
 #include <string_view>
 
-namespace base64 {
-struct LineEncoder;
-}
-
 namespace text_file {
+
+// What takes each block a reader reads, before any of it is taken:
+// take(context, bytes, size).
+struct BlockConsumer {
+  void (*take)(void* context, const char* bytes, std::size_t size) = nullptr;
+  void* context = nullptr;
+};
 
 // Reads a binary stream through a fixed buffer of its own. A read error ends
 // the stream like its end does; failed() tells the two apart afterwards.
@@ -57,13 +60,13 @@ class ByteReader {
   // Returns the failed read described with the path and the system's reason.
   std::string failure() const;
 
-  // Hands every block read from now on to `copy`, whole and in order, before
-  // any of it is taken; nullptr stops it.
-  void copy_blocks_to(base64::LineEncoder* copy) { copy_ = copy; }
+  // Hands every block read from now on to `consumer`, whole and in order,
+  // before any of it is taken; a consumer without `take` stops it.
+  void hand_blocks_to(BlockConsumer consumer) { consumer_ = consumer; }
 
  private:
   std::FILE* file_ = nullptr;
-  base64::LineEncoder* copy_ = nullptr;
+  BlockConsumer consumer_;
   std::string path_;
   int read_errno_ = 0;
   std::size_t pos_ = 0;

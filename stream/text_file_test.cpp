@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "stream/base64.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -39,23 +38,9 @@ std::string copied_bytes(std::string_view bytes) {
   return test_support::read_bytes(to);
 }
 
-// Encodes `bytes` in one block, as the reference for what a tapped reader
-// hands on.
-std::string base64_of(std::string_view bytes, const ScratchDir& dir) {
-  std::string path = dir.file("whole.htm");
-  text_file::TextWriter out;
-  std::string error;
-  EXPECT_TRUE(out.open(path.c_str(), &error)) << error;
-  base64::LineEncoder encoder{&out};
-  base64::encode(encoder, bytes.data(), bytes.size());
-  base64::finish(encoder);
-  EXPECT_TRUE(out.close(&error)) << error;
-  return test_support::read_bytes(path);
-}
-
-// Every block read reaches the copy once and in order, whether its bytes are
-// taken one by one, skipped in runs or never looked at.
-TEST(ByteReader, HandsEveryBlockItReadsToItsCopy) {
+// Every block read reaches the consumer once and in order, whether its bytes
+// are taken one by one, skipped in runs or never looked at.
+TEST(ByteReader, HandsEveryBlockItReadsToItsConsumer) {
   ScratchDir dir;
   std::string bytes;
   for (std::size_t i = 0; i < 2 * text_file::ByteReader::kBufferSize + 77; ++i) {
@@ -63,20 +48,19 @@ TEST(ByteReader, HandsEveryBlockItReadsToItsCopy) {
   }
   test_support::write_bytes(dir.file("source.svg"), bytes);
   text_file::ByteReader reader;
-  text_file::TextWriter copy;
   std::string error;
   ASSERT_TRUE(reader.open(dir.file("source.svg").c_str(), &error)) << error;
-  ASSERT_TRUE(copy.open(dir.file("copy.htm").c_str(), &error)) << error;
-  base64::LineEncoder encoder{&copy};
-  reader.copy_blocks_to(&encoder);
+  std::string handed;
+  auto append = [](void* context, const char* block, std::size_t size) {
+    static_cast<std::string*>(context)->append(block, size);
+  };
+  reader.hand_blocks_to({append, &handed});
   EXPECT_EQ(reader.get(), static_cast<unsigned char>(bytes[0]));
   reader.take(reader.buffered_size());
   while (reader.get() != EOF) {
   }
-  base64::finish(encoder);
   EXPECT_FALSE(reader.failed());
-  ASSERT_TRUE(copy.close(&error)) << error;
-  EXPECT_EQ(test_support::read_bytes(dir.file("copy.htm")), base64_of(bytes, dir));
+  EXPECT_EQ(handed, bytes);
 }
 
 TEST(TextWriter, EveryLineEndReachesTheDiskAsCrLf) {

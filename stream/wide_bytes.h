@@ -68,8 +68,8 @@ inline void take_ascii_units(const char* units, std::size_t count, bool little_e
   }
 #endif
   for (; done < count; ++done) {
-    auto first = static_cast<unsigned char>(units[2 * done]);
-    auto second = static_cast<unsigned char>(units[2 * done + 1]);
+    unsigned first = static_cast<unsigned char>(units[2 * done]);
+    unsigned second = static_cast<unsigned char>(units[2 * done + 1]);
     unsigned unit = little_endian ? first | (second << 8) : (first << 8) | second;
     out[done] = unit < 0x80 ? static_cast<char>(unit) : static_cast<char>(0x80);
   }
