@@ -61,7 +61,7 @@ FRAGMENT_NAMES = ("tmp2.htm", "tmp3.htm")
 ASK_CLASSIC = "ask for the classic document"   # see the module's comment
 PLACEHOLDER = b"@SOURCE@"
 HERE = os.path.dirname(os.path.abspath(__file__))
-VIEWER_FOLDER = os.path.join(HERE, "..", "..", "document", "viewer")
+VIEWER_FOLDER = os.path.join(HERE, "..", "..", "viewer")
 
 # The slow stand-in browser sleeps this long before it records anything;
 # riruride must have ended well before that.

@@ -5,7 +5,7 @@ import { createRequire } from 'node:module';
 
 const require = createRequire(import.meta.url);
 
-// Returns the exports of document/viewer/<name>.js.
+// Returns the exports of viewer/<name>.js.
 export function viewerFile(name) {
-  return require(`../../document/viewer/${name}.js`);
+  return require(`../${name}.js`);
 }
