@@ -34,6 +34,15 @@ def running_as_root() -> bool:
     return hasattr(os, "geteuid") and os.geteuid() == 0
 
 
+def look_up(table: dict, kind, what: str):
+    """The entry of `table` (a table of `what` kinds) for `kind`; raises
+    ValueError naming the kind when the table has none."""
+    try:
+        return table[kind]
+    except KeyError:
+        raise ValueError("unknown %s kind %s" % (what, kind)) from None
+
+
 # --- the scratch tree -----------------------------------------------------------
 
 class Scratch:

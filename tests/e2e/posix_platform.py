@@ -81,7 +81,7 @@ class Posix:
     def run(self, case: Case, s: Scratch, variables: dict) -> Observed:
         env = harness.clean_environment(**{"TMPDIR": s.tmpdir,
                                            harness.VIEWER_VARIABLE: case.viewer, **variables})
-        browser_environment(case, s, env)
+        harness.look_up(BROWSERS, case.browser, "browser")(case, s, env)
         folder = env.get("TEMP") or env.get("TMPDIR")
         document = folder + "/" + DOCUMENT_NAME
 
@@ -110,47 +110,74 @@ def write_script(path: str, body: str) -> None:
     os.chmod(path, 0o755)
 
 
-def browser_environment(case: Case, s: Scratch, env: dict) -> None:
-    """Sets BROWSER and PATH for the case. BROWSER's commands are split into
-    words, so the paths put into it are quoted."""
-    kind = case.browser
-    recorder = os.path.join(s.rec, "browser")
-    if kind in ("recorder", "recorder-blank-folder"):
-        env["BROWSER"] = shlex.quote(harness.write_recorder(recorder, s.rec))
-    elif kind == "slow-recorder":
-        env["BROWSER"] = shlex.quote(harness.write_recorder(recorder, s.rec,
-                                                            cases.RECORDER_DELAY))
-    elif kind == "recorder-on-path":
-        harness.write_recorder(os.path.join(s.rec, PATH_BROWSER_NAME), s.rec)
-        env["BROWSER"] = PATH_BROWSER_NAME
-        env["PATH"] = s.rec + os.pathsep + env.get("PATH", os.defpath)
-    elif kind == "fallback-on-path":
-        harness.write_recorder(os.path.join(s.rec, "xdg-open"), s.rec)
-        env["PATH"] = s.rec + os.pathsep + env.get("PATH", os.defpath)
-    elif kind in ("list", "list-then-fallback"):
-        env["BROWSER"] = (case.browser_value
-                          .replace("{recorder}", shlex.quote(harness.write_recorder(recorder,
-                                                                                    s.rec)))
-                          .replace("{missing}", shlex.quote(os.path.join(s.root, "no-such"))))
-        # Only the stand-in may open the document, not the system's xdg-open.
-        if kind == "list-then-fallback":
-            harness.write_recorder(os.path.join(s.rec, "xdg-open"), s.rec)
-        env["PATH"] = s.rec
-    elif kind == "missing":
-        env["BROWSER"] = os.path.join(s.root, "no-such-browser")
-        env["PATH"] = s.rec   # no xdg-open to fall back to
-    elif kind == "failing-opener":
-        write_script(os.path.join(s.rec, "xdg-open"),
-                     "echo 'xdg-open: no method available for opening' >&2\n"
-                     "exit %d\n" % cases.FAILING_OPENER_STATUS)
-        env["BROWSER"] = case.browser_value.replace(
-            "{missing}", shlex.quote(os.path.join(s.root, "no-such")))
-        env["PATH"] = s.rec
-    elif kind == "foreground-opener":
-        harness.write_recorder(os.path.join(s.rec, "recorder"), s.rec)
-        write_script(os.path.join(s.rec, "xdg-open"),
-                     "%s \"$@\"\nsleep %g\n" % (shlex.quote(os.path.join(s.rec, "recorder")),
-                                                   cases.FOREGROUND_OPENER_RUNS))
-        env["PATH"] = s.rec + os.pathsep + "/bin:/usr/bin"
-    else:
-        raise ValueError("unknown browser kind " + kind)
+def recorder_browser(case: Case, s: Scratch, env: dict, delay: float = 0) -> None:
+    """BROWSER names the stand-in browser, which records after `delay` seconds."""
+    env["BROWSER"] = shlex.quote(harness.write_recorder(os.path.join(s.rec, "browser"), s.rec,
+                                                        delay))
+
+
+def slow_recorder_browser(case: Case, s: Scratch, env: dict) -> None:
+    recorder_browser(case, s, env, cases.RECORDER_DELAY)
+
+
+def recorder_on_path(case: Case, s: Scratch, env: dict) -> None:
+    harness.write_recorder(os.path.join(s.rec, PATH_BROWSER_NAME), s.rec)
+    env["BROWSER"] = PATH_BROWSER_NAME
+    env["PATH"] = s.rec + os.pathsep + env.get("PATH", os.defpath)
+
+
+def fallback_on_path(case: Case, s: Scratch, env: dict) -> None:
+    harness.write_recorder(os.path.join(s.rec, "xdg-open"), s.rec)
+    env["PATH"] = s.rec + os.pathsep + env.get("PATH", os.defpath)
+
+
+def browser_list(case: Case, s: Scratch, env: dict) -> None:
+    recorder = harness.write_recorder(os.path.join(s.rec, "browser"), s.rec)
+    env["BROWSER"] = (case.browser_value
+                      .replace("{recorder}", shlex.quote(recorder))
+                      .replace("{missing}", shlex.quote(os.path.join(s.root, "no-such"))))
+    # Only the stand-in may open the document, not the system's xdg-open.
+    env["PATH"] = s.rec
+
+
+def browser_list_then_fallback(case: Case, s: Scratch, env: dict) -> None:
+    browser_list(case, s, env)
+    harness.write_recorder(os.path.join(s.rec, "xdg-open"), s.rec)
+
+
+def missing_browser(case: Case, s: Scratch, env: dict) -> None:
+    env["BROWSER"] = os.path.join(s.root, "no-such-browser")
+    env["PATH"] = s.rec   # no xdg-open to fall back to
+
+
+def failing_opener(case: Case, s: Scratch, env: dict) -> None:
+    write_script(os.path.join(s.rec, "xdg-open"),
+                 "echo 'xdg-open: no method available for opening' >&2\n"
+                 "exit %d\n" % cases.FAILING_OPENER_STATUS)
+    env["BROWSER"] = case.browser_value.replace(
+        "{missing}", shlex.quote(os.path.join(s.root, "no-such")))
+    env["PATH"] = s.rec
+
+
+def foreground_opener(case: Case, s: Scratch, env: dict) -> None:
+    recorder = harness.write_recorder(os.path.join(s.rec, "recorder"), s.rec)
+    write_script(os.path.join(s.rec, "xdg-open"),
+                 "%s \"$@\"\nsleep %g\n" % (shlex.quote(recorder), cases.FOREGROUND_OPENER_RUNS))
+    env["PATH"] = s.rec + os.pathsep + "/bin:/usr/bin"
+
+
+# Browser kinds: (case, scratch tree, environment) -> None, setting BROWSER
+# and PATH in the environment. BROWSER's commands are split into words, so
+# the paths put into it are quoted.
+BROWSERS = {
+    "recorder": recorder_browser,
+    "recorder-blank-folder": recorder_browser,   # the scratch tree's rec folder has a blank
+    "slow-recorder": slow_recorder_browser,
+    "recorder-on-path": recorder_on_path,
+    "fallback-on-path": fallback_on_path,
+    "list": browser_list,
+    "list-then-fallback": browser_list_then_fallback,
+    "missing": missing_browser,
+    "failing-opener": failing_opener,
+    "foreground-opener": foreground_opener,
+}

@@ -20,6 +20,8 @@ import argparse
 import os
 import socket
 import sys
+from dataclasses import dataclass
+from typing import Callable, Optional
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -36,21 +38,100 @@ EXPECTED = os.path.join(HERE, "expected")
 
 # --- setting up one case ----------------------------------------------------------
 
-def place_source(case: Case, source: str) -> None:
+def bind_socket(source: str) -> None:
+    """Puts a socket at `source`, bound by its name from its folder: a
+    socket's path is short."""
+    here = os.getcwd()
+    sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    try:
+        os.chdir(os.path.dirname(source))
+        sock.bind(os.path.basename(source))
+    finally:
+        os.chdir(here)
+        sock.close()
+
+
+def write_stale_document(s: Scratch, source: str, doc_folder) -> None:
+    with open(os.path.join(doc_folder, DOCUMENT_NAME), "wb") as f:
+        f.write(b"<html>document of an earlier run</html>\r\n" * 200)
+
+
+def write_stale_fragments(s: Scratch, source: str, doc_folder) -> None:
+    with open(os.path.join(s.work, "tmp2.htm"), "wb") as f:
+        f.write(b'<NOBR><A name="page9"><embed src="old.svg"> 9</A></NOBR>\r\n' * 50)
+    with open(os.path.join(s.work, "tmp3.htm"), "wb") as f:
+        f.write(b'<LI><A href="#page9">[9] Old</A>\r\n' * 50)
+
+
+def users_file_named(name: str):
+    """The setup that puts a file of the user's own named `name` in the
+    working folder."""
+    def prepare(s: Scratch, source: str, doc_folder) -> None:
+        with open(os.path.join(s.work, name), "wb") as f:
+            f.write(b"notes of the user's own\n")
+    return prepare
+
+
+def link_document_to_source(s: Scratch, source: str, doc_folder) -> None:
+    os.link(source, os.path.join(doc_folder, DOCUMENT_NAME))
+
+
+def make_source_unreadable(s: Scratch, source: str, doc_folder) -> None:
+    if harness.running_as_root():
+        raise Skipped("running as root, file permissions are not enforced")
+    os.chmod(source, 0)
+
+
+def make_work_readonly(s: Scratch, source: str, doc_folder) -> None:
+    if harness.running_as_root():
+        raise Skipped("running as root, folder permissions are not enforced "
+                      "('working folder removed' covers an unusable folder)")
+    os.chmod(s.work, 0o555)
+
+
+def block_fragment(s: Scratch, source: str, doc_folder) -> None:
+    os.mkdir(os.path.join(s.work, "tmp3.htm"))
+    with open(os.path.join(s.work, "tmp3.htm", "keep"), "wb") as f:
+        f.write(b"keep\n")
+
+
+def leave_as_is(*_) -> None:
+    pass
+
+
+@dataclass(frozen=True)
+class Setup:
+    """What a setup kind does to a case's scratch tree."""
+    # Makes what stands at the source's place, given its path, instead of the
+    # case's fixture.
+    source: Optional[Callable[[str], None]] = None
+    # Changes the tree (scratch tree, source path, the document's folder or
+    # None) once the source and the document's folder are in place.
+    prepare: Callable[[Scratch, str, Optional[str]], None] = leave_as_is
+
+
+SETUPS = {
+    None: Setup(),
+    "source-dir": Setup(source=os.mkdir),
+    "source-socket": Setup(source=bind_socket),
+    "stale-document": Setup(prepare=write_stale_document),
+    "stale-fragments": Setup(prepare=write_stale_fragments),
+    "fragment-file": Setup(prepare=users_file_named("tmp2.htm")),
+    "fragment-file-tmp4": Setup(prepare=users_file_named("tmp4.htm")),
+    "document-hard-link": Setup(prepare=link_document_to_source),
+    "source-unreadable": Setup(prepare=make_source_unreadable),
+    "cwd-readonly": Setup(prepare=make_work_readonly),
+    "fragment-blocked": Setup(prepare=block_fragment),
+    # The platform removes the working folder as it starts riruride.
+    "cwd-removed": Setup(),
+}
+
+
+def place_source(case: Case, setup: Setup, source: str) -> None:
     """Puts the case's source (or what stands in for it) at `source`."""
     os.makedirs(os.path.dirname(source), exist_ok=True)
-    if case.setup == "source-dir":
-        os.mkdir(source)
-    elif case.setup == "source-socket":
-        # Bound by its name from its folder: a socket's path is short.
-        here = os.getcwd()
-        sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        try:
-            os.chdir(os.path.dirname(source))
-            sock.bind(os.path.basename(source))
-        finally:
-            os.chdir(here)
-            sock.close()
+    if setup.source is not None:
+        setup.source(source)
     elif case.fixture is not None:
         with open(os.path.join(SOURCES, case.fixture), "rb") as f:
             data = f.read()
@@ -58,68 +139,41 @@ def place_source(case: Case, source: str) -> None:
             f.write(data)
 
 
-def temp_setting(case: Case, s: Scratch, platform):
-    """(variables: name -> value as riruride sees it, None to unset; the
-    folder here that receives the document, None when none may)."""
-    seen = platform.path_of
-    fallback = platform.FALLBACK_VARIABLE
-    plain = s.temp
-    kind = case.temp
-    if kind == "plain":
-        return {"TEMP": seen(plain)}, plain
-    if kind == "blanks":
-        folder = os.path.join(s.root, "temp with blanks")
-        return {"TEMP": seen(folder)}, folder
-    if kind == "trailing-slash":
-        return {"TEMP": seen(plain) + platform.SEPARATOR}, plain
-    if kind == "missing":
-        return {"TEMP": seen(os.path.join(s.root, "no such folder"))}, None
-    if kind in ("path-255", "path-256", "command-255", "command-256"):
-        # A folder whose limited text (platform.limited_text) is exactly so long.
-        total = int(kind[-3:])
+def temp_with_blanks(s: Scratch, platform):
+    folder = os.path.join(s.root, "temp with blanks")
+    return {"TEMP": platform.path_of(folder)}, folder
+
+
+def temp_of_length(total: int):
+    """The TEMP kind of a folder whose limited text (platform.limited_text)
+    is exactly `total` long."""
+    def setting(s: Scratch, platform):
+        seen = platform.path_of
         base = s.root + "/"
         folder = base + "t" * (total - len(platform.limited_text(seen(base))))
         assert len(platform.limited_text(seen(folder))) == total
         return {"TEMP": seen(folder)}, folder
-    if kind == "unset":
-        return {"TEMP": None, fallback: seen(plain)}, plain
-    if kind == "empty":
-        return {"TEMP": "", fallback: seen(plain)}, plain
-    if kind == "none":
-        return {"TEMP": None, fallback: None}, None
-    if kind == "work":
-        return {"TEMP": seen(s.work)}, s.work
-    raise ValueError("unknown temp kind " + kind)
+    return setting
 
 
-def apply_setup(case: Case, s: Scratch, source: str, doc_folder) -> None:
-    if case.setup == "stale-document":
-        with open(os.path.join(doc_folder, DOCUMENT_NAME), "wb") as f:
-            f.write(b"<html>document of an earlier run</html>\r\n" * 200)
-    elif case.setup == "stale-fragments":
-        with open(os.path.join(s.work, "tmp2.htm"), "wb") as f:
-            f.write(b'<NOBR><A name="page9"><embed src="old.svg"> 9</A></NOBR>\r\n' * 50)
-        with open(os.path.join(s.work, "tmp3.htm"), "wb") as f:
-            f.write(b'<LI><A href="#page9">[9] Old</A>\r\n' * 50)
-    elif case.setup in ("fragment-file", "fragment-file-tmp4"):
-        name = "tmp4.htm" if case.setup.endswith("tmp4") else "tmp2.htm"
-        with open(os.path.join(s.work, name), "wb") as f:
-            f.write(b"notes of the user's own\n")
-    elif case.setup == "document-hard-link":
-        os.link(source, os.path.join(doc_folder, DOCUMENT_NAME))
-    elif case.setup == "source-unreadable":
-        if harness.running_as_root():
-            raise Skipped("running as root, file permissions are not enforced")
-        os.chmod(source, 0)
-    elif case.setup == "cwd-readonly":
-        if harness.running_as_root():
-            raise Skipped("running as root, folder permissions are not enforced "
-                          "('working folder removed' covers an unusable folder)")
-        os.chmod(s.work, 0o555)
-    elif case.setup == "fragment-blocked":
-        os.mkdir(os.path.join(s.work, "tmp3.htm"))
-        with open(os.path.join(s.work, "tmp3.htm", "keep"), "wb") as f:
-            f.write(b"keep\n")
+# TEMP kinds: (scratch tree, platform) -> (variables: name -> value as
+# riruride sees it, None to unset; the folder here that receives the
+# document, None when none may).
+TEMP_SETTINGS = {
+    "plain": lambda s, p: ({"TEMP": p.path_of(s.temp)}, s.temp),
+    "blanks": temp_with_blanks,
+    "trailing-slash": lambda s, p: ({"TEMP": p.path_of(s.temp) + p.SEPARATOR}, s.temp),
+    "missing": lambda s, p: ({"TEMP": p.path_of(os.path.join(s.root, "no such folder"))},
+                             None),
+    "path-255": temp_of_length(255),
+    "path-256": temp_of_length(256),
+    "command-255": temp_of_length(255),
+    "command-256": temp_of_length(256),
+    "unset": lambda s, p: ({"TEMP": None, p.FALLBACK_VARIABLE: p.path_of(s.temp)}, s.temp),
+    "empty": lambda s, p: ({"TEMP": "", p.FALLBACK_VARIABLE: p.path_of(s.temp)}, s.temp),
+    "none": lambda s, p: ({"TEMP": None, p.FALLBACK_VARIABLE: None}, None),
+    "work": lambda s, p: ({"TEMP": p.path_of(s.work)}, s.work),
+}
 
 
 # --- one case --------------------------------------------------------------------------
@@ -129,16 +183,18 @@ def run_case(case: Case, platform, opts) -> list:
     everything wrong with what it did; Skipped when it cannot run here."""
     case = platform.adapt(case)
     platform.admit(case)
+    setup = harness.look_up(SETUPS, case.setup, "setup")
+    temp_setting = harness.look_up(TEMP_SETTINGS, case.temp, "temp")
     s = Scratch(opts.scratch, "riruride-e2e-",
                 "rec folder" if case.browser == "recorder-blank-folder" else "rec")
     try:
         source = os.path.normpath(os.path.join(s.work, case.place))
         s.fields = platform.fields(case, s)
-        place_source(case, source)
-        variables, doc_folder = temp_setting(case, s, platform)
+        place_source(case, setup, source)
+        variables, doc_folder = temp_setting(s, platform)
         if doc_folder:
             os.makedirs(doc_folder, exist_ok=True)
-        apply_setup(case, s, source, doc_folder)
+        setup.prepare(s, source, doc_folder)
 
         before = cases.snapshot(s.root, s.rec)
         run = platform.run(case, s, variables)
