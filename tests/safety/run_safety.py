@@ -174,26 +174,29 @@ def lone_document(binary: str, root: str, source: str) -> bytes:
 
 # --- the fragments' names are taken -------------------------------------------------
 
-def plant(kind: str, path: str, victim: str) -> None:
-    if kind == "file":
-        write(path, USERS_OWN)
-    elif kind == "link":
-        os.symlink(victim, path)
-    elif kind == "dangling link":
-        os.symlink(victim + ".absent", path)
-    elif kind == "FIFO":
-        os.mkfifo(path)
-    elif kind == "folder":
-        os.mkdir(path)
-        write(os.path.join(path, "keep"), USERS_OWN)
+def plant_folder(path: str, victim: str) -> None:
+    os.mkdir(path)
+    write(os.path.join(path, "keep"), USERS_OWN)
+
+
+# What may stand at a fragment's name: (its path, a file of the user's) -> None.
+FRAGMENT_PLANTS = {
+    "file": lambda path, victim: write(path, USERS_OWN),
+    "link": lambda path, victim: os.symlink(victim, path),
+    "dangling link": lambda path, victim: os.symlink(victim + ".absent", path),
+    "FIFO": lambda path, victim: os.mkfifo(path),
+    "folder": plant_folder,
+}
 
 
 def fragment_taken(name: str, kind: str):
+    plant = harness.look_up(FRAGMENT_PLANTS, kind, "planted entry")
+
     def case(binary, tree):
         victim = os.path.join(tree.root, "victim.txt")
         write(victim, USERS_OWN)
         write(tree.document, EARLIER)
-        plant(kind, os.path.join(tree.work, name), victim)
+        plant(os.path.join(tree.work, name), victim)
         before = e2e.snapshot(tree.root, tree.rec)
         outcome = run(binary, [tree.source], tree.work, environment(tree))
         after = e2e.snapshot(tree.root, tree.rec)
@@ -204,18 +207,39 @@ def fragment_taken(name: str, kind: str):
 
 # --- the source is the document ----------------------------------------------------
 
+def source_at_document_name(tree: Tree, env: dict) -> str:
+    """TEMP "." with the source at the document's name in the working folder."""
+    source = os.path.join(tree.work, DOCUMENT_NAME)
+    write(source, THREE_PAGES)
+    env["TEMP"] = "."
+    return source
+
+
+def document_linked_by(link):
+    """The document made a link to the source by `link` (os.symlink or os.link)."""
+    def arrange(tree: Tree, env: dict) -> str:
+        link(tree.source, tree.document)
+        return tree.source
+    return arrange
+
+
+# How the source comes to be the document: (tree, riruride's environment) ->
+# the source's path.
+SOURCE_AS_DOCUMENT = {
+    "TEMP=.": source_at_document_name,
+    "link": document_linked_by(os.symlink),
+    "hard link": document_linked_by(os.link),
+}
+
+
 def source_is_document(how: str):
-    """TEMP "." with the source at the document's name in the working folder,
-    or the document a link or a hard link to the source."""
+    """The source is the document, as the SOURCE_AS_DOCUMENT kind `how`
+    arranges it: the run stops, naming the source, and changes nothing."""
+    arrange = harness.look_up(SOURCE_AS_DOCUMENT, how, "source as document")
+
     def case(binary, tree):
         env = environment(tree)
-        if how == "TEMP=.":
-            source = os.path.join(tree.work, DOCUMENT_NAME)
-            write(source, THREE_PAGES)
-            env["TEMP"] = "."
-        else:
-            source = tree.source
-            (os.symlink if how == "link" else os.link)(source, tree.document)
+        source = arrange(tree, env)
         before = e2e.snapshot(tree.root, tree.rec)
         outcome = run(binary, [source], tree.work, env)
         after = e2e.snapshot(tree.root, tree.rec)
@@ -421,16 +445,23 @@ def stop_while_writing(binary: str, tree: Tree):
     return None
 
 
+# The moments a run is caught at: (binary, tree) -> the run, stopped there;
+# None when it never could be caught there.
+STOPPED_RUNS = {
+    "scan": stop_during_scan,
+    "standalone scan": lambda binary, tree: stop_during_scan(binary, tree, "standalone"),
+    "document's writing": stop_while_writing,
+}
+
+
 def interrupted(number: int, moment: str):
+    stopped_run = harness.look_up(STOPPED_RUNS, moment, "moment")
+
     def case(binary, tree):
         write(tree.document, EARLIER)
-        if moment in ("scan", "standalone scan"):
-            proc = stop_during_scan(binary, tree,
-                                    "standalone" if moment == "standalone scan" else "classic")
-        else:
-            proc = stop_while_writing(binary, tree)
-            if proc is None:
-                return ["never caught the run while it wrote its document"]
+        proc = stopped_run(binary, tree)
+        if proc is None:
+            return ["never caught the run while it wrote its document"]
         proc.send_signal(number)
         proc.send_signal(signal.SIGCONT)
         outcome = finish(proc)
@@ -471,20 +502,30 @@ def case_killed_then_run_again(binary, tree):
 
 # --- messages ----------------------------------------------------------------------------
 
+def forged_temp(tree: Tree, env: dict):
+    env["TEMP"] = tree.root + "/none\nriruride: forged line"
+    return tree.source, b"none\\nriruride: forged line"
+
+
+def forged_source(tree: Tree, env: dict):
+    return tree.work + "/a\x1b[2J\r\x7f\tb.svg", b"a\\x1b[2J\\r\\x7f\\tb.svg"
+
+
+# Where a path with control characters goes: (tree, riruride's environment)
+# -> (the source's path, the path's part as the message must show it).
+FORGED_PATHS = {"TEMP": forged_temp, "source path": forged_source}
+
+
 def control_characters(where: str):
     """A path with a line end and other control characters, named in the
     message of a failed run, is shown escaped on one line."""
+    forge = harness.look_up(FORGED_PATHS, where, "forged path")
+
     def case(binary, tree):
         env = environment(tree)
-        source = tree.source
-        if where == "TEMP":
-            env["TEMP"] = tree.root + "/none\nriruride: forged line"
-            shown = [b"none\\nriruride: forged line"]
-        else:
-            source = tree.work + "/a\x1b[2J\r\x7f\tb.svg"
-            shown = [b"a\\x1b[2J\\r\\x7f\\tb.svg"]
+        source, shown = forge(tree, env)
         outcome = run(binary, [source], tree.work, env)
-        return harness.exit_problems(outcome, 1) + one_line_problems(outcome, *shown)
+        return harness.exit_problems(outcome, 1) + one_line_problems(outcome, shown)
     return case
 
 
@@ -547,27 +588,35 @@ def expected_three_pages(t: PrivateTmp) -> bytes:
     return t.expected_template.replace(e2e.PLACEHOLDER, os.fsencode(t.source))
 
 
-def plant_in_tmp(kind: str, t: PrivateTmp) -> None:
-    """What the other user leaves at /tmp/zuvaduv_multiview.htm."""
-    if kind == "link to a file of the victim's":
-        os.symlink(t.own, t.planted)
-    elif kind == "FIFO":
-        os.mkfifo(t.planted, 0o666)
-    elif kind == "file all may write":
-        write(t.planted, b"<html>the other user's page</html>\n", 0o666)
-    elif kind == "hard link to a file of the victim's":
-        os.link(t.own, t.planted)
-        return
-    if kind != "nothing":
+def owned_by_attacker(make):
+    """The plant that runs `make` (PrivateTmp -> None), which puts an entry
+    at t.planted, then hands that entry to the other user."""
+    def plant(t: PrivateTmp) -> None:
+        make(t)
         os.lchown(t.planted, ATTACKER, ATTACKER)
+    return plant
+
+
+# What the other user leaves at /tmp/zuvaduv_multiview.htm: PrivateTmp -> None.
+TMP_PLANTS = {
+    "nothing": lambda t: None,
+    "link to a file of the victim's": owned_by_attacker(lambda t: os.symlink(t.own, t.planted)),
+    "FIFO": owned_by_attacker(lambda t: os.mkfifo(t.planted, 0o666)),
+    "file all may write": owned_by_attacker(
+        lambda t: write(t.planted, b"<html>the other user's page</html>\n", 0o666)),
+    # The victim's own file under another name: it stays the victim's.
+    "hard link to a file of the victim's": lambda t: os.link(t.own, t.planted),
+}
 
 
 def default_folder_used(kind: str):
     """With TEMP and TMPDIR unset, the document goes to the victim's own
     folder in /tmp, made private, whatever lies at /tmp/zuvaduv_multiview.htm."""
+    plant = harness.look_up(TMP_PLANTS, kind, "planted entry")
+
     def case(binary, tree):
         with PrivateTmp(binary) as t:
-            plant_in_tmp(kind, t)
+            plant(t)
             before = t.snapshot()
             outcome = t.run()
             after = t.snapshot()
@@ -598,29 +647,46 @@ def default_folder_used(kind: str):
     return case
 
 
+def folder_open_to_all(owner: int):
+    def plant(t: PrivateTmp, elsewhere: str) -> None:
+        os.mkdir(t.folder)
+        os.chmod(t.folder, 0o777)
+        os.chown(t.folder, owner, owner)
+    return plant
+
+
+def link_to_elsewhere(t: PrivateTmp, elsewhere: str) -> None:
+    os.symlink(elsewhere, t.folder)
+    os.lchown(t.folder, ATTACKER, ATTACKER)
+
+
+def file_of_attackers(t: PrivateTmp, elsewhere: str) -> None:
+    write(t.folder, USERS_OWN)
+    os.chown(t.folder, ATTACKER, ATTACKER)
+
+
+# What lies at /tmp/riruride-<uid>: (PrivateTmp, a folder of the other
+# user's that all may write) -> None.
+FOLDER_PLANTS = {
+    "folder of another user": folder_open_to_all(ATTACKER),
+    "link to a folder": link_to_elsewhere,
+    "own folder others may write": folder_open_to_all(NOBODY),
+    "file": file_of_attackers,
+}
+
+
 def default_folder_refused(kind: str):
     """A /tmp/riruride-<uid> that is no private folder of the user's stops
     the run before any file is made, with a message that names it."""
+    plant = harness.look_up(FOLDER_PLANTS, kind, "planted entry")
+
     def case(binary, tree):
         with PrivateTmp(binary) as t:
             elsewhere = "/tmp/elsewhere"
             os.mkdir(elsewhere, 0o777)
             os.chmod(elsewhere, 0o777)
             os.chown(elsewhere, ATTACKER, ATTACKER)
-            if kind == "folder of another user":
-                os.mkdir(t.folder)
-                os.chmod(t.folder, 0o777)
-                os.chown(t.folder, ATTACKER, ATTACKER)
-            elif kind == "link to a folder":
-                os.symlink(elsewhere, t.folder)
-                os.lchown(t.folder, ATTACKER, ATTACKER)
-            elif kind == "own folder others may write":
-                os.mkdir(t.folder)
-                os.chmod(t.folder, 0o777)
-                os.chown(t.folder, NOBODY, NOBODY)
-            elif kind == "file":
-                write(t.folder, USERS_OWN)
-                os.chown(t.folder, ATTACKER, ATTACKER)
+            plant(t, elsewhere)
             before = t.snapshot()
             outcome = t.run()
             after = t.snapshot()
@@ -638,30 +704,25 @@ def default_folder_refused(kind: str):
 
 CASES: list = (
     [("%s taken by a %s" % (name, kind), fragment_taken(name, kind))
-     for name in FRAGMENTS
-     for kind in ("file", "link", "dangling link", "FIFO", "folder")]
+     for name in FRAGMENTS for kind in FRAGMENT_PLANTS]
     + [("source is the document: %s" % how, source_is_document(how))
-       for how in ("TEMP=.", "link", "hard link")]
+       for how in SOURCE_AS_DOCUMENT]
     + [("document is private to its user", case_private_document)]
     + [("%d parallel pairs in %s" % (PAIRS, where), parallel_pairs(arrangement))
        for arrangement, where in (("folder", "one working folder"), ("temp", "one TEMP"),
                                   ("folder temp", "one working folder with one TEMP"))]
-    + [("%s during the %s" % (signal.Signals(number).name,
-                              "document's writing" if moment == "document" else moment),
-        interrupted(number, moment))
-       for number in INTERRUPTED_SIGNALS for moment in ("scan", "document")]
+    + [("%s during the %s" % (signal.Signals(number).name, moment), interrupted(number, moment))
+       for number in INTERRUPTED_SIGNALS for moment in ("scan", "document's writing")]
     # The standalone viewer writes its new document during the scan.
     + [("SIGINT during the standalone scan", interrupted(signal.SIGINT, "standalone scan"))]
     + [("SIGKILL then another run", case_killed_then_run_again)]
     + [("control characters in the %s are escaped" % where, control_characters(where))
-       for where in ("TEMP", "source path")]
+       for where in FORGED_PATHS]
     + [("TEMP and TMPDIR unset, /tmp/%s: %s" % (DOCUMENT_NAME, kind), default_folder_used(kind))
-       for kind in ("nothing", "link to a file of the victim's", "FIFO", "file all may write",
-                    "hard link to a file of the victim's")]
+       for kind in TMP_PLANTS]
     + [("TEMP and TMPDIR unset, /tmp/riruride-<uid> is a %s" % kind,
         default_folder_refused(kind))
-       for kind in ("folder of another user", "link to a folder",
-                    "own folder others may write", "file")]
+       for kind in FOLDER_PLANTS]
 )
 
 
