@@ -1,18 +1,72 @@
+cmake_minimum_required(VERSION 3.25)
+
 # Writes the bytes of one or more text files as a C++ header, so that the
 # program carries them exactly as they are in the repository.
-#   cmake -DINPUTS="a.js;b.js" -DOUTPUT=header.h -DNAME=kScript -DNAMESPACE=ns
-#         [-DWRAP=ON] -P embed_script.cmake
-# The files are joined in the order given. WRAP puts them inside one function
-# that runs at once, so that the names of one file are shared by all but
-# reach no other script of the page. The text goes into an element of a
-# Shift-JIS HTML document: it must be ASCII and must not hold what would end
-# or confuse that element. CR bytes are dropped, so that a checkout with
-# CR LF line ends gives the same program.
+#   cmake -DINPUTS="a.js;b.js" -DOUTPUT=header.h -DTEXT=joined.js -DNAME=kScript
+#         -DNAMESPACE=ns [-DMODULES=ON] -P embed_script.cmake
+# The files are joined in the order given; TEXT receives the joined text. With MODULES, each file is an ES
+# module that imports only from files before it, in the one form
+#   import { a, b } from './name.js';
+# and exports with "export function", "export var", "export const" or
+# "export let". The join gives each module a function scope of its own that
+# holds its imports and returns its exports, all inside one function that
+# runs at once, so that the names of one file reach no other but those that
+# import them, and no other script of the page. An import of a file that
+# does not come before, or of a name that file does not export, stops the
+# build. The text goes into an element of an HTML document: it must be ASCII
+# and must not hold what would end or confuse that element. CR bytes are
+# dropped, so that a checkout with CR LF line ends gives the same program.
+
+set(import_pattern "import \\{([^}]*)\\} from '\\./([A-Za-z_]+)\\.js'")
+set(export_pattern "(^|\n)export (function|var|const|let) ([A-Za-z_$][A-Za-z0-9_$]*)")
+
+# Sets `module_text` to `input`'s text as a module of the join, and
+# `module_exports` to the names it exports; stops the build on an import
+# that does not resolve.
+function(join_module input known)
+  file(READ "${input}" part)
+  string(REPLACE "\r" "" part "${part}")
+  get_filename_component(module "${input}" NAME_WE)
+  set(header "")
+  string(REGEX MATCHALL "${import_pattern}" imports "${part}")
+  foreach(statement IN LISTS imports)
+    string(REGEX REPLACE "${import_pattern}" "\\1" names "${statement}")
+    string(REGEX REPLACE "${import_pattern}" "\\2" from "${statement}")
+    if(NOT from IN_LIST known)
+      message(FATAL_ERROR "${input} imports ./${from}.js, which does not come before it")
+    endif()
+    string(REGEX REPLACE "[ \t\r\n]" "" names "${names}")
+    string(REPLACE "," ";" names "${names}")
+    foreach(name IN LISTS names)
+      if(NOT name IN_LIST exports_of_${from})
+        message(FATAL_ERROR "${input} imports ${name} from ./${from}.js, which does not export it")
+      endif()
+      string(APPEND header "var ${name} = ${from}_module.${name};\n")
+    endforeach()
+    string(REPLACE "${statement};\n" "" part "${part}")
+  endforeach()
+  if(part MATCHES "(^|\n)import ")
+    message(FATAL_ERROR "${input} imports in another form than import { ... } from './name.js';")
+  endif()
+  string(REGEX MATCHALL "${export_pattern}" exports "${part}")
+  set(names "")
+  set(returned "")
+  foreach(export IN LISTS exports)
+    string(REGEX REPLACE "${export_pattern}" "\\3" name "${export}")
+    list(APPEND names "${name}")
+    string(APPEND returned " ${name}: ${name},")
+  endforeach()
+  string(REGEX REPLACE "(^|\n)export " "\\1" part "${part}")
+  set(exports_of_${module} "${names}" PARENT_SCOPE)
+  set(module_text "var ${module}_module = (function () {\n${header}${part}return {${returned} };\n})();\n"
+      PARENT_SCOPE)
+endfunction()
 
 set(text "")
-if(WRAP)
+if(MODULES)
   set(text "(function () {\n'use strict';\n")
 endif()
+set(known "")
 foreach(input IN LISTS INPUTS)
   file(READ "${input}" part)
   string(TOLOWER "${part}" lowered)
@@ -22,17 +76,24 @@ foreach(input IN LISTS INPUTS)
       message(FATAL_ERROR "${input} holds \"${forbidden}\", which would break the element that carries it")
     endif()
   endforeach()
+  if(MODULES)
+    join_module("${input}" "${known}")
+    get_filename_component(module "${input}" NAME_WE)
+    list(APPEND known "${module}")
+    set(part "${module_text}")
+  endif()
   string(APPEND text "${part}")
 endforeach()
-if(WRAP)
+if(MODULES)
   string(APPEND text "})();\n")
 endif()
 
-file(WRITE "${OUTPUT}.joined" "${text}")
-file(READ "${OUTPUT}.joined" hex HEX)
-file(REMOVE "${OUTPUT}.joined")
+string(REPLACE "\r" "" text "${text}")
+file(WRITE "${TEXT}.tmp" "${text}")
+file(COPY_FILE "${TEXT}.tmp" "${TEXT}" ONLY_IF_DIFFERENT)
+file(READ "${TEXT}.tmp" hex HEX)
+file(REMOVE "${TEXT}.tmp")
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-string(REPLACE "0x0d," "" bytes "${bytes}")
 string(REGEX MATCH "0x[89a-f][0-9a-f]," wide "${bytes}")
 if(wide)
   message(FATAL_ERROR "${INPUTS} hold a byte that is not ASCII (${wide})")

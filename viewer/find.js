@@ -1,15 +1,23 @@
 // Find: the drawing's text searched across all pages without making their
 // copies; the pages that hold a match, the next and previous match, and the
-// match marked on its page once the page's copy is there.
+// match marked on its page once the page's copy is there. This part owns
+// the query, its matches and the marks; the find bar (find_bar.js) only
+// asks.
+//
+// createFindController({bus, drawing, pages, copies, area})
+//   hears find, findclose, pagechange and zoomchange; raises findcount,
+//   gotopage and scrollintoview; uses the copies' inlineRoot.
+
+import { element } from './dom.js';
+import { foldPieces, foldQuery, matchStarts, textContents } from './find_text.js';
 
 // Returns, for each page, its text folded for finding, read from the text of
 // its page group: the content of its <text> elements, one piece each.
-function pageTexts(viewer) {
-  var drawing = viewer.drawing;
+function pageTexts(drawing, pages) {
   var groupOf = new Map();
   drawing.groups.forEach(function (group) { groupOf.set(group.id, group); });
-  return viewer.pages.map(function (page) {
-    var group = viewer.pages.length === 1 && drawing.groups.length === 0 ? null : groupOf.get('page' + page.k);
+  return pages.map(function (page) {
+    var group = pages.length === 1 && drawing.groups.length === 0 ? null : groupOf.get('page' + page.k);
     if (group === undefined) return '';
     var markup = group === null ? drawing.text : drawing.text.slice(group.start, group.end);
     return foldPieces(textContents(markup)).text;
@@ -18,7 +26,7 @@ function pageTexts(viewer) {
 
 // Returns every match of the folded query as {page, index}: its page's
 // number and its place among the matches on that page.
-function findMatches(texts, query) {
+export function findMatches(texts, query) {
   var matches = [];
   texts.forEach(function (text, i) {
     matchStarts(text, query).forEach(function (start, index) {
@@ -69,13 +77,12 @@ function matchRange(texts, query, index) {
   return range;
 }
 
-// Marks the match on its page: boxes over the match's text, placed in the
-// page's box so that they follow the zoom until the next redraw.
-function markMatch(viewer, page, query, index) {
-  clearMarks(viewer);
-  var root = page.host.shadowRoot && page.host.shadowRoot.querySelector('svg');
+// Marks the match on its page, whose copy's root is `root`: boxes over the
+// match's text, placed in the page's box so that they follow the zoom until
+// the next redraw. Returns the first box, or null.
+function markMatch(page, root, whole, query, index) {
   if (!root) return null;
-  var range = matchRange(textElementsOf(root, page.k, viewer.drawing.groups.length === 0), query, index);
+  var range = matchRange(textElementsOf(root, page.k, whole), query, index);
   if (range === null) return null;
   var origin = page.box.getBoundingClientRect();
   var rects = Array.prototype.filter.call(range.getClientRects(), function (rect) { return rect.width > 0; });
@@ -100,89 +107,60 @@ function markMatch(viewer, page, query, index) {
   return first;
 }
 
-function clearMarks(viewer) {
-  viewer.area.querySelectorAll('.find-match').forEach(function (mark) { mark.remove(); });
-}
-
-// Returns the find bar, wired to the viewer.
-function makeFindBar(viewer) {
-  var words = viewer.words;
-  var field = element('input', {
-    id: 'findInput', type: 'search', 'aria-label': words.findField, placeholder: words.findField,
-    autocomplete: 'off',
-  });
-  var count = element('span', { id: 'findResultsCount', role: 'status', 'aria-live': 'polite' });
-  var bar = element('div', { id: 'findbar', role: 'search', hidden: '' }, [
-    field,
-    button('findPrevious', words.findPrevious), button('findNext', words.findNext), count,
-    button('findClose', words.findClose),
-  ]);
+export function createFindController(parts) {
+  var bus = parts.bus;
+  var drawing = parts.drawing;
+  var pages = parts.pages;
   var texts = null;
-  var state = { query: '', matches: [], current: -1 };
+  var state = { query: '', matches: [], current: -1, open: false };
+  var currentPage = 1;
+
+  function clearMarks() {
+    parts.area.querySelectorAll('.find-match').forEach(function (mark) { mark.remove(); });
+  }
+
+  function markCurrent() {
+    clearMarks();
+    var match = state.matches[state.current];
+    var page = pages[match.page - 1];
+    return markMatch(page, parts.copies.inlineRoot(page), drawing.groups.length === 0, state.query, match.index);
+  }
 
   function show() {
+    bus.dispatch('findcount', { current: state.current, total: state.matches.length, query: state.query });
     if (state.current < 0) {
-      clearMarks(viewer);
-      count.textContent = state.query === '' ? '' : words.noMatch;
+      clearMarks();
       return;
     }
     var match = state.matches[state.current];
-    count.textContent = fill(words.matchOf, state.current + 1, state.matches.length);
-    var page = viewer.pages[match.page - 1];
-    if (viewer.current !== match.page || !page.copy) goToPage(viewer, match.page);
-    if (!page.copy) makeCopy(viewer, page, true);
-    var mark = markMatch(viewer, page, state.query, match.index);
-    if (mark !== null) {
-      var box = mark.getBoundingClientRect();
-      if (box.top < 0 || box.bottom > window.innerHeight) {
-        window.scrollBy(0, box.top - window.innerHeight / 2);
-      }
-    }
+    if (currentPage !== match.page) bus.dispatch('gotopage', { page: match.page });
+    var mark = markCurrent();
+    if (mark !== null) bus.dispatch('scrollintoview', { element: mark });
   }
-  function search() {
-    if (texts === null) texts = pageTexts(viewer);
-    state.query = foldQuery(field.value);
-    state.matches = findMatches(texts, state.query);
-    var after = state.matches.findIndex(function (match) { return match.page >= viewer.current; });
+
+  function search(query) {
+    if (texts === null) texts = pageTexts(drawing, pages);
+    state.query = query;
+    state.matches = findMatches(texts, query);
+    var after = state.matches.findIndex(function (match) { return match.page >= currentPage; });
     state.current = state.matches.length === 0 ? -1 : Math.max(0, after);
-    show();
   }
-  function step(direction) {
-    if (state.query !== foldQuery(field.value)) search();
-    if (state.matches.length === 0) return;
-    state.current = (state.current + direction + state.matches.length) % state.matches.length;
-    show();
-  }
-  function close() {
-    bar.hidden = true;
-    document.body.classList.remove('finding');
-    clearMarks(viewer);
-  }
-  field.addEventListener('input', search);
-  field.addEventListener('keydown', function (event) {
-    if (event.key === 'Enter') {
-      event.preventDefault();
-      step(event.shiftKey ? -1 : 1);
-    } else if (event.key === 'Escape') {
-      event.preventDefault();
-      close();
+
+  bus.on('find', function (details) {
+    state.open = true;
+    var query = foldQuery(details.query);
+    if (details.step === 0 || query !== state.query) search(query);
+    if (details.step !== 0 && state.matches.length !== 0) {
+      state.current = (state.current + details.step + state.matches.length) % state.matches.length;
     }
+    if (details.step === 0 || state.matches.length !== 0) show();
   });
-  bar.querySelector('#findPrevious').addEventListener('click', function () { step(-1); });
-  bar.querySelector('#findNext').addEventListener('click', function () { step(1); });
-  bar.querySelector('#findClose').addEventListener('click', close);
-  viewer.events.addEventListener('zoomchange', function () {
-    if (bar.hidden || state.current < 0) return;
-    var match = state.matches[state.current];
-    markMatch(viewer, viewer.pages[match.page - 1], state.query, match.index);
+  bus.on('findclose', function () {
+    state.open = false;
+    clearMarks();
   });
-  viewer.find = {
-    open: function () {
-      bar.hidden = false;
-      document.body.classList.add('finding');
-      field.focus();
-      field.select();
-    },
-  };
-  return bar;
+  bus.on('pagechange', function (details) { currentPage = details.page; });
+  bus.on('zoomchange', function () {
+    if (state.open && state.current >= 0) markCurrent();
+  });
 }

@@ -11,7 +11,7 @@ var WHITE_SPACE = /[\s\u00A0\u3000]/;
 
 // Returns the character that a character reference or predefined entity
 // stands for.
-function decodeEntities(text) {
+export function decodeEntities(text) {
   return text.replace(ENTITY, function (whole, decimal, hex, name) {
     if (name) return NAMED_ENTITIES[name];
     var code = decimal ? Number(decimal) : parseInt(hex, 16);
@@ -20,7 +20,7 @@ function decodeEntities(text) {
 }
 
 // Returns the text content of each <text> element in `markup`, in order.
-function textContents(markup) {
+export function textContents(markup) {
   var contents = [];
   TEXT_ELEMENT.lastIndex = 0;
   var match;
@@ -38,7 +38,7 @@ function textContents(markup) {
 // Folding makes upper and lower case, full and half width alike, turns each
 // run of white space into one blank and drops white space at the ends of a
 // piece; pieces are joined by "\n", which no query holds.
-function foldPieces(pieces) {
+export function foldPieces(pieces) {
   var out = [];
   var from = [];
   pieces.forEach(function (piece, index) {
@@ -77,23 +77,16 @@ function foldPieces(pieces) {
 
 // Returns the query folded as the pages' text is, or '' when it holds nothing
 // to find.
-function foldQuery(query) {
+export function foldQuery(query) {
   return foldPieces([query]).text;
 }
 
 // Returns the start of every match of `query` (already folded) in `text`.
-function matchStarts(text, query) {
+export function matchStarts(text, query) {
   var starts = [];
   if (query === '') return starts;
   for (var at = text.indexOf(query); at !== -1; at = text.indexOf(query, at + query.length)) {
     starts.push(at);
   }
   return starts;
-}
-
-if (typeof module === 'object') {
-  module.exports = {
-    decodeEntities: decodeEntities, textContents: textContents, foldPieces: foldPieces,
-    foldQuery: foldQuery, matchStarts: matchStarts,
-  };
 }

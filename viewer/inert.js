@@ -63,7 +63,7 @@ function attributeActs(attribute) {
 // act in a document that runs scripts, in document order: {element,
 // attribute}, where attribute is null when the element itself acts. The parts
 // of an element that acts are not listed.
-function activeParts(root) {
+export function activeParts(root) {
   var parts = [];
   var element = root;
   while (element !== null) {
@@ -92,11 +92,9 @@ function nextElement(element, root, skipInside) {
 }
 
 // Takes the parts that activeParts found out of their tree.
-function removeActiveParts(parts) {
+export function removeActiveParts(parts) {
   parts.forEach(function (part) {
     if (part.attribute === null) part.element.remove();
     else part.element.removeAttributeNode(part.attribute);
   });
 }
-
-if (typeof module === 'object') module.exports = { activeParts: activeParts, removeActiveParts: removeActiveParts };

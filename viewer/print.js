@@ -5,10 +5,13 @@
 // view. Chromium gives each sheet its page's own size through named pages;
 // Firefox prints on one paper, the default page's, which is as large as the
 // largest page and turned as the first page is.
+//
+// createPrinting({bus, pages, copies}): hears print; uses the copies'
+// showNow and releaseIfFar.
 
 // Returns the print style sheet for pages of `sizes` ({width, height}, in
 // order): a named page per size, and the default page for one paper.
-function printRules(sizes) {
+export function printRules(sizes) {
   var rules = [];
   var names = new Map();
   var long = 0;
@@ -29,46 +32,39 @@ function printRules(sizes) {
 
 // Returns the name of the printed page of `size`: an identifier, so a
 // point in a size becomes "_".
-function pageName(size) {
+export function pageName(size) {
   return ('sheet' + size.width + 'x' + size.height).replace(/\./g, '_');
 }
 
-// Gives every page a copy now and returns the pages that had none.
-function prepareForPrint(viewer) {
+export function createPrinting(parts) {
+  var bus = parts.bus;
+  var pages = parts.pages;
+  var copies = parts.copies;
+  // The pages given a copy for printing, given back after it.
   var added = [];
-  viewer.pages.forEach(function (page) {
-    if (page.copy && page.host.getAttribute('data-copy') !== null) return;
-    // A frame that has not loaded yet would print blank.
-    releaseCopy(viewer, page);
-    makeCopy(viewer, page, true);
-    added.push(page);
-  });
-  // Firefox lays out the references of copies placed during "beforeprint"
-  // only once something asks for the layout.
-  void document.body.offsetHeight;
-  return added;
-}
 
-function setUpPrinting(viewer) {
+  // Gives every page a copy now.
+  function prepare() {
+    pages.forEach(function (page) {
+      if (copies.showNow(page)) added.push(page);
+    });
+    // Firefox lays out the references of copies placed during "beforeprint"
+    // only once something asks for the layout.
+    void document.body.offsetHeight;
+  }
+
   var style = document.createElement('style');
   style.media = 'print';
-  style.textContent = printRules(viewer.pages);
+  style.textContent = printRules(pages);
   document.head.appendChild(style);
-  viewer.pages.forEach(function (page) { page.box.style.page = pageName(page); });
-  var added = [];
-  window.addEventListener('beforeprint', function () {
-    added = added.concat(prepareForPrint(viewer));
-  });
+  pages.forEach(function (page) { page.box.style.page = pageName(page); });
+  window.addEventListener('beforeprint', prepare);
   window.addEventListener('afterprint', function () {
-    added.forEach(function (page) {
-      if (!viewer.copies.near(page)) releaseCopy(viewer, page);
-    });
+    added.forEach(copies.releaseIfFar);
     added = [];
   });
-  viewer.print = function () {
-    added = added.concat(prepareForPrint(viewer));
+  bus.on('print', function () {
+    prepare();
     window.print();
-  };
+  });
 }
-
-if (typeof module === 'object') module.exports = { printRules: printRules, pageName: pageName };

@@ -1,8 +1,46 @@
-// The sidebar: the table of contents beside the pages, or the page numbers
-// when the pages have no titles; the current page's entry is marked. It can
-// be hidden, and is open when the window has room for it.
+// The sidebar: the notice, the source's path and the table of contents
+// beside the pages, or the page numbers when the pages have no titles; the
+// current page's entry is marked. It can be hidden, and is open when the
+// window has room for it. It owns whether it is open (the body's class
+// "sidebar-open") and which entry is marked.
+//
+// createSidebar({bus, words, source, outline, pages}) -> {element,
+//   pagesHeading, start()}
+//   pagesHeading is the heading for the pages (null without an outline);
+//   start() opens the panel when the window has room and says so.
+//   Hears togglesidebar and pagechange; raises sidebarchange.
+
+import { element } from './dom.js';
+import { FIXED_TEXTS } from './strings.js';
 
 var SIDEBAR_ROOM = 900;
+
+// While the reader scrolls, the current entry is marked at most this often:
+// each mark repaints the panel.
+var MARK_INTERVAL = 200;
+
+// Returns a function that calls `action` at once, then at most once every
+// `interval` ms: calls that come sooner are carried out together at the end
+// of the interval.
+export function throttled(action, interval) {
+  var waiting = false;
+  var missed = false;
+  function run() {
+    action();
+    waiting = true;
+    setTimeout(function () {
+      waiting = false;
+      if (missed) {
+        missed = false;
+        run();
+      }
+    }, interval);
+  }
+  return function () {
+    if (waiting) missed = true;
+    else run();
+  };
+}
 
 // Returns the list of the outline's rows (outlineRows), nested as the rows
 // say: each entry's children in a list inside its item.
@@ -23,65 +61,70 @@ function outlineList(rows) {
   return top;
 }
 
-// Returns the sidebar: the notice, then the source's path and its table of
-// contents, or the page numbers when the pages have no titles. The heading
-// of the pages goes to the pages.
-function makeSidebar(viewer) {
-  var sidebar = element('nav', { id: 'sidebar', 'aria-label': viewer.words.outline }, [
+// Returns the panel's content: the notice, then the source's path and its
+// table of contents, or the page numbers when the pages have no titles.
+function panel(parts) {
+  var sidebar = element('nav', { id: 'sidebar', 'aria-label': parts.words.outline }, [
     element('p', { class: 'notice' }, [FIXED_TEXTS.notice]),
   ]);
   var outline = element('div', { id: 'outline' });
-  if (viewer.outline === null) {
+  if (parts.outline === null) {
     sidebar.append(element('h4', { class: 'page-bar' }, [FIXED_TEXTS.pageBar]));
     outline.classList.add('page-numbers');
-    viewer.pages.forEach(function (page) {
+    parts.pages.forEach(function (page) {
       outline.append(element('a', { href: '#page' + page.k }, ['[' + page.k + ']']));
     });
   } else {
-    sidebar.append(element('h3', {}, [viewer.source]), element('h4', {}, [FIXED_TEXTS.tableOfContents]));
-    outline.append(outlineList(viewer.outline));
-    viewer.area.prepend(element('h4', { class: 'pages-heading' }, [FIXED_TEXTS.contents]));
+    sidebar.append(element('h3', {}, [parts.source]), element('h4', {}, [FIXED_TEXTS.tableOfContents]));
+    outline.append(outlineList(parts.outline));
   }
   sidebar.append(outline);
   return sidebar;
 }
 
-// While the reader scrolls, the current entry is marked at most this often:
-// each mark repaints the panel.
-var MARK_INTERVAL = 200;
-
-// Marks the current page's entry and keeps it in the sidebar's view.
-function markCurrent(viewer) {
-  var marks = viewer.outlineMarks;
-  if (marks.marked !== null) marks.marked.removeAttribute('aria-current');
-  var link = marks.links.get(viewer.current) || null;
-  marks.marked = link;
-  if (link === null) return;
-  link.setAttribute('aria-current', 'page');
-  var panel = viewer.sidebarElement;
-  if (!document.body.classList.contains('sidebar-open')) return;
-  var top = link.offsetTop;
-  if (top < panel.scrollTop || top + link.offsetHeight > panel.scrollTop + panel.clientHeight) {
-    panel.scrollTop = top - panel.clientHeight / 3;
-  }
-}
-
-function setUpSidebar(viewer) {
-  function setOpen(open) {
-    document.body.classList.toggle('sidebar-open', open);
-    var toggle = document.getElementById('sidebarToggle');
-    if (toggle) toggle.setAttribute('aria-expanded', String(open));
-    setZoom(viewer, viewer.zoomSetting);
-  }
-  viewer.sidebar = {
-    toggle: function () { setOpen(!document.body.classList.contains('sidebar-open')); },
-  };
-  document.body.classList.toggle('sidebar-open', window.innerWidth >= SIDEBAR_ROOM);
+export function createSidebar(parts) {
+  var bus = parts.bus;
+  var sidebar = panel(parts);
   var links = new Map();
-  Array.prototype.forEach.call(viewer.sidebarElement.querySelectorAll('#outline a[href^="#page"]'), function (link) {
+  Array.prototype.forEach.call(sidebar.querySelectorAll('#outline a[href^="#page"]'), function (link) {
     var k = Number(link.getAttribute('href').slice('#page'.length));
     if (!links.has(k)) links.set(k, link);
   });
-  viewer.outlineMarks = { links: links, marked: null };
-  viewer.events.addEventListener('pagechange', throttled(function () { markCurrent(viewer); }, MARK_INTERVAL));
+  var marked = null;
+  var current = 1;
+
+  function isOpen() {
+    return document.body.classList.contains('sidebar-open');
+  }
+
+  function setOpen(open) {
+    document.body.classList.toggle('sidebar-open', open);
+    bus.dispatch('sidebarchange', { open: open });
+  }
+
+  // Marks the current page's entry and keeps it in the panel's view.
+  function markCurrent() {
+    if (marked !== null) marked.removeAttribute('aria-current');
+    marked = links.get(current) || null;
+    if (marked === null) return;
+    marked.setAttribute('aria-current', 'page');
+    if (!isOpen()) return;
+    var top = marked.offsetTop;
+    if (top < sidebar.scrollTop || top + marked.offsetHeight > sidebar.scrollTop + sidebar.clientHeight) {
+      sidebar.scrollTop = top - sidebar.clientHeight / 3;
+    }
+  }
+
+  var markSoon = throttled(markCurrent, MARK_INTERVAL);
+  bus.on('pagechange', function (details) {
+    current = details.page;
+    markSoon();
+  });
+  bus.on('togglesidebar', function () { setOpen(!isOpen()); });
+  return {
+    element: sidebar,
+    pagesHeading: parts.outline === null ? null :
+      element('h4', { class: 'pages-heading' }, [FIXED_TEXTS.contents]),
+    start: function () { setOpen(window.innerWidth >= SIDEBAR_ROOM); },
+  };
 }

@@ -2,7 +2,7 @@
 // Japanese, English otherwise. The script is kept ASCII, so the Japanese words
 // are written as escapes.
 
-var WORDS = {
+export var WORDS = {
   en: {
     toolbar: 'Viewer controls',
     sidebar: 'Show or hide the outline',
@@ -65,7 +65,7 @@ var WORDS = {
 // language: the notice ("if the page still shows its old content, refresh
 // it"), the headings of the table of contents ("table of contents") and of
 // the pages ("contents"), and that of the page numbers.
-var FIXED_TEXTS = {
+export var FIXED_TEXTS = {
   notice: '(\u30DA\u30FC\u30B8\u306E\u5185\u5BB9\u304C\u4EE5\u524D\u306E\u307E\u307E' +
     '\u306A\u3089\u3001\u6700\u65B0\u306E\u60C5\u5831\u306B\u66F4\u65B0\u3092\u5B9F\u884C' +
     '\u3057\u3066\u304F\u3060\u3055\u3044)',
@@ -75,15 +75,13 @@ var FIXED_TEXTS = {
 };
 
 // Returns the words for the browser's languages.
-function wordsFor(languages) {
+export function wordsFor(languages) {
   var japanese = (languages || []).some(function (language) { return /^ja\b/i.test(language); });
   return japanese ? WORDS.ja : WORDS.en;
 }
 
 // Returns `pattern` with {0}, {1}... replaced by the values.
-function fill(pattern) {
+export function fill(pattern) {
   var values = Array.prototype.slice.call(arguments, 1);
   return pattern.replace(/\{(\d)\}/g, function (whole, index) { return String(values[index]); });
 }
-
-if (typeof module === 'object') module.exports = { WORDS: WORDS, FIXED_TEXTS: FIXED_TEXTS, wordsFor: wordsFor, fill: fill };

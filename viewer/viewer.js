@@ -1,51 +1,64 @@
 // The viewer's start. The document carries the source's bytes, base64
 // encoded, in the element "source", and the viewer's data (viewer_data.js).
-// The script decodes the bytes once, puts one box per page beside the
-// outline under a toolbar, and shows copy k in box k. The body's data-viewer
-// attribute says "ready" once the pages can be shown, "failed" after a
-// message. Until the script takes the body over, the body tells a reader
-// whose browser runs no script what the file needs; a browser that runs the
-// script never shows that.
+// The start decodes the bytes once, makes one box per page, and puts the
+// parts together: each owns its state and talks to the others by the event
+// bus (event_bus.js lists the events). The body's data-viewer attribute says
+// "ready" once the pages can be shown, "failed" after a message. Until the
+// script takes the body over, the body tells a reader whose browser runs no
+// script what the file needs; a browser that runs the script never shows
+// that.
 //
-// The script is copied into a script element: keep it ASCII, and never write
-// in it the tags of a script element or the start of an HTML comment (the
-// build refuses them).
+// The files are ES modules that the build joins into one script, in the
+// order of script_order.txt, each in a scope of its own with only what it
+// imports (cmake/embed_script.cmake checks the imports). The script is
+// copied into a script element: keep it ASCII, and never write in it the
+// tags of a script element or the start of an HTML comment (the build
+// refuses them).
+
+import { element } from './dom.js';
+import { createEventBus } from './event_bus.js';
+import { wordsFor } from './strings.js';
+import { decodeBase64, decodeText, encodingLanguage, resolveReferences } from './source_text.js';
+import { readDrawing } from './drawing.js';
+import { wholeSize } from './sizes.js';
+import { outlineRows, readViewerData } from './viewer_data.js';
+import { createCopies } from './copies.js';
+import { createLayout } from './layout.js';
+import { createPrinting } from './print.js';
+import { createToolbar } from './toolbar.js';
+import { listenToKeys } from './keys.js';
+import { createSidebar } from './sidebar.js';
+import { createFindBar } from './find_bar.js';
+import { createFindController } from './find.js';
 
 document.documentElement.classList.add('viewer-script');
 
 function showMessage(text) {
   document.body.setAttribute('data-viewer', 'failed');
-  var message = document.createElement('p');
-  message.id = 'viewer-message';
-  message.setAttribute('role', 'alert');
-  message.textContent = text;
-  var area = document.getElementById('viewer');
-  if (area) area.prepend(message);
-  else document.body.prepend(message);
+  document.body.replaceChildren(element('p', { id: 'viewer-message', role: 'alert' }, [text]));
 }
 
-// Returns the pages, each with its box: the page list of the data, or one
-// page, the drawing shown whole, when it has no page groups.
+// Returns the pages, each {k, box, host, width, height}: the page list of
+// the data, or one page, the drawing shown whole, when it has no page groups.
 function makePages(data, drawing) {
   var sizes = data.pages.length !== 0 ? data.pages : [wholeSize(drawing.skeleton.documentElement)];
   return sizes.map(function (size, index) {
     var k = index + 1;
     var host = element('div', { id: 'svg' + k });
-    var page = {
+    host.style.width = size.width + 'px';
+    host.style.height = size.height + 'px';
+    return {
       k: k,
       box: element('div', { class: 'page', 'data-page': String(k) }, [element('a', { name: 'page' + k }), host]),
       host: host,
       width: size.width,
       height: size.height,
-      copy: false,
     };
-    host.style.width = page.width + 'px';
-    host.style.height = page.height + 'px';
-    return page;
   });
 }
 
-// Returns the decoded drawing; throws with the reason when there is none.
+// Returns the source: {drawing, encoding, language}; throws with the reason
+// when there is none.
 function readSource(data) {
   var carrier = document.getElementById('source');
   if (carrier === null) throw new Error('the document holds no drawing');
@@ -53,52 +66,46 @@ function readSource(data) {
   // The text is needed no more.
   carrier.remove();
   // A relative source path is relative to this document, as an embed's is.
-  var drawing = readDrawing(resolveReferences(decoded.text, new URL(data.url, document.baseURI).href));
-  drawing.encoding = decoded.encoding;
-  drawing.language = encodingLanguage(decoded.encoding) || navigator.language || 'en';
-  return drawing;
-}
-
-// Puts the toolbar, the find bar, the sidebar and the pages in place of what
-// the body held: the pages last, since a printer counts whatever follows them.
-function buildShell(viewer) {
-  viewer.area = element('main', { id: 'viewer' });
-  viewer.pages.forEach(function (page) {
-    page.host.setAttribute('lang', viewer.drawing.language);
-    viewer.area.append(page.box);
-  });
-  viewer.sidebarElement = makeSidebar(viewer);
-  document.body.replaceChildren(makeToolbar(viewer), makeFindBar(viewer), viewer.sidebarElement, viewer.area);
+  return {
+    drawing: readDrawing(resolveReferences(decoded.text, new URL(data.url, document.baseURI).href)),
+    encoding: decoded.encoding,
+    language: encodingLanguage(decoded.encoding) || navigator.language || 'en',
+  };
 }
 
 function start() {
   var data;
-  var drawing;
+  var source;
   try {
     data = readViewerData();
-    drawing = readSource(data);
+    source = readSource(data);
   } catch (error) {
-    document.body.replaceChildren();
     showMessage('The drawing cannot be shown: ' + error.message);
     return;
   }
-  var viewer = {
-    drawing: drawing,
-    source: data.source,
-    outline: outlineRows(data.outline, drawing.encoding),
-    words: wordsFor([navigator.language]),
-    events: new EventTarget(),
-    pages: makePages(data, drawing),
-    live: new Set(),
-  };
-  buildShell(viewer);
-  setUpSidebar(viewer);
-  setUpPrinting(viewer);
-  handleKeys(viewer);
-  startLayout(viewer);
-  viewer.showControls();
-  markCurrent(viewer);
-  viewer.copies = keepCopiesNearView(viewer);
+  var drawing = source.drawing;
+  var bus = createEventBus();
+  var words = wordsFor([navigator.language]);
+  var pages = makePages(data, drawing);
+  var area = element('main', { id: 'viewer' });
+  pages.forEach(function (page) {
+    page.host.setAttribute('lang', source.language);
+    area.append(page.box);
+  });
+  var sidebar = createSidebar({
+    bus: bus, words: words, source: data.source, outline: outlineRows(data.outline, source.encoding), pages: pages,
+  });
+  if (sidebar.pagesHeading !== null) area.prepend(sidebar.pagesHeading);
+  var copies = createCopies({ drawing: drawing, pages: pages, words: words });
+  createPrinting({ bus: bus, pages: pages, copies: copies });
+  createFindController({ bus: bus, drawing: drawing, pages: pages, copies: copies, area: area });
+  listenToKeys({ bus: bus, pageCount: pages.length });
+  // The pages last, since a printer counts whatever follows them.
+  document.body.replaceChildren(createToolbar({ bus: bus, words: words, pageCount: pages.length }),
+    createFindBar({ bus: bus, words: words }), sidebar.element, area);
+  sidebar.start();
+  createLayout({ bus: bus, pages: pages, area: area }).start();
+  copies.start();
   document.body.setAttribute('data-viewer', 'ready');
 }
 

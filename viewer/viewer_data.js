@@ -5,8 +5,10 @@
 // it once decoded in the drawing's encoding, with its character references
 // resolved.
 
+import { decodeEntities } from './find_text.js';
+
 // Returns the object in the element "viewer-data"; throws when there is none.
-function readViewerData() {
+export function readViewerData() {
   var carrier = document.getElementById('viewer-data');
   if (carrier === null) throw new Error('the document holds no page list');
   return JSON.parse(carrier.textContent);
@@ -15,7 +17,7 @@ function readViewerData() {
 // Returns the title that the `characters` (one per byte) give in `encoding`:
 // its character references resolved, its tabs and line breaks blanks, as an
 // XML attribute's value reads.
-function titleText(characters, encoding) {
+export function titleText(characters, encoding) {
   var bytes = new Uint8Array(characters.length);
   for (var i = 0; i < characters.length; i += 1) bytes[i] = characters.charCodeAt(i);
   return decodeEntities(new TextDecoder(encoding).decode(bytes).replace(/[\t\n\r]/g, ' '));
@@ -24,7 +26,7 @@ function titleText(characters, encoding) {
 // Returns the outline's entries in their order, each {page, title, depth}
 // with its title read and its depth of nesting (0 at the top); null when the
 // pages have no titles. Any depth of nesting is read.
-function outlineRows(entries, encoding) {
+export function outlineRows(entries, encoding) {
   if (entries === null) return null;
   var rows = [];
   var lists = [{ entries: entries, next: 0 }];
@@ -40,5 +42,3 @@ function outlineRows(entries, encoding) {
   }
   return rows;
 }
-
-if (typeof module === 'object') module.exports = { titleText: titleText, outlineRows: outlineRows };

@@ -4,7 +4,11 @@
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import { viewerFile } from './viewer_files.mjs';
+import { copyText, removableGroups, withVisibility } from '../copy_text.js';
+import { readDrawing } from '../drawing.js';
+import { findPageGroups, withEmptyPages } from '../markup.js';
+import { pixels } from '../sizes.js';
+import { decodeText, encodingLanguage, resolveReferences } from '../source_text.js';
 
 // readDrawing parses the drawing's skeleton with the browser's DOMParser,
 // which copyText does not use: here a parser that finds no error stands in.
@@ -13,11 +17,6 @@ globalThis.DOMParser = class {
     return { getElementsByTagNameNS: () => [] };
   }
 };
-
-const {
-  decodeText, encodingLanguage, resolveReferences, findPageGroups, withEmptyPages, removableGroups,
-  withVisibility, readDrawing, copyText, pixels,
-} = viewerFile('drawing');
 
 // "表紙" in Shift_JIS, UTF-8 and UTF-16.
 const SJIS_WORD = [0x95, 0x5c, 0x8e, 0x86];
@@ -184,6 +183,12 @@ test('readDrawing says whether the drawing has style sheets, and keeps the group
   assert.equal(linked.keepsPlaces, true);
   const scripted = readDrawing('<svg><g id="page1" onclick="x()"/></svg>');
   assert.deepEqual(scripted.removable, [false]);
+});
+
+test('readDrawing tells each drawing alike whether its styles name the root', () => {
+  const named = '<svg><style>:root { fill: red }</style><g id="page1"/></svg>';
+  assert.deepEqual([readDrawing(named).namesRoot, readDrawing(named).namesRoot, readDrawing(named).namesRoot],
+    [true, true, true]);
 });
 
 const THREE_PAGES = '<?xml version="1.0" encoding="UTF-8"?>\n<svg>' +

@@ -4,9 +4,7 @@
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import { viewerFile } from './viewer_files.mjs';
-
-const { decodeEntities, textContents, foldPieces, foldQuery, matchStarts } = viewerFile('find_text');
+import { decodeEntities, foldPieces, foldQuery, matchStarts, textContents } from '../find_text.js';
 
 const ENTITIES = [
   ['&lt;a&gt; &amp; &quot;b&quot; &apos;c&apos;', '<a> & "b" \'c\''],

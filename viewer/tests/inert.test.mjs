@@ -4,9 +4,7 @@
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import { viewerFile } from './viewer_files.mjs';
-
-const { activeParts, removeActiveParts } = viewerFile('inert');
+import { activeParts, removeActiveParts } from '../inert.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
 const XHTML = 'http://www.w3.org/1999/xhtml';

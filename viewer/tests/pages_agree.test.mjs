@@ -15,9 +15,8 @@ import path from 'node:path';
 import test from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { viewerFile } from './viewer_files.mjs';
-
-const { decodeText, findPageGroups } = viewerFile('drawing');
+import { findPageGroups } from '../markup.js';
+import { decodeText } from '../source_text.js';
 
 const REPOSITORY = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const FIXTURE_FOLDERS = ['examples', 'tests/browser/sources'];

@@ -5,9 +5,7 @@
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import { viewerFile } from './viewer_files.mjs';
-
-const { printRules, pageName } = viewerFile('print');
+import { pageName, printRules } from '../print.js';
 
 const RULES = [
   {

@@ -4,9 +4,7 @@
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import { viewerFile } from './viewer_files.mjs';
-
-const { WORDS, wordsFor, fill } = viewerFile('strings');
+import { WORDS, fill, wordsFor } from '../strings.js';
 
 const LANGUAGES = [
   [['ja'], 'ja'],

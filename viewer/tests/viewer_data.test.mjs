@@ -4,11 +4,7 @@
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import { viewerFile } from './viewer_files.mjs';
-
-// The joined script shares find_text.js's decodeEntities with this file.
-globalThis.decodeEntities = viewerFile('find_text').decodeEntities;
-const { titleText, outlineRows } = viewerFile('viewer_data');
+import { outlineRows, titleText } from '../viewer_data.js';
 
 // The characters that stand for `bytes`, one per byte, as the data has them.
 const characters = (bytes) => String.fromCharCode(...bytes);

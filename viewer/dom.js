@@ -1,0 +1,51 @@
+// The viewer's own elements: each made with its attributes and children in
+// one call, and the buttons, each with its picture and its name for
+// assistive technology.
+
+export var SVG_NS = 'http://www.w3.org/2000/svg';
+
+// The buttons' pictures, drawn on a 16 x 16 grid.
+var ICONS = {
+  sidebarToggle: 'M2 3h12v1.5H2zM2 7.25h12v1.5H2zM2 11.5h12V13H2z',
+  firstPage: 'M3 3h10v1.5H3zM8 6l5 6H3z',
+  previous: 'M8 4l5.5 7h-11z',
+  next: 'M8 12L2.5 5h11z',
+  lastPage: 'M3 11.5h10V13H3zM8 10L3 4h10z',
+  zoomOut: 'M3 7.25h10v1.5H3z',
+  zoomIn: 'M7.25 3h1.5v4.25H13v1.5H8.75V13h-1.5V8.75H3v-1.5h4.25z',
+  viewFind: 'M6.5 2a4.5 4.5 0 0 1 3.6 7.2l3.6 3.6-1.06 1.06-3.6-3.6A4.5 4.5 0 1 1 6.5 2zm0 1.5a3 3 0 1 0 0 6 3 3 0 0 0 0-6z',
+  print: 'M4 2h8v3H4zM2 6h12v6h-2v2H4v-2H2zm3 4v2.5h6V10z',
+  findPrevious: 'M8 4l5.5 7h-11z',
+  findNext: 'M8 12L2.5 5h11z',
+  findClose: 'M3.5 4.56L4.56 3.5 8 6.94 11.44 3.5l1.06 1.06L9.06 8l3.44 3.44-1.06 1.06L8 9.06 4.56 12.5 3.5 11.44 6.94 8z',
+};
+
+// Returns a new element of `name` with the attributes and children given
+// (a string child is a text node).
+export function element(name, attributes, children) {
+  var made = document.createElement(name);
+  Object.keys(attributes || {}).forEach(function (key) { made.setAttribute(key, attributes[key]); });
+  (children || []).forEach(function (child) {
+    made.append(typeof child === 'string' ? document.createTextNode(child) : child);
+  });
+  return made;
+}
+
+// Returns the picture of the button `id`.
+function icon(id) {
+  var picture = document.createElementNS(SVG_NS, 'svg');
+  picture.setAttribute('viewBox', '0 0 16 16');
+  picture.setAttribute('width', '16');
+  picture.setAttribute('height', '16');
+  picture.setAttribute('aria-hidden', 'true');
+  var path = document.createElementNS(SVG_NS, 'path');
+  path.setAttribute('d', ICONS[id]);
+  path.setAttribute('fill', 'currentColor');
+  picture.append(path);
+  return picture;
+}
+
+// Returns the button `id` with its picture, named by `label`.
+export function button(id, label) {
+  return element('button', { id: id, type: 'button', title: label, 'aria-label': label }, [icon(id)]);
+}

@@ -1,0 +1,39 @@
+// The one way the viewer's parts talk: each tells the others what happened,
+// or what the reader asks for, as an event on this bus, by name with one
+// object of details. A part changes only its own state, in answer to events
+// or to the reader; it may ask another part only through the object that
+// part's create function returned, when viewer.js hands it over.
+//
+// event            details              raised by                heard by
+// gotopage         {page}               toolbar, keys, find      layout
+// zoom             {setting}            toolbar, keys            layout
+// zoomstep         {direction}          toolbar, keys            layout
+// unpin            {}                   keys                     layout
+// pagechange       {page}               layout                   toolbar, keys, sidebar, find
+// zoomchange       {factor, setting}    layout                   toolbar, find
+// togglesidebar    {}                   toolbar                  sidebar
+// sidebarchange    {open}               sidebar                  layout
+// openfind         {}                   toolbar, keys            find bar
+// find             {query, step}        find bar                 find
+// findclose        {}                   find bar                 find
+// findcount        {current, total,     find                     find bar
+//                   query}
+// scrollintoview   {element}            find                     layout
+// print            {}                   toolbar                  printing
+//
+// A page is named by its number, 1 for the first.
+
+// Returns a new bus: on(name, listener) calls listener(details) for each
+// event of that name; dispatch(name, details) raises one, and returns once
+// every listener has run.
+export function createEventBus() {
+  var target = new EventTarget();
+  return {
+    on: function (name, listener) {
+      target.addEventListener(name, function (event) { listener(event.detail); });
+    },
+    dispatch: function (name, details) {
+      target.dispatchEvent(new CustomEvent(name, { detail: details || {} }));
+    },
+  };
+}

@@ -1,0 +1,58 @@
+// The find bar: the field, previous and next, the count of matches and the
+// close button. It only raises what the reader asks for and shows the count
+// that find (find.js) tells; it owns whether it is open (the body's class
+// "finding").
+//
+// createFindBar({bus, words}) -> the bar's element
+//   raises find ({query, step}: step 0 searches anew, 1 and -1 go to the
+//   next and previous match) and findclose; hears openfind and findcount.
+
+import { button, element } from './dom.js';
+import { fill } from './strings.js';
+
+export function createFindBar(parts) {
+  var bus = parts.bus;
+  var words = parts.words;
+  var field = element('input', {
+    id: 'findInput', type: 'search', 'aria-label': words.findField, placeholder: words.findField,
+    autocomplete: 'off',
+  });
+  var count = element('span', { id: 'findResultsCount', role: 'status', 'aria-live': 'polite' });
+  var bar = element('div', { id: 'findbar', role: 'search', hidden: '' }, [
+    field,
+    button('findPrevious', words.findPrevious), button('findNext', words.findNext), count,
+    button('findClose', words.findClose),
+  ]);
+  function find(step) {
+    bus.dispatch('find', { query: field.value, step: step });
+  }
+  function close() {
+    bar.hidden = true;
+    document.body.classList.remove('finding');
+    bus.dispatch('findclose');
+  }
+  field.addEventListener('input', function () { find(0); });
+  field.addEventListener('keydown', function (event) {
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      find(event.shiftKey ? -1 : 1);
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      close();
+    }
+  });
+  bar.querySelector('#findPrevious').addEventListener('click', function () { find(-1); });
+  bar.querySelector('#findNext').addEventListener('click', function () { find(1); });
+  bar.querySelector('#findClose').addEventListener('click', close);
+  bus.on('openfind', function () {
+    bar.hidden = false;
+    document.body.classList.add('finding');
+    field.focus();
+    field.select();
+  });
+  bus.on('findcount', function (details) {
+    if (details.current >= 0) count.textContent = fill(words.matchOf, details.current + 1, details.total);
+    else count.textContent = details.query === '' ? '' : words.noMatch;
+  });
+  return bar;
+}

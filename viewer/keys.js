@@ -1,0 +1,48 @@
+// The keys of document viewers: PageDown, PageUp, n, j, p, k and the left
+// and right arrows for the next and previous page; Home and End; Ctrl (Cmd)
+// with + or - to zoom, with 0 for actual size, with F to find. The viewer's
+// own zoom and find take the place of the browser's.
+//
+// listenToKeys({bus, pageCount}): raises gotopage, zoom, zoomstep, unpin and
+// openfind; hears pagechange.
+
+function inField(target) {
+  return target !== null && /^(INPUT|SELECT|TEXTAREA)$/.test(target.tagName || '');
+}
+
+// The commands with Ctrl (Cmd): the event each raises.
+var COMMANDS = {
+  '+': ['zoomstep', { direction: 1 }], '=': ['zoomstep', { direction: 1 }],
+  '-': ['zoomstep', { direction: -1 }], '_': ['zoomstep', { direction: -1 }],
+  '0': ['zoom', { setting: '100' }],
+  'f': ['openfind', {}], 'F': ['openfind', {}],
+};
+
+// The keys that move by pages, and how far.
+var MOVES = {
+  PageDown: 1, PageUp: -1, ArrowRight: 1, ArrowLeft: -1, n: 1, j: 1, p: -1, k: -1,
+};
+
+export function listenToKeys(parts) {
+  var bus = parts.bus;
+  var count = parts.pageCount;
+  var current = 1;
+  bus.on('pagechange', function (details) { current = details.page; });
+  window.addEventListener('keydown', function (event) {
+    if ((event.ctrlKey || event.metaKey) && !event.altKey) {
+      var command = COMMANDS[event.key];
+      if (command) {
+        event.preventDefault();
+        bus.dispatch(command[0], command[1]);
+      }
+      return;
+    }
+    if (event.altKey || inField(event.target)) return;
+    if (event.key === 'ArrowUp' || event.key === 'ArrowDown') bus.dispatch('unpin');
+    var page = event.key === 'Home' ? 1 : event.key === 'End' ? count :
+      Object.prototype.hasOwnProperty.call(MOVES, event.key) ? current + MOVES[event.key] : null;
+    if (page === null) return;
+    event.preventDefault();
+    bus.dispatch('gotopage', { page: page });
+  });
+}

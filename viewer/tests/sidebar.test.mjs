@@ -1,0 +1,33 @@
+// The sidebar marks the current entry at most once an interval while the
+// reader scrolls: throttled() decides when.
+
+import assert from 'node:assert/strict';
+import test from 'node:test';
+
+import { throttled } from '../sidebar.js';
+
+// Each case: the moments (ms) of the calls; the moments the action runs,
+// with an interval of 200 ms.
+const THROTTLED = [
+  ['one call runs at once', [0], [0]],
+  ['calls further apart than the interval each run at once', [0, 250, 600], [0, 250, 600]],
+  ['calls within the interval run once, at its end', [0, 10, 50, 190], [0, 200]],
+  ['a steady stream runs once an interval, the last call included', [0, 40, 80, 120, 160, 200, 240, 280], [0, 200, 400]],
+  ['a call just after a carried-out one waits for the next end', [0, 100, 250], [0, 200, 400]],
+];
+
+for (const [name, calls, expected] of THROTTLED) {
+  test(`throttled: ${name}`, (t) => {
+    t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: 0 });
+    // A millisecond at a time: the timers then read the time they are due.
+    const advanceTo = (end) => { while (Date.now() < end) t.mock.timers.tick(1); };
+    const runs = [];
+    const call = throttled(() => runs.push(Date.now()), 200);
+    for (const at of calls) {
+      advanceTo(at);
+      call();
+    }
+    advanceTo(calls[calls.length - 1] + 1000);
+    assert.deepEqual(runs, expected);
+  });
+}
