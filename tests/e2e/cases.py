@@ -23,9 +23,9 @@ stands for the source path as the document must name it. Those of the
 standalone viewer (expected/standalone_*.htm) hold instead @SOURCE_TEXT@ (the
 path as HTML text), @SOURCE_JSON@ (the path inside a JSON string),
 @SOURCE_URL@ (its file: URL), @STYLE@ and @SCRIPT@ (the
-viewer's style sheet, and its script files joined in their order inside one
-function, as the repository holds them) and @SOURCE_BASE64@ (the fixture's
-bytes), which check() works out on its own.
+viewer's style sheet and joined script as the build carries them, from
+BUILT_VIEWER) and @SOURCE_BASE64@ (the fixture's bytes), which check() works
+out on its own.
 
 BROWSER lists (browser kinds "list", "list-then-fallback", "failing-opener",
 POSIX): the case's browser_value, where {recorder} is the stand-in browser's
@@ -61,7 +61,9 @@ FRAGMENT_NAMES = ("tmp2.htm", "tmp3.htm")
 ASK_CLASSIC = "ask for the classic document"   # see the module's comment
 PLACEHOLDER = b"@SOURCE@"
 HERE = os.path.dirname(os.path.abspath(__file__))
-VIEWER_FOLDER = os.path.join(HERE, "..", "..", "viewer")
+# The viewer's joined script and its style sheet as the build carries them
+# into the program (generated/viewer/ of the build); run_e2e.py sets it.
+BUILT_VIEWER = None
 
 # The slow stand-in browser sleeps this long before it records anything;
 # riruride must have ended well before that.
@@ -546,17 +548,15 @@ def standalone_parts(case: Case, outcome: Outcome, expected_dir: str) -> dict:
     """What the placeholders of a standalone document stand for."""
     path = outcome.source_path.decode(outcome.path_encoding)
     def read(name):
-        with open(os.path.join(VIEWER_FOLDER, name), "rb") as f:
-            return f.read().replace(b"\r\n", b"\n")
-    parts = read("script_order.txt").decode().split()
-    script = b"(function () {\n'use strict';\n" + b"".join(map(read, parts)) + b"})();\n"
+        with open(os.path.join(BUILT_VIEWER, name), "rb") as f:
+            return f.read()
     with open(os.path.join(expected_dir, "..", "sources", case.fixture), "rb") as f:
         encoded = base64.b64encode(f.read())
     lines = b"".join(encoded[i:i + 76] + b"\n" for i in range(0, len(encoded), 76))
     return {b"@SOURCE_TEXT@": path_as_html_text(path),
             b"@SOURCE_JSON@": path_as_json(path),
             b"@SOURCE_URL@": path_as_file_url(path),
-            b"@SCRIPT@": script.replace(b"\n", b"\r\n"),
+            b"@SCRIPT@": read("viewer.js").replace(b"\n", b"\r\n"),
             b"@STYLE@": read("viewer.css").replace(b"\n", b"\r\n"),
             b"@SOURCE_BASE64@": lines.replace(b"\n", b"\r\n")}
 

@@ -247,6 +247,9 @@ def main() -> int:
                         "of every document as well")
     parser.add_argument("--scratch", help="folder for the scratch trees "
                         "(default: TMPDIR or /tmp)")
+    parser.add_argument("--viewer", help="the build's generated/viewer folder, with the joined "
+                        "script and style sheet the standalone documents carry (default: "
+                        "generated/viewer beside --exe, or in the --wine build folder)")
     parser.add_argument("--only", help="run only cases whose name holds this text")
     parser.add_argument("--keep", action="store_true", help="keep the scratch trees")
     parser.add_argument("--list", action="store_true", help="list the cases and stop")
@@ -255,6 +258,8 @@ def main() -> int:
         opts.scratch = os.path.abspath(opts.scratch)
     if opts.checker:
         opts.checker = os.path.abspath(opts.checker)
+    build = opts.wine or os.path.dirname(os.path.abspath(opts.exe))
+    cases.BUILT_VIEWER = os.path.abspath(opts.viewer or os.path.join(build, "generated", "viewer"))
 
     if opts.exe:
         import posix_platform
