@@ -24,13 +24,23 @@ namespace run_sequence {
 namespace {
 
 // "ZUV Aduv で作成した .svg ファイルを、riruride.exe にドラッグ＆ドロップしてください。"
-// (drop a .svg file made with ZUV Aduv onto riruride.exe) in Shift-JIS.
+// (drop a .svg file made with ZUV Aduv onto riruride.exe) in Shift-JIS: the
+// usage on Windows.
 constexpr std::string_view kUsageText =
     "ZUV Aduv \x82\xC5\x8D\xEC\x90\xAC\x82\xB5\x82\xBD .svg "
     "\x83t\x83@\x83\x43\x83\x8B\x82\xF0\x81"
     "Ariruride.exe \x82\xC9\x83h\x83\x89\x83\x62\x83O\x81\x95\x83h\x83\x8D\x83\x62\x83v"
     "\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81"
     "B";
+
+// How to start riruride from a command line: "ZUV Aduv で作成した .svg ファイルを
+// 指定して、riruride を実行してください。" (run riruride on a .svg file made with
+// ZUV Aduv), then the usage line, in UTF-8; the hint follows.
+constexpr std::string_view kCommandLineUsage =
+    "ZUV Aduv \u3067\u4F5C\u6210\u3057\u305F .svg \u30D5\u30A1\u30A4\u30EB\u3092"
+    "\u6307\u5B9A\u3057\u3066\u3001riruride \u3092\u5B9F\u884C\u3057\u3066\u304F"
+    "\u3060\u3055\u3044\u3002\n"
+    "Usage: riruride [OPTION]... FILE.svg\n";
 
 // The command that opens the document; Windows starts it through a call that
 // takes at most 255 bytes.
@@ -162,6 +172,13 @@ bool create_new_document(const std::string& document_path, text_file::TextWriter
   return false;
 }
 
+// Returns why the viewer cannot be made in `folder`, which does not exist,
+// for a failure of `errno_value`.
+std::string missing_folder_message(std::string_view folder, int errno_value) {
+  return platform::describe_failure("cannot create the viewer in", folder, errno_value) +
+         "; give TEMP a folder that exists";
+}
+
 // The files of one run: the two fragments in the current folder and the new
 // document beside the one it replaces, with what the standalone document
 // says of the source.
@@ -170,6 +187,7 @@ struct RunFiles {
   text_file::TextWriter page_list;
   text_file::TextWriter outline;
   text_file::TextWriter document;
+  std::string folder;  // the folder of the document
   std::string document_path;
   std::string new_document_path;
   std::string path_text;    // the source path as HTML text
@@ -183,9 +201,11 @@ bool create_files(RunFiles& files, std::string_view source_path, FilesToRemove& 
                   std::string* error) {
   constexpr std::array<const char*, 2> kNames = {kPageListName, kOutlineName};
   const std::array<text_file::TextWriter*, 2> writers = {&files.page_list, &files.outline};
-  if (!create_fragments(kNames, writers, source_path, cleanup, error) ||
-      !create_new_document(files.document_path, files.document, files.new_document_path,
+  if (!create_fragments(kNames, writers, source_path, cleanup, error)) return false;
+  if (!create_new_document(files.document_path, files.document, files.new_document_path,
                            error)) {
+    int reason = errno;
+    if (!platform::entry_exists(files.folder.c_str())) *error = missing_folder_message(files.folder, reason);
     return false;
   }
   cleanup.add(files.new_document_path);
@@ -310,7 +330,8 @@ ExitStatus run(std::string command_argument, const RunOptions& options) {
   // An argument of quotes alone names no file either.
   remove_enclosing_quotes(command_argument);
   if (command_argument.empty()) {
-    platform::show_usage(viewer_document::kViewerCaption, kUsageText, kHelpHint);
+    platform::show_usage(viewer_document::kViewerCaption, kUsageText,
+                         std::string(kCommandLineUsage) + std::string(kHelpHint));
     return kExitUsage;
   }
 
@@ -323,6 +344,7 @@ ExitStatus run(std::string command_argument, const RunOptions& options) {
   FilesToRemove cleanup;
   RunFiles files;
   files.viewer = viewer;
+  files.folder = folder;
   std::string& document_path = files.document_path;
   if (!format_document_path(folder, platform::path_separator(), document_path)) {
     return fail(std::string("the document path in ") + folder +

@@ -97,11 +97,13 @@ std::string path_to_utf8(std::string_view path);
 // "classic" on Windows.
 const char* default_viewer();
 
-// Shows the usage message. `caption` and `text` are Shift-JIS bytes; `hint`,
-// a line in English about the options, follows them on standard error on
-// POSIX. The Windows box shows `caption` and `text` alone: the program there
-// has no options.
-void show_usage(std::string_view caption, std::string_view text, std::string_view hint);
+// Shows the usage message: `caption` (Shift-JIS bytes) over how to start
+// riruride there. Windows, where a drawing is dropped onto riruride.exe,
+// shows `drop_text` (Shift-JIS bytes) in a box; POSIX, where riruride is run
+// from the command line, writes `command_line_text` (UTF-8) to standard
+// error.
+void show_usage(std::string_view caption, std::string_view drop_text,
+                std::string_view command_line_text);
 
 // Tells the user about a failure or a notice, in one line of text: control
 // characters in it are shown escaped.

@@ -330,12 +330,10 @@ std::string path_to_utf8(std::string_view path) { return std::string(path); }
 
 const char* default_viewer() { return "standalone"; }
 
-void show_usage(std::string_view caption, std::string_view text, std::string_view hint) {
+void show_usage(std::string_view caption, std::string_view, std::string_view command_line_text) {
   write_to_stderr(shift_jis_to_utf8(caption));
   write_to_stderr("\n");
-  write_to_stderr(shift_jis_to_utf8(text));
-  write_to_stderr("\n");
-  write_to_stderr(hint);
+  write_to_stderr(command_line_text);
   write_to_stderr("\n");
 }
 

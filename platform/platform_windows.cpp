@@ -211,16 +211,16 @@ std::string path_to_utf8(std::string_view path) {
   return utf8;
 }
 
+const char* default_viewer() { return "classic"; }
+
 // The texts are shown through the wide call, converted from code page 932, so
 // that they read right whatever the system's ANSI code page is. Should the
 // conversion be missing, the bytes are shown as they are.
-const char* default_viewer() { return "classic"; }
-
-void show_usage(std::string_view caption, std::string_view text, std::string_view) {
+void show_usage(std::string_view caption, std::string_view drop_text, std::string_view) {
   std::wstring wide_caption = windows::shift_jis_to_utf16(caption);
-  std::wstring wide_text = windows::shift_jis_to_utf16(text);
+  std::wstring wide_text = windows::shift_jis_to_utf16(drop_text);
   if (wide_caption.empty() || wide_text.empty()) {
-    MessageBoxA(nullptr, std::string(text).c_str(), std::string(caption).c_str(), MB_OK);
+    MessageBoxA(nullptr, std::string(drop_text).c_str(), std::string(caption).c_str(), MB_OK);
     return;
   }
   MessageBoxW(nullptr, wide_text.c_str(), wide_caption.c_str(), MB_OK);

@@ -57,6 +57,10 @@ from harness import DOCUMENT_NAME
 USAGE_TEXT = ("ZUV Aduv で作成した .svg ファイルを、riruride.exe に"
               "ドラッグ＆ドロップしてください。")
 HELP_HINT = "Try 'riruride --help' for more information."
+# The usage on Linux and macOS, where riruride runs from a command line.
+COMMAND_LINE_USAGE = ("ZUV Aduv マルチページビューア\n"
+                      "ZUV Aduv で作成した .svg ファイルを指定して、riruride を実行してください。\n"
+                      "Usage: riruride [OPTION]... FILE.svg\n" + HELP_HINT + "\n")
 FRAGMENT_NAMES = ("tmp2.htm", "tmp3.htm")
 ASK_CLASSIC = "ask for the classic document"   # see the module's comment
 PLACEHOLDER = b"@SOURCE@"
@@ -109,7 +113,7 @@ class Case:
                                      # source-socket, source-unreadable, cwd-readonly,
                                      # cwd-removed, fragment-blocked, fragment-file,
                                      # fragment-file-tmp4, document-hard-link
-    stderr: tuple = ()               # usage, note, {source}, {document}, {dir},
+    stderr: tuple = ()               # usage, note, {source}, {document}, {dir}, {temp},
                                      # errno:NAME, text:<exact text>
     posix_only: bool = False
     windows_only: bool = False
@@ -245,8 +249,10 @@ CASES = [
     Case("document path of exactly 255 bytes", THREE, "three_pages.htm", temp="path-255"),
     Case("document path of 256 bytes", THREE, None, exit_code=1, temp="path-256",
          stderr=("note",)),
-    Case("TEMP folder missing", THREE, None, exit_code=1, temp="missing",
-         stderr=("{document}", "errno:ENOENT")),
+    Case("TEMP folder missing: the message names the folder and what to do", THREE, None,
+         exit_code=1, temp="missing",
+         stderr=("text:cannot create the viewer in ", "{temp}", "errno:ENOENT",
+                 "text:; give TEMP a folder that exists")),
     Case("earlier document is replaced", THREE, "three_pages.htm",
          setup="stale-document"),
 
@@ -472,7 +478,7 @@ CASES = [
 def expected_stderr_bytes(token: str, outcome: Outcome) -> Optional[bytes]:
     """The bytes a stderr token stands for; None for 'note' (any message)."""
     if token == "usage":
-        return (USAGE_TEXT + "\n" + HELP_HINT + "\n").encode("utf-8")
+        return COMMAND_LINE_USAGE.encode("utf-8")
     if token.startswith("text:"):
         return token[len("text:"):].encode()
     if token == "note":
@@ -483,6 +489,9 @@ def expected_stderr_bytes(token: str, outcome: Outcome) -> Optional[bytes]:
         return outcome.document_path
     if token == "{dir}":
         return outcome.work_folder
+    if token == "{temp}":
+        # The document's folder: its path without the separator and the name.
+        return outcome.document_path[:-len(DOCUMENT_NAME) - 1]
     if token.startswith("errno:"):
         return os.strerror(getattr(errno, token[len("errno:"):])).encode()
     raise ValueError("unknown stderr token " + token)
