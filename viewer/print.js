@@ -3,14 +3,16 @@
 // "beforeprint" and waits for nothing, so every page without a copy gets one
 // inline then, at once; "afterprint" gives back those that are far from the
 // view. Chromium gives each sheet its page's own size through named pages;
-// Firefox prints on one paper, the default page's, which is as large as the
-// largest page and turned as the first page is.
+// Firefox prints every sheet on one paper size, the default page's, as large
+// as the largest page, and turns each sheet as its named page is turned.
 //
 // createPrinting({bus, pages, copies}): hears print; uses the copies'
 // showNow and releaseIfFar.
 
 // Returns the print style sheet for pages of `sizes` ({width, height}, in
-// order): a named page per size, and the default page for one paper.
+// order): a named page per size, and the default page, the one paper: its
+// long side the longest side of any page, its short side the longest short
+// side, turned as the first page is.
 export function printRules(sizes) {
   var rules = [];
   var names = new Map();
