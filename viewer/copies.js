@@ -83,6 +83,69 @@ function withinScreens(element, screens) {
   return box.bottom > -screens * window.innerHeight && box.top < (1 + screens) * window.innerHeight;
 }
 
+// Follows which of the `pages` are near the view, in the set `near`:
+// `make(page)` for those that come near, one per task so that the page stays
+// responsive, and `release(page)` for those of `live` (the pages that hold a
+// copy) left far behind.
+function watchNearView(pages, near, make, release, live) {
+  var waiting = [];
+  var scheduled = false;
+  function makeNext() {
+    scheduled = false;
+    while (waiting.length !== 0) {
+      var page = waiting.shift();
+      if (near.has(page)) {
+        make(page);
+        break;
+      }
+    }
+    if (waiting.length !== 0) schedule();
+  }
+  function schedule() {
+    if (!scheduled) {
+      scheduled = true;
+      setTimeout(makeNext, 0);
+    }
+  }
+  var pageOf = new Map();
+  pages.forEach(function (page) { pageOf.set(page.box, page); });
+  if (typeof IntersectionObserver !== 'function') {
+    pages.forEach(function (page) { near.add(page); waiting.push(page); });
+    schedule();
+    return;
+  }
+  // A page can pass from near to far between two measures of the observer
+  // below, which then never tells: each page that comes near looks at the
+  // live copies too.
+  function releaseFar() {
+    live.forEach(function (page) {
+      if (!withinScreens(page.box, 3)) release(page);
+    });
+  }
+  var comes = new IntersectionObserver(function (entries) {
+    entries.forEach(function (entry) {
+      if (!entry.isIntersecting) return;
+      var page = pageOf.get(entry.target);
+      near.add(page);
+      waiting.push(page);
+    });
+    releaseFar();
+    schedule();
+  }, { rootMargin: '100% 50%' });
+  var goes = new IntersectionObserver(function (entries) {
+    entries.forEach(function (entry) {
+      var page = pageOf.get(entry.target);
+      // The view may have come back to the page since this was measured.
+      if (entry.isIntersecting || withinScreens(page.box, 3)) return;
+      release(page);
+    });
+  }, { rootMargin: '300% 100%' });
+  pages.forEach(function (page) {
+    comes.observe(page.box);
+    goes.observe(page.box);
+  });
+}
+
 export function createCopies(parts) {
   var drawing = parts.drawing;
   var pages = parts.pages;
@@ -183,73 +246,15 @@ export function createCopies(parts) {
     page.host.removeAttribute('data-copy');
   }
 
-  // Makes copies for pages as they come near the view, one per task so that
-  // the page stays responsive, and releases the copies of pages left far
-  // behind.
-  function keepCopiesNearView() {
-    var waiting = [];
-    var scheduled = false;
-    function makeNext() {
-      scheduled = false;
-      while (waiting.length !== 0) {
-        var page = waiting.shift();
-        if (near.has(page)) {
-          makeCopy(page, false);
-          break;
-        }
-      }
-      if (waiting.length !== 0) schedule();
-    }
-    function schedule() {
-      if (!scheduled) {
-        scheduled = true;
-        setTimeout(makeNext, 0);
-      }
-    }
-    var pageOf = new Map();
-    pages.forEach(function (page) { pageOf.set(page.box, page); });
-    if (typeof IntersectionObserver !== 'function') {
-      pages.forEach(function (page) { near.add(page); waiting.push(page); });
-      schedule();
-      return;
-    }
-    // A page can pass from near to far between two measures of the observer
-    // below, which then never tells: each page that comes near looks at the
-    // live copies too.
-    function releaseFar() {
-      live.forEach(function (page) {
-        if (withinScreens(page.box, 3)) return;
-        near.delete(page);
-        releaseCopy(page);
-      });
-    }
-    var comes = new IntersectionObserver(function (entries) {
-      entries.forEach(function (entry) {
-        if (!entry.isIntersecting) return;
-        var page = pageOf.get(entry.target);
-        near.add(page);
-        waiting.push(page);
-      });
-      releaseFar();
-      schedule();
-    }, { rootMargin: '100% 50%' });
-    var goes = new IntersectionObserver(function (entries) {
-      entries.forEach(function (entry) {
-        var page = pageOf.get(entry.target);
-        // The view may have come back to the page since this was measured.
-        if (entry.isIntersecting || withinScreens(page.box, 3)) return;
-        near.delete(page);
-        releaseCopy(page);
-      });
-    }, { rootMargin: '300% 100%' });
-    pages.forEach(function (page) {
-      comes.observe(page.box);
-      goes.observe(page.box);
-    });
-  }
-
   return {
-    start: keepCopiesNearView,
+    // Makes copies for pages as they come near the view from now on, and
+    // gives back those left far behind.
+    start: function () {
+      watchNearView(pages, near, function (page) { makeCopy(page, false); }, function (page) {
+        near.delete(page);
+        releaseCopy(page);
+      }, live);
+    },
     // Gives the page a copy drawn at once, unless it has one shown already
     // (a frame still loading would print blank: it gives way). Returns
     // whether it made one.

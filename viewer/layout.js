@@ -117,11 +117,12 @@ function setPageSize(page, factor, room) {
   page.host.style.transform = factor === 1 ? '' : 'scale(' + factor + ')';
 }
 
-export function createLayout(parts) {
-  var bus = parts.bus;
-  var pages = parts.pages;
-  var area = parts.area;
-  var state = {
+// The layout's own record: the parts it was given and its state.
+function newLayout(parts) {
+  return {
+    bus: parts.bus,
+    pages: parts.pages,
+    area: parts.area,
     current: 1,
     pinned: null,
     zoomSetting: 'auto',
@@ -130,147 +131,154 @@ export function createLayout(parts) {
     heights: [],
     addressTimer: 0,
   };
+}
 
-  // The room for pages: the area's width, the window's height less the toolbar.
-  function viewRoom() {
-    return { width: area.getBoundingClientRect().width, height: window.innerHeight - toolbarHeight() };
-  }
+// The room for pages: the area's width, the window's height less the toolbar.
+function viewRoom(layout) {
+  return { width: layout.area.getBoundingClientRect().width, height: window.innerHeight - toolbarHeight() };
+}
 
-  function measureTops() {
-    var scroll = window.scrollY;
-    state.tops = pages.map(function (page) { return page.box.getBoundingClientRect().top + scroll; });
-    state.heights = pages.map(function (page) { return page.height * state.zoom; });
-  }
+function measureTops(layout) {
+  var scroll = window.scrollY;
+  layout.tops = layout.pages.map(function (page) { return page.box.getBoundingClientRect().top + scroll; });
+  layout.heights = layout.pages.map(function (page) { return page.height * layout.zoom; });
+}
 
-  // Scrolls so that page k's top is just below the toolbar, `into` of its
-  // height further down (0 to 1).
-  function scrollToPage(k, into) {
-    var page = pages[k - 1];
-    var top = state.tops[k - 1] + (into || 0) * page.box.getBoundingClientRect().height;
-    window.scrollTo(window.scrollX, top - toolbarHeight() - (into ? 0 : PAGE_GAP));
-  }
+// Scrolls so that page k's top is just below the toolbar, `into` of its
+// height further down (0 to 1).
+function scrollToPage(layout, k, into) {
+  var page = layout.pages[k - 1];
+  var top = layout.tops[k - 1] + (into || 0) * page.box.getBoundingClientRect().height;
+  window.scrollTo(window.scrollX, top - toolbarHeight() - (into ? 0 : PAGE_GAP));
+}
 
-  // Puts the current page and zoom into the address: `now` after a move to a
-  // page or a zoom, else once the scrolling rests.
-  function updateAddress(now) {
-    clearTimeout(state.addressTimer);
-    var write = function () {
-      var fragment = formatFragment(state.current, state.zoomSetting);
-      if (location.hash === fragment) return;
-      try {
-        history.replaceState(null, '', fragment);
-      } catch (refused) {
-        // A browser that keeps a file's address as it is: the page goes on.
-      }
-    };
-    if (now) write();
-    else state.addressTimer = setTimeout(write, ADDRESS_PAUSE);
-  }
-
-  function setCurrent(k) {
-    if (k === state.current) return;
-    state.current = k;
-    bus.dispatch('pagechange', { page: k });
-    updateAddress(false);
-  }
-
-  // Finds the current page from the scroll position: the page pinned by the
-  // last move to a page while it is in view, else the page most in view.
-  function followScroll() {
-    if (pages.length === 0) return;
-    var top = window.scrollY + toolbarHeight();
-    var bottom = window.scrollY + window.innerHeight;
-    if (state.pinned !== null) {
-      var pinnedTop = state.tops[state.pinned - 1];
-      if (pinnedTop + state.heights[state.pinned - 1] > top && pinnedTop < bottom) {
-        setCurrent(state.pinned);
-        return;
-      }
-      state.pinned = null;
+// Puts the current page and zoom into the address: `now` after a move to a
+// page or a zoom, else once the scrolling rests.
+function updateAddress(layout, now) {
+  clearTimeout(layout.addressTimer);
+  var write = function () {
+    var fragment = formatFragment(layout.current, layout.zoomSetting);
+    if (location.hash === fragment) return;
+    try {
+      history.replaceState(null, '', fragment);
+    } catch (refused) {
+      // A browser that keeps a file's address as it is: the page goes on.
     }
-    setCurrent(mostVisiblePage(state.tops, state.heights, top, bottom));
-  }
+  };
+  if (now) write();
+  else layout.addressTimer = setTimeout(write, ADDRESS_PAUSE);
+}
 
-  // Shows page k (clamped to the pages there are) at the top of the view.
-  function goToPage(k) {
-    if (pages.length === 0) return;
-    k = Math.max(1, Math.min(pages.length, Math.round(k) || 1));
-    state.pinned = k;
-    scrollToPage(k, 0);
-    setCurrent(k);
-    followScroll();
-    updateAddress(true);
-  }
+function setCurrent(layout, k) {
+  if (k === layout.current) return;
+  layout.current = k;
+  layout.bus.dispatch('pagechange', { page: k });
+  updateAddress(layout, false);
+}
 
-  // Sets the zoom to `setting` (a mode or a percentage), keeping the current
-  // page where it is in the view.
-  function setZoom(setting) {
-    if (pages.length === 0) return;
-    var k = state.current;
-    var box = pages[k - 1].box.getBoundingClientRect();
-    var into = box.height > 0 ? (toolbarHeight() - box.top) / box.height : 0;
-    var factor = zoomFactor(setting, pages[k - 1], viewRoom());
-    state.zoomSetting = setting;
-    state.zoom = factor;
-    var room = area.clientWidth;
-    pages.forEach(function (page) { setPageSize(page, factor, room); });
-    area.classList.toggle('actual-size', factor === 1);
-    measureTops();
-    scrollToPage(k, Math.max(0, into));
-    bus.dispatch('zoomchange', { factor: factor, setting: setting });
-    followScroll();
-    updateAddress(true);
+// Finds the current page from the scroll position: the page pinned by the
+// last move to a page while it is in view, else the page most in view.
+function followScroll(layout) {
+  if (layout.pages.length === 0) return;
+  var top = window.scrollY + toolbarHeight();
+  var bottom = window.scrollY + window.innerHeight;
+  if (layout.pinned !== null) {
+    var pinnedTop = layout.tops[layout.pinned - 1];
+    if (pinnedTop + layout.heights[layout.pinned - 1] > top && pinnedTop < bottom) {
+      setCurrent(layout, layout.pinned);
+      return;
+    }
+    layout.pinned = null;
   }
+  setCurrent(layout, mostVisiblePage(layout.tops, layout.heights, top, bottom));
+}
 
-  // Follows the address's fragment: its page and its zoom.
-  function followFragment() {
-    var wanted = parseFragment(location.hash);
-    if (wanted.zoom !== null && wanted.zoom !== state.zoomSetting) setZoom(wanted.zoom);
-    if (wanted.page !== null) goToPage(wanted.page);
-  }
+// Shows page k (clamped to the pages there are) at the top of the view.
+function goToPage(layout, k) {
+  if (layout.pages.length === 0) return;
+  k = Math.max(1, Math.min(layout.pages.length, Math.round(k) || 1));
+  layout.pinned = k;
+  scrollToPage(layout, k, 0);
+  setCurrent(layout, k);
+  followScroll(layout);
+  updateAddress(layout, true);
+}
 
-  // Scrolls the window, when it must, so that `element` is in the middle of
-  // the view.
-  function scrollIntoView(element) {
-    var box = element.getBoundingClientRect();
-    if (box.top < 0 || box.bottom > window.innerHeight) window.scrollBy(0, box.top - window.innerHeight / 2);
-  }
+// Sets the zoom to `setting` (a mode or a percentage), keeping the current
+// page where it is in the view.
+function setZoom(layout, setting) {
+  var pages = layout.pages;
+  if (pages.length === 0) return;
+  var k = layout.current;
+  var box = pages[k - 1].box.getBoundingClientRect();
+  var into = box.height > 0 ? (toolbarHeight() - box.top) / box.height : 0;
+  var factor = zoomFactor(setting, pages[k - 1], viewRoom(layout));
+  layout.zoomSetting = setting;
+  layout.zoom = factor;
+  var room = layout.area.clientWidth;
+  pages.forEach(function (page) { setPageSize(page, factor, room); });
+  layout.area.classList.toggle('actual-size', factor === 1);
+  measureTops(layout);
+  scrollToPage(layout, k, Math.max(0, into));
+  layout.bus.dispatch('zoomchange', { factor: factor, setting: setting });
+  followScroll(layout);
+  updateAddress(layout, true);
+}
 
-  function listen() {
-    bus.on('gotopage', function (details) { goToPage(details.page); });
-    bus.on('zoom', function (details) { setZoom(details.setting); });
-    bus.on('zoomstep', function (details) {
-      setZoom(String(Math.round(zoomStep(state.zoom, details.direction) * 100)));
+// Follows the address's fragment: its page and its zoom.
+function followFragment(layout) {
+  var wanted = parseFragment(location.hash);
+  if (wanted.zoom !== null && wanted.zoom !== layout.zoomSetting) setZoom(layout, wanted.zoom);
+  if (wanted.page !== null) goToPage(layout, wanted.page);
+}
+
+// Scrolls the window, when it must, so that `element` is in the middle of
+// the view.
+function scrollIntoView(element) {
+  var box = element.getBoundingClientRect();
+  if (box.top < 0 || box.bottom > window.innerHeight) window.scrollBy(0, box.top - window.innerHeight / 2);
+}
+
+// Answers the requests of the bus and follows the window: its scrolling,
+// its size and its address.
+function listen(layout) {
+  var bus = layout.bus;
+  bus.on('gotopage', function (details) { goToPage(layout, details.page); });
+  bus.on('zoom', function (details) { setZoom(layout, details.setting); });
+  bus.on('zoomstep', function (details) {
+    setZoom(layout, String(Math.round(zoomStep(layout.zoom, details.direction) * 100)));
+  });
+  bus.on('unpin', function () { layout.pinned = null; });
+  bus.on('sidebarchange', function () { setZoom(layout, layout.zoomSetting); });
+  bus.on('scrollintoview', function (details) { scrollIntoView(details.element); });
+  var pending = false;
+  window.addEventListener('scroll', function () {
+    if (pending) return;
+    pending = true;
+    requestAnimationFrame(function () {
+      pending = false;
+      followScroll(layout);
     });
-    bus.on('unpin', function () { state.pinned = null; });
-    bus.on('sidebarchange', function () { setZoom(state.zoomSetting); });
-    bus.on('scrollintoview', function (details) { scrollIntoView(details.element); });
-    var pending = false;
-    window.addEventListener('scroll', function () {
-      if (pending) return;
-      pending = true;
-      requestAnimationFrame(function () {
-        pending = false;
-        followScroll();
-      });
-    });
-    ['wheel', 'touchmove', 'mousedown'].forEach(function (type) {
-      window.addEventListener(type, function () { state.pinned = null; }, { passive: true });
-    });
-    window.addEventListener('resize', function () { setZoom(state.zoomSetting); });
-    window.addEventListener('hashchange', followFragment);
-  }
+  });
+  ['wheel', 'touchmove', 'mousedown'].forEach(function (type) {
+    window.addEventListener(type, function () { layout.pinned = null; }, { passive: true });
+  });
+  window.addEventListener('resize', function () { setZoom(layout, layout.zoomSetting); });
+  window.addEventListener('hashchange', function () { followFragment(layout); });
+}
 
+export function createLayout(parts) {
+  var layout = newLayout(parts);
   return {
     // Lays the pages out at the zoom the address asks for (else automatic),
     // at the page it asks for, and from then on keeps the current page and
     // the address in step with the scrolling.
     start: function () {
       var wanted = parseFragment(location.hash);
-      setZoom(wanted.zoom || 'auto');
-      bus.dispatch('pagechange', { page: state.current });
-      if (wanted.page !== null) goToPage(wanted.page);
-      listen();
+      setZoom(layout, wanted.zoom || 'auto');
+      layout.bus.dispatch('pagechange', { page: layout.current });
+      if (wanted.page !== null) goToPage(layout, wanted.page);
+      listen(layout);
     },
   };
 }
