@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Times riruride on every source shape of make_source.py against the floor of
-its own work (floor.c: the same reads, the same bytes written to the same
-files in the same order, in large writes, nothing looked at) and against
+"""Times riruride on every source shape of make_source.py against a bare floor
+(floor.c: the source read and as many bytes written as riruride writes, with
+read() and write() through 64 KiB buffers, nothing looked at) and against
 `grep -c '<g id="page'`, and measures its peak resident memory.
 
 Targets: on every shape riruride within 2.0 times the floor, on the typical
@@ -201,20 +201,19 @@ class Shape:
         if before is not None:
             before.run(source)
         # Warm the cache, check the page count and size the floor's writes on
-        # what riruride wrote.
+        # what riruride wrote: both fragments and the document.
         checked("cat", run_once(["cat", str(source)]))
         riruride.run(source)
         document = riruride.document()
         self.pages = riruride.page_count(source)
         page_list, outline = fragment_sizes(document)
+        self.written = page_list + outline + len(document)
         floor_dir = work / "floor-run" / name
         floor_dir.mkdir(parents=True, exist_ok=True)
-        self.floor = [str(floor), str(source), str(page_list), str(outline),
-                      str(len(document)), str(floor_dir)]
-        # Once before it is timed, as riruride: every timed run then moves its
-        # document over an earlier one, which makes ext4 start writing it back.
+        self.floor = [str(floor), str(source), str(self.written), str(floor_dir / "output")]
+        # Once before it is timed, as riruride: every timed run then replaces
+        # the output of an earlier one.
         checked("floor", run_once(self.floor))
-        self.written = page_list + outline + len(document)
         self.grep()
         if name in GREP_COUNTS_PAGES and int(self.grep_output.read_text()) != self.pages:
             sys.exit(f"run_bench.py: on {name} riruride counted {self.pages} pages, "
