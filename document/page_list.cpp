@@ -1,20 +1,35 @@
 #include "document/page_list.h"
 
+#include <string>
+
 #include "document/html_text.h"
 #include "document/page_outline.h"
 
 namespace page_list {
 
-// The fixed pieces carry their line ends as CR LF already; only the source
-// path can hold a "\n" to turn into CR LF.
-void write_entry(text_file::TextWriter& page_list, int number, std::string_view source_path,
+namespace {
+
+// Returns the part of every embed line between the page number and the
+// width, the source path in it as text: the same on each line, formed once.
+std::string embed_source(std::string_view source_path) {
+  std::string text;
+  text_file::TextWriter writer;
+  writer.open_in_memory(&text);
+  writer.write_bytes("\"><embed src=\"");
+  html_text::write_path(writer, source_path);
+  writer.write_bytes("\" width=\"");
+  std::string no_error;
+  writer.close(&no_error);
+  return text;
+}
+
+// The fixed pieces carry their line ends as CR LF already.
+void write_entry(text_file::TextWriter& page_list, int number, std::string_view embed_source,
                  source_scan::PageSize size) {
   text_file::Decimal decimal(number);
   page_list.write_bytes("<NOBR><A name=\"page");
   page_list.write_bytes(decimal.text());
-  page_list.write_bytes("\"><embed src=\"");
-  html_text::write_path(page_list, source_path);
-  page_list.write_bytes("\" width=\"");
+  page_list.write_bytes(embed_source);
   page_list.write_number(size.width);
   page_list.write_bytes("px\" height=\"");
   page_list.write_number(size.height);
@@ -30,8 +45,11 @@ void write_entry(text_file::TextWriter& page_list, int number, std::string_view 
   page_list.write_bytes("</A></NOBR>\r\n");
 }
 
+}  // namespace
+
 ScanResult write_fragments(text_file::ByteReader& source, text_file::TextWriter& page_list,
                            text_file::TextWriter& outline, std::string_view source_path) {
+  const std::string embed = embed_source(source_path);
   source_scan::Scanner scanner;
   source_scan::start_scan(scanner, source);
   page_outline::OutlineState outline_state;
@@ -40,7 +58,7 @@ ScanResult write_fragments(text_file::ByteReader& source, text_file::TextWriter&
   while (source_scan::next_marked_line(scanner, marked)) {
     switch (marked.kind) {
       case source_scan::LineKind::kPageGroup:
-        write_entry(page_list, ++page_count, source_path, marked.size);
+        write_entry(page_list, ++page_count, embed, marked.size);
         break;
       case source_scan::LineKind::kOutlineEntry:
         page_outline::add_entry(outline_state, scanner.line.data(), outline);

@@ -66,15 +66,24 @@ bool TextWriter::open(const char* path, std::string* error) {
   path_ = path;
   write_errno_ = 0;
   used_ = 0;
+  memory_ = nullptr;
   file_ = open_stream(path, platform::OpenMode::kCreateNew, "cannot create", error);
   // The buffer here is the only one: each flush is one write of the system.
   if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
   return file_ != nullptr;
 }
 
+void TextWriter::open_in_memory(std::string* text) {
+  path_.clear();
+  write_errno_ = 0;
+  used_ = 0;
+  memory_ = text;
+}
+
 bool TextWriter::close(std::string* error) {
-  if (file_ == nullptr) return true;
   flush_buffer();
+  memory_ = nullptr;
+  if (file_ == nullptr) return true;
   errno = 0;
   if (std::fclose(file_) != 0 && write_errno_ == 0) write_errno_ = errno_or_io_error();
   file_ = nullptr;
@@ -125,6 +134,7 @@ void TextWriter::put_run(const char* bytes, std::size_t count) {
 }
 
 void TextWriter::flush_buffer() {
+  if (memory_ != nullptr) memory_->append(buffer_, used_);
   if (used_ != 0 && write_errno_ == 0 && file_ != nullptr) {
     errno = 0;
     if (std::fwrite(buffer_, 1, used_, file_) != used_) write_errno_ = errno_or_io_error();

@@ -104,10 +104,13 @@ class TextWriter {
   // Creates `path`, which must not exist yet (see platform::open_file).
   // Returns false with the reason in `error`.
   bool open(const char* path, std::string* error);
+  // Appends what is written to `text` instead of a file, until close(): for
+  // a piece written many times, formed once.
+  void open_in_memory(std::string* text);
   // Flushes and closes the file. Returns false, with the path and the
   // system's reason in `error`, when any write or the close failed.
   bool close(std::string* error);
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return file_ != nullptr || memory_ != nullptr; }
 
   // Writes `text` with each "\n" as CR LF.
   void write(std::string_view text);
@@ -137,10 +140,12 @@ class TextWriter {
  private:
   // Appends `count` bytes as they are, flushing the buffer whenever it is full.
   void put_run(const char* bytes, std::size_t count);
-  // Writes the whole buffer with one write of the unbuffered stream.
+  // Writes the whole buffer with one write of the unbuffered stream, or
+  // appends it to the text in memory.
   void flush_buffer();
 
   std::FILE* file_ = nullptr;
+  std::string* memory_ = nullptr;
   std::string path_;
   int write_errno_ = 0;
   std::size_t used_ = 0;

@@ -77,6 +77,21 @@ TEST(TextWriter, LongTextCrossesItsBufferIntact) {
   EXPECT_EQ(written_bytes(text), expected);
 }
 
+TEST(TextWriter, InMemoryGathersTheBytesAFileWouldReceive) {
+  std::string text;
+  text_file::TextWriter writer;
+  writer.open_in_memory(&text);
+  EXPECT_TRUE(writer.is_open());
+  std::string long_run(text_file::TextWriter::kBufferSize + 10, 'x');
+  writer.write("a\n");
+  writer.write_number(42);
+  writer.write_bytes(long_run);
+  std::string error;
+  EXPECT_TRUE(writer.close(&error)) << error;
+  EXPECT_FALSE(writer.is_open());
+  EXPECT_EQ(text, "a\r\n42" + long_run);
+}
+
 TEST(TextWriter, WritesNumbersAndBlanks) {
   ScratchDir dir;
   std::string path = dir.file("out.htm");
