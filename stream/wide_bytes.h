@@ -4,8 +4,8 @@
 // The byte loops that run over the whole source and the whole document:
 // taking the low bytes of UTF-16 code units, finding a byte that passes a
 // test, line ends, and a LF that no CR precedes. Where GCC or Clang targets
-// SSE2 (every x86-64) they take 16 bytes at a step; the plain loops give the
-// same results everywhere else.
+// SSE2 (every x86-64) they take 16 or 64 bytes at a step; the plain loops give
+// the same results everywhere else.
 
 #include <cstddef>
 
@@ -75,17 +75,65 @@ inline void take_ascii_units(const char* units, std::size_t count, bool little_e
   }
 }
 
+#if defined(RIRURIDE_WIDE_BYTES_SSE2)
+// The wide loops take 64 bytes at a step, as four 16-byte blocks: a test of
+// all four at once passes over a step without a hit, the rarer steps with one
+// make a 64-bit mask of the bytes that hit, the first byte's the lowest bit.
+inline constexpr std::ptrdiff_t kWideStep = 64;
+
+inline __m128i load_block(const char* at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// The blocks of a step whose bytes equal `wanted`: 0xFF where they do.
+struct StepHits {
+  __m128i block[4];
+
+  bool any() const {
+    __m128i all = _mm_or_si128(_mm_or_si128(block[0], block[1]),
+                               _mm_or_si128(block[2], block[3]));
+    return _mm_movemask_epi8(all) != 0;
+  }
+  unsigned long long mask() const {
+    unsigned long long bits = 0;
+    for (int i = 0; i < 4; ++i) {
+      bits |= static_cast<unsigned long long>(static_cast<unsigned>(_mm_movemask_epi8(block[i])))
+              << (16 * i);
+    }
+    return bits;
+  }
+};
+
+inline StepHits equal_bytes(const char* step, __m128i wanted) {
+  StepHits hits;
+  for (int i = 0; i < 4; ++i) hits.block[i] = _mm_cmpeq_epi8(load_block(step + 16 * i), wanted);
+  return hits;
+}
+
+// Where the 64 bytes at `step` hold a CR or LF.
+inline StepHits line_end_bytes(const char* step) {
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  StepHits hits;
+  for (int i = 0; i < 4; ++i) {
+    __m128i block = load_block(step + 16 * i);
+    hits.block[i] = _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf));
+  }
+  return hits;
+}
+#endif
+
 // Returns the first `byte` in [begin, end) at which `accept(at)` holds, or
 // nullptr. `accept` may look at the bytes from `at` up to `end`.
 template <typename Accept>
 const char* find_byte_if(const char* begin, const char* end, char byte, Accept accept) {
 #if defined(RIRURIDE_WIDE_BYTES_SSE2)
   const __m128i wanted = _mm_set1_epi8(byte);
-  for (; end - begin >= 16; begin += 16) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
-    auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
-    for (; hits != 0; hits &= hits - 1) {
-      const char* at = begin + __builtin_ctz(hits);
+  for (; end - begin >= kWideStep; begin += kWideStep) {
+    StepHits hits = equal_bytes(begin, wanted);
+    if (!hits.any()) continue;
+    for (unsigned long long bits = hits.mask(); bits != 0; bits &= bits - 1) {
+      const char* at = begin + __builtin_ctzll(bits);
       if (accept(at)) return at;
     }
   }
@@ -99,10 +147,14 @@ const char* find_byte_if(const char* begin, const char* end, char byte, Accept a
 // Returns the first CR or LF in [begin, end), or nullptr.
 inline const char* find_line_end(const char* begin, const char* end) {
 #if defined(RIRURIDE_WIDE_BYTES_SSE2)
+  for (; end - begin >= kWideStep; begin += kWideStep) {
+    StepHits hits = line_end_bytes(begin);
+    if (hits.any()) return begin + __builtin_ctzll(hits.mask());
+  }
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   for (; end - begin >= 16; begin += 16) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+    __m128i block = load_block(begin);
     int hits = _mm_movemask_epi8(
         _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
     if (hits != 0) return begin + __builtin_ctz(static_cast<unsigned>(hits));
@@ -137,17 +189,9 @@ inline const char* find_lf_without_cr(const char* begin, const char* end) {
 // Returns the last CR or LF in [begin, end), or nullptr.
 inline const char* find_last_line_end(const char* begin, const char* end) {
 #if defined(RIRURIDE_WIDE_BYTES_SSE2)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  while (end - begin >= 16) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
-    int hits = _mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
-    if (hits != 0) {
-      int last = 31 - __builtin_clz(static_cast<unsigned>(hits));
-      return end - 16 + last;
-    }
-    end -= 16;
+  for (; end - begin >= kWideStep; end -= kWideStep) {
+    StepHits hits = line_end_bytes(end - kWideStep);
+    if (hits.any()) return end - 1 - __builtin_clzll(hits.mask());
   }
 #endif
   while (end != begin) {

@@ -7,9 +7,9 @@
 
 namespace {
 
-// Texts of every length up to past two 16-byte steps, so that each place is
-// met by the wide loop and by the loop over the last bytes.
-constexpr std::size_t kLongest = 40;
+// Texts of every length up to past two 64-byte steps, so that each place is
+// met by each wide loop and by the loop over the last bytes.
+constexpr std::size_t kLongest = 150;
 
 // Returns the offset of `found` in `text`, or -1 for nullptr.
 long offset(const std::string& text, const char* found) {
