@@ -19,7 +19,7 @@ struct ReadLine {
   std::size_t stored = 0;
 };
 
-bool is_digit(char byte) { return byte >= '0' && byte <= '9'; }
+bool is_digit(char byte) { return static_cast<unsigned char>(byte - '0') < 10; }
 
 // Makes the next read of the source the scanner's window. Returns false at the
 // end of the source. A UTF-16 unit split by the end of a read is joined with
@@ -122,23 +122,38 @@ LineKind classify_line(const char* text, std::size_t stored) {
 }
 
 // Returns the run of digits that starts at the first digit at or after `text`,
-// or nullopt when the line ends first.
+// or nullopt when the line ends first. A run beyond INT_MAX gives INT_MAX.
 std::optional<int> number_after(const char* text) {
-  while (*text != '\0' && !is_digit(*text)) ++text;
-  if (*text == '\0') return std::nullopt;
-  int value = 0;
-  for (; is_digit(*text); ++text) {
-    int digit = *text - '0';
-    value = value > (INT_MAX - digit) / 10 ? INT_MAX : value * 10 + digit;
+  for (; !is_digit(*text); ++text) {
+    if (*text == '\0') return std::nullopt;
   }
-  return value;
+  long long value = 0;
+  for (; is_digit(*text); ++text) value = std::min<long long>(value * 10 + (*text - '0'), INT_MAX);
+  return static_cast<int>(value);
 }
 
-// Returns the first `word` in `text`, or nullptr: strstr on a string of known
-// length, which on the short marker lines takes less than strstr's own setup.
+// Returns the first `word` in `text`, or nullptr: memchr finds each place its
+// first byte stands, which on the short marker lines takes less than
+// strstr's own setup.
 const char* find_word(std::string_view text, std::string_view word) {
-  std::size_t at = text.find(word);
-  return at != std::string_view::npos ? text.data() + at : nullptr;
+  if (text.size() < word.size()) return nullptr;
+  const char* at = text.data();
+  const char* last = text.data() + (text.size() - word.size());
+  for (; at <= last; ++at) {
+    at = static_cast<const char*>(
+        std::memchr(at, word[0], static_cast<std::size_t>(last - at) + 1));
+    if (at == nullptr) return nullptr;
+    if (std::memcmp(at + 1, word.data() + 1, word.size() - 1) == 0) return at;
+  }
+  return nullptr;
+}
+
+// Returns the number after the first `word` in `text`, or nullopt. The word
+// holds no digit, so the number is looked for from its end.
+std::optional<int> number_after_word(std::string_view text, std::string_view word) {
+  const char* found = find_word(text, word);
+  if (found == nullptr) return std::nullopt;
+  return number_after(found + word.size());
 }
 
 }  // namespace
@@ -155,12 +170,10 @@ int read_line(Scanner& scanner) { return read_source_line(scanner).reads; }
 
 std::optional<PageSize> find_page_size(const char* line) {
   std::string_view text(line);
-  const char* width_word = find_word(text, "width");
-  const char* height_word = find_word(text, "height");
-  if (width_word == nullptr || height_word == nullptr) return std::nullopt;
-  std::optional<int> width = number_after(width_word);
-  std::optional<int> height = number_after(height_word);
-  if (!width || !height) return std::nullopt;
+  std::optional<int> width = number_after_word(text, "width");
+  if (!width) return std::nullopt;
+  std::optional<int> height = number_after_word(text, "height");
+  if (!height) return std::nullopt;
   return PageSize{*width, *height};
 }
 
