@@ -3,14 +3,19 @@
 // MiniBrowser) through its WebDriver, WebKitWebDriver, under an Xvfb of our
 // own. The tests see the same small page API in all three.
 //
-//   const engine = await launchEngine('chromium' | 'firefox' | 'webkit', { language, scripts });
+//   const engine = await launchEngine('chromium' | 'firefox' | 'webkit', { language, scripts, fileAccess });
 //     `language` (optional, e.g. 'ja') is the browser's language, navigator.language;
 //     `scripts: false` starts a browser that runs no script of a page (the
-//     tests' own evaluate() still runs).
+//     tests' own evaluate() still runs);
+//     `fileAccess: true` (Chromium only) lets a file:// page read and script
+//     other file:// documents, as old browsers did (--allow-file-access-from-files).
 //     Prints "SKIP <test>: <reason>" and ends the run when the browser, the
 //     driver, Xvfb or the npm package is missing.
 //   engine.name, engine.version, engine.canPrint
-//   const page = await engine.newPage({ width, height });  a view of that size
+//   const page = await engine.newPage({ width, height }, { initScript });  a view of that size
+//     `initScript` (optional; Chromium and Firefox) is the source of a script
+//     run in every document the page loads, its frames' too, before the
+//     document's own scripts.
 //   await engine.close();
 //
 //   await page.goto(url)               a file:// URL, #fragment included; waits for load
@@ -37,8 +42,9 @@
 //
 // What differs in WebKit: one page at a time (its driver serves one session,
 // the MiniBrowser is that session's window); no script errors reported; no
-// printing; a view at least about 450 px wide; "Control++" reaches the page
-// as key "=" with ctrlKey, and Meta as metaKey set on key "Alt".
+// printing; no initScript; a view at least about 450 px wide; "Control++"
+// reaches the page as key "=" with ctrlKey, and Meta as metaKey set on key
+// "Alt".
 
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -131,15 +137,17 @@ function parseChord(chord) {
   return { modifiers: parts.slice(0, -1), key: parts[parts.length - 1] };
 }
 
-// The browser's language and whether it runs scripts: Chromium takes them
-// as switches, Firefox as preferences; WebKitGTK takes the process's locale
-// (webkitLanguage) and a switch of the MiniBrowser.
+// The browser's language, whether it runs scripts and whether file:// pages
+// may read one another: Chromium takes them as switches, Firefox as
+// preferences; WebKitGTK takes the process's locale (webkitLanguage) and a
+// switch of the MiniBrowser.
 const LAUNCH_OPTIONS = {
-  chromium: (language, scripts) => ({
+  chromium: ({ language, scripts, fileAccess }) => ({
     args: [...CHROMIUM_ARGS, ...(language ? [`--accept-lang=${language}`] : []),
-      ...(scripts ? [] : ['--blink-settings=scriptEnabled=false'])],
+      ...(scripts ? [] : ['--blink-settings=scriptEnabled=false']),
+      ...(fileAccess ? ['--allow-file-access-from-files'] : [])],
   }),
-  firefox: (language, scripts) => ({
+  firefox: ({ language, scripts }) => ({
     extraPrefsFirefox: {
       ...FIREFOX_PREFS,
       ...(language ? { 'intl.accept_languages': language, 'intl.locale.requested': language } : {}),
@@ -148,26 +156,27 @@ const LAUNCH_OPTIONS = {
   }),
 };
 
-async function launchPuppeteer(name, language, scripts) {
+async function launchPuppeteer(name, options) {
   const kind = PUPPETEER_ENGINES[name];
   const executablePath = requireExecutable(process.env[kind.variable] || kind.executable,
     `install Debian's ${kind.debianPackage} or set ${kind.variable}`);
   const puppeteer = await requirePackage('puppeteer-core');
   const browser = await puppeteer.launch({
-    browser: kind.browser, executablePath, headless: true, ...LAUNCH_OPTIONS[name](language, scripts),
+    browser: kind.browser, executablePath, headless: true, ...LAUNCH_OPTIONS[name](options),
   });
   return {
     name,
     version: await browser.version(),
     canPrint: true,
-    newPage: async (viewport) => puppeteerPage(await browser.newPage(), viewport),
+    newPage: async (viewport, pageOptions) => puppeteerPage(await browser.newPage(), viewport, pageOptions),
     close: () => browser.close(),
   };
 }
 
-async function puppeteerPage(page, viewport) {
+async function puppeteerPage(page, viewport, { initScript = null } = {}) {
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  if (initScript !== null) await page.evaluateOnNewDocument(initScript);
   const setViewport = ({ width, height }) => page.setViewport({ width, height, deviceScaleFactor: 1 });
   await setViewport(viewport);
   const evaluate = (fn, arg) => page.evaluate(fn, arg);
@@ -177,8 +186,14 @@ async function puppeteerPage(page, viewport) {
     evaluate,
     waitFor: (fn, arg, options) => pollUntil(evaluate, fn, arg, options),
     evaluateInFrame: async (findFrame, fn, arg) => {
-      const address = await page.evaluate(`(${findFrame})(${JSON.stringify(arg)})?.src ?? null`);
-      return withTimeout(evaluateAtAddress(page, address, fn, arg), 10000, `evaluating in the frame at ${address}`);
+      const owner = await page.evaluateHandle(findFrame, arg);
+      try {
+        const address = await owner.evaluate((element) => element?.src ?? null);
+        return await withTimeout(evaluateAtAddress(page, owner, address, fn, arg), 10000,
+          `evaluating in the frame at ${address}`);
+      } finally {
+        await owner.dispose();
+      }
     },
     press: async (chord) => {
       const { modifiers, key } = parseChord(chord);
@@ -202,11 +217,13 @@ async function puppeteerPage(page, viewport) {
   };
 }
 
-// Returns fn(arg) evaluated in the page's frame at `address`. Chromium runs
-// a frame of another origin in a process of its own, and puppeteer does not
-// always learn of its document: such a frame is reached through its own
-// DevTools target instead.
-async function evaluateAtAddress(page, address, fn, arg) {
+// Returns fn(arg) evaluated in the page's frame at `address`, whose element
+// is `owner`. Chromium runs a frame of another origin in a process of its
+// own, and puppeteer does not always learn of its document: such a frame is
+// reached through its own DevTools target instead. Where several frames
+// show the same file (the <embed>s of the classic viewer), the one is taken
+// that `owner` holds.
+async function evaluateAtAddress(page, owner, address, fn, arg) {
   const target = page.browser().targets().find((candidate) => candidate.url() === address);
   if (target && target.type() !== 'page') {
     const session = await target.createCDPSession();
@@ -220,7 +237,8 @@ async function evaluateAtAddress(page, address, fn, arg) {
       await session.detach();
     }
   }
-  const frame = page.frames().find((candidate) => candidate.url() === address);
+  const frames = page.frames().filter((candidate) => candidate.url() === address);
+  const frame = frames.length > 1 ? await owner.contentFrame() : frames[0];
   if (!frame) throw new Error(`no frame at ${address}`);
   return frame.evaluate(fn, arg);
 }
@@ -314,7 +332,7 @@ function webkitLanguage(language, home) {
   return { LOCPATH: folder, LANG: locale, LC_ALL: locale, LANGUAGE: language };
 }
 
-async function launchWebKit(language, scripts) {
+async function launchWebKit({ language, scripts }) {
   const driverPath = requireExecutable(process.env.RIRURIDE_WEBKITWEBDRIVER || WEBKIT.driver,
     "install Debian's webkit2gtk-driver or set RIRURIDE_WEBKITWEBDRIVER");
   const miniBrowser = requireExecutable(process.env.RIRURIDE_MINIBROWSER || WEBKIT.miniBrowser,
@@ -371,8 +389,9 @@ async function launchWebKit(language, scripts) {
       name: 'webkit',
       version: `WebKitGTK ${version}`,
       canPrint: false,
-      newPage: async (viewport) => {
+      newPage: async (viewport, { initScript = null } = {}) => {
         if (open) throw new Error('WebKit runs one page at a time: close the other page first');
+        if (initScript !== null) throw new Error('WebKit\'s WebDriver cannot run a script before the page\'s own');
         open = true;
         return webkitPage(session, webdriver, viewport, () => { open = false; });
       },
@@ -488,9 +507,12 @@ async function webkitPage(session, webdriver, viewport, released) {
 }
 
 // Starts the engine named `name` (one of ENGINES) and returns it; skips the
-// run when something it needs is missing.
-export async function launchEngine(name, { language = null, scripts = true } = {}) {
-  if (name === 'webkit') return launchWebKit(language, scripts);
-  if (Object.hasOwn(PUPPETEER_ENGINES, name)) return launchPuppeteer(name, language, scripts);
+// run when something it needs is missing; throws when an option is not the
+// engine's.
+export async function launchEngine(name, { language = null, scripts = true, fileAccess = false } = {}) {
+  if (fileAccess && name !== 'chromium') throw new Error('fileAccess is an option of Chromium alone');
+  const options = { language, scripts, fileAccess };
+  if (name === 'webkit') return launchWebKit(options);
+  if (Object.hasOwn(PUPPETEER_ENGINES, name)) return launchPuppeteer(name, options);
   throw new Error(`unknown engine ${name}; expected one of ${ENGINES.join(', ')}`);
 }
