@@ -15,20 +15,22 @@
 // - a 1,000-page drawing holds copies only near the view, and gives back
 //   those left behind; a drawing without page groups is one whole page.
 //
-// Usage: node behaviour_test.mjs --exe PATH --browser chromium|firefox|webkit
-// Prints "SKIP ..." and exits 0 when the browser or an npm package is
+// Usage: node --test-reporter=./tests/node_reporter.mjs tests/browser/behaviour_test.mjs
+//          --exe PATH --browser chromium|firefox|webkit
+// Each check is a node:test subtest of one test named by the engine, which
+// is skipped, with the reason, when the browser or an npm package is
 // missing; exits 1 when a check fails.
 
+import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import test from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import {
-  REPOSITORY, check, finish, parseEngineArgs, shown, skipCheck,
-} from './checks.mjs';
+import { REPOSITORY, parseEngineArgs, shown } from './checks.mjs';
 import { pagesDrawing, writeDocument } from './drawings.mjs';
-import { ENGINES, launchEngine } from './engines.mjs';
+import { ENGINES, launchEngine, whyEngineCannotRun } from './engines.mjs';
 
 const USAGE = `usage: node behaviour_test.mjs --exe PATH --browser ${ENGINES.join('|')}`;
 const args = parseEngineArgs(process.argv.slice(2), USAGE, ENGINES);
@@ -52,26 +54,27 @@ const TOOLBAR_CONTROLS = ['sidebarToggle', 'firstPage', 'previous', 'pageNumber'
   'zoomOut', 'scaleSelect', 'zoomIn', 'viewFind', 'print'];
 const FIND_CONTROLS = ['findInput', 'findPrevious', 'findNext', 'findClose'];
 
-// Writes the documents; returns their paths by name.
-function writeDocuments(dir) {
+// Writes the documents, each a check of `t`; returns their paths by name, or
+// null when one was not written.
+async function writeDocuments(t, dir) {
   const documents = {
-    navigation: writeDocument(args.exe, dir, 'navigation', {
+    navigation: await writeDocument(t, args.exe, dir, 'navigation', {
       text: pagesDrawing({
         count: NAVIGATION_PAGES, size: () => PAGE, titles: (k) => `Floor ${k}`,
         words: (k) => FIND_WORDS[k] || [],
       }),
     }),
-    untitled: writeDocument(args.exe, dir, 'untitled', { text: pagesDrawing({ count: 5 }) }),
-    shift_jis: writeDocument(args.exe, dir, 'shift_jis', {
+    untitled: await writeDocument(t, args.exe, dir, 'untitled', { text: pagesDrawing({ count: 5 }) }),
+    shift_jis: await writeDocument(t, args.exe, dir, 'shift_jis', {
       copy: path.join(REPOSITORY, 'tests/browser/sources/encoding_sjis.svg'),
     }),
-    utf8: writeDocument(args.exe, dir, 'utf8', {
+    utf8: await writeDocument(t, args.exe, dir, 'utf8', {
       copy: path.join(REPOSITORY, 'tests/browser/sources/encoding_utf8.svg'),
     }),
-    thousand: writeDocument(args.exe, dir, 'thousand', {
+    thousand: await writeDocument(t, args.exe, dir, 'thousand', {
       text: pagesDrawing({ count: MANY_PAGES, size: () => [300, 200] }),
     }),
-    whole: writeDocument(args.exe, dir, 'whole', {
+    whole: await writeDocument(t, args.exe, dir, 'whole', {
       text: '<svg xmlns="http://www.w3.org/2000/svg" width="320" height="200">\n' +
         '<rect id="whole-mark" x="20" y="20" width="40" height="40" fill="#2050d0"/>\n' +
         '<text x="20" y="110" font-size="24">Whole</text>\n</svg>\n',
@@ -107,21 +110,26 @@ async function open(engine, documentPath, fragment = '', view = VIEW) {
   return page;
 }
 
-// Runs one part of the checks; a part that throws is a failed check, and
-// the tabs it left open are closed.
-async function part(what, run) {
-  try {
-    await run();
-  } catch (error) {
-    check(false, what, `stopped: ${error.message.split('\n')[0]}`);
-    for (const page of [...openTabs]) await page.close().catch(() => {});
-  }
+// Runs `run(t)`, one part of the checks, as the test `what` of `t`, its
+// checks as subtests: a part that throws fails, and the tabs it left open
+// are closed.
+function part(t, what, run) {
+  return t.test(what, async (t) => {
+    try {
+      await run(t);
+    } catch (error) {
+      for (const page of [...openTabs]) await page.close().catch(() => {});
+      throw error;
+    }
+  });
 }
 
 // Checks that the tab's page had no script error, where the engine says.
-function checkNoErrors(page, what) {
+async function checkNoErrors(t, page, what) {
   const errors = page.errors();
-  if (errors !== null) check(errors.length === 0, `${what}: the viewer's script runs without errors`, errors.join('; '));
+  if (errors !== null) {
+    await t.test(`${what}: the viewer's script runs without errors`, () => assert.deepEqual(errors, []));
+  }
 }
 
 // Returns where the viewer stands: the page field, the address, the zoom
@@ -147,23 +155,23 @@ const standsAt = (place, k) => place.number === String(k) && place.hash.startsWi
   place.top >= -1 && place.top < place.room / 2;
 
 // Waits for page k to be the current one and checks it.
-async function checkAt(page, k, what) {
+async function checkAt(t, page, k, what) {
   await becomes(page, (wanted) => document.getElementById('pageNumber').value === String(wanted) &&
     location.hash.startsWith(`#page=${wanted}&`), k);
   const place = await page.evaluate(standing, k);
-  check(standsAt(place, k), `${what} shows page ${k} at the top, names it in the field and in the address`,
-    shown(place));
+  await t.test(`${what} shows page ${k} at the top, names it in the field and in the address`,
+    () => assert.ok(standsAt(place, k), shown(place)));
 }
 
 // Takes the focus out of any field, as a click on the pages would.
 const leaveFields = (page) => page.evaluate(() => { document.activeElement?.blur(); return true; });
 
-async function checkPageField(page, name) {
+async function checkPageField(t, page, name) {
   await page.click('#pageNumber');
   await page.press('Control+a');
   await page.type('7');
   await page.press('Enter');
-  await checkAt(page, 7, `${name}: typing 7 and Enter in the page field`);
+  await checkAt(t, page, 7, `${name}: typing 7 and Enter in the page field`);
 
   // The reader scrolls on with the mouse wheel: the focus stays in the field.
   await page.evaluate(() => {
@@ -171,48 +179,48 @@ async function checkPageField(page, name) {
     window.scrollBy(0, box.top - document.getElementById('toolbar').getBoundingClientRect().bottom);
     return true;
   });
-  await checkAt(page, 10, `${name}: scrolling to page 10 after typing in the field`);
+  await checkAt(t, page, 10, `${name}: scrolling to page 10 after typing in the field`);
   await leaveFields(page);
   await page.evaluate(() => { window.scrollTo(0, 0); return true; });
-  await checkAt(page, 1, `${name}: scrolling back to the top`);
+  await checkAt(t, page, 1, `${name}: scrolling back to the top`);
 }
 
-async function checkButtons(page, name) {
+async function checkButtons(t, page, name) {
   for (const [button, k] of [['lastPage', 12], ['previous', 11], ['next', 12], ['firstPage', 1], ['next', 2]]) {
     await page.click(`#${button}`);
-    await checkAt(page, k, `${name}: the button #${button}`);
+    await checkAt(t, page, k, `${name}: the button #${button}`);
   }
   const disabled = () => ['firstPage', 'previous', 'next', 'lastPage']
     .map((id) => document.getElementById(id).disabled);
   await page.click('#firstPage');
-  await checkAt(page, 1, `${name}: the button #firstPage`);
+  await checkAt(t, page, 1, `${name}: the button #firstPage`);
   const atFirst = await page.evaluate(disabled);
   await page.click('#lastPage');
-  await checkAt(page, NAVIGATION_PAGES, `${name}: the button #lastPage`);
+  await checkAt(t, page, NAVIGATION_PAGES, `${name}: the button #lastPage`);
   const atLast = await page.evaluate(disabled);
-  check(shown(atFirst) === shown([true, true, false, false]) && shown(atLast) === shown([false, false, true, true]),
-    `${name}: first/previous are disabled on the first page, next/last on the last`,
-    `first, previous, next, last disabled: on page 1 ${shown(atFirst)}, on page ${NAVIGATION_PAGES} ${shown(atLast)}`);
+  await t.test(`${name}: first/previous are disabled on the first page, next/last on the last`,
+    () => assert.deepEqual({ atFirst, atLast },
+      { atFirst: [true, true, false, false], atLast: [false, false, true, true] }));
 }
 
-async function checkKeys(page, name) {
+async function checkKeys(t, page, name) {
   await page.click('#firstPage');
-  await checkAt(page, 1, `${name}: back to page 1`);
+  await checkAt(t, page, 1, `${name}: back to page 1`);
   await leaveFields(page);
   const moves = [['PageDown', 2], ['n', 3], ['ArrowRight', 4], ['PageUp', 3], ['p', 2], ['ArrowLeft', 1],
     ['End', NAVIGATION_PAGES], ['Home', 1]];
   for (const [key, k] of moves) {
     await page.press(key);
-    await checkAt(page, k, `${name}: the key ${key}`);
+    await checkAt(t, page, k, `${name}: the key ${key}`);
     if (key === 'End') {
       const bars = await page.evaluate(() => ['toolbar', 'sidebar'].map((id) => {
         const box = document.getElementById(id).getBoundingClientRect();
         return [Math.round(box.top), Math.round(box.bottom), Math.round(box.width)];
       }));
       const [toolbar, sidebar] = bars;
-      check(toolbar[0] === 0 && toolbar[1] > 0 && sidebar[0] >= 0 && sidebar[0] < VIEW.height / 4 && sidebar[2] > 0,
-        `${name}: on the last page the toolbar and the outline panel are still in view`,
-        `top, bottom and width of the toolbar and the sidebar: ${shown(bars)}`);
+      await t.test(`${name}: on the last page the toolbar and the outline panel are still in view`, () => assert.ok(
+        toolbar[0] === 0 && toolbar[1] > 0 && sidebar[0] >= 0 && sidebar[0] < VIEW.height / 4 && sidebar[2] > 0,
+        `top, bottom and width of the toolbar and the sidebar: ${shown(bars)}`));
     }
   }
 }
@@ -234,7 +242,7 @@ function zoomState() {
 
 const nearSize = (size, expected) => size.every((value, i) => Math.abs(value - expected[i]) <= 0.5);
 
-async function checkZoomKeys(page, name) {
+async function checkZoomKeys(t, page, name) {
   await leaveFields(page);
   const steps = [['Control+0', 100, '100'], ['Control++', 110, '110%'], ['Control++', 125, '125'],
     ['Control+-', 110, '110%'], ['Control+-', 100, '100'], ['Control+-', 90, '90%'], ['Control+0', 100, '100']];
@@ -243,10 +251,9 @@ async function checkZoomKeys(page, name) {
     await becomes(page, (wanted) => location.hash.endsWith(`zoom=${wanted}`), percent);
     const state = await page.evaluate(zoomState);
     const size = PAGE.map((side) => side * percent / 100);
-    check(nearSize(state.box, size) && nearSize(state.host, size) && state.address === String(percent) &&
-          state.choice === choice && shown(state.browserZoom) === shown([1, VIEW.width]),
-      `${name}: ${chord} zooms the pages to ${percent} % (${size.join(' x ')} px), not the browser`,
-      shown(state));
+    await t.test(`${name}: ${chord} zooms the pages to ${percent} % (${size.join(' x ')} px), not the browser`,
+      () => assert.ok(nearSize(state.box, size) && nearSize(state.host, size) && state.address === String(percent) &&
+        state.choice === choice && shown(state.browserZoom) === shown([1, VIEW.width]), shown(state)));
   }
 }
 
@@ -269,7 +276,7 @@ function roomAndBox() {
   };
 }
 
-async function checkZoomChoice(page, name) {
+async function checkZoomChoice(t, page, name) {
   // The page keeps a 10 px margin on each side: allow twice that.
   const fills = (side, room) => side <= room + 0.5 && side >= room - 40;
   const choices = [
@@ -285,9 +292,9 @@ async function checkZoomChoice(page, name) {
     await becomes(page, (wanted) => location.hash.endsWith(`zoom=${wanted}`), value);
     const state = await page.evaluate(roomAndBox);
     const { address, choice } = await page.evaluate(zoomState);
-    check(fits(state) && address === value && choice === value,
-      `${name}: the zoom choice ${value} gives page boxes of the expected size`,
-      `${shown(state)}, address zoom ${address}, choice ${choice}`);
+    await t.test(`${name}: the zoom choice ${value} gives page boxes of the expected size`,
+      () => assert.ok(fits(state) && address === value && choice === value,
+        `${shown(state)}, address zoom ${address}, choice ${choice}`));
   }
   // Page fit in a view wider than high, and page width in a narrow view.
   await page.setViewport({ width: 1200, height: 500 });
@@ -301,19 +308,19 @@ async function checkZoomChoice(page, name) {
     return innerWidth === 1200 && box.height >= innerHeight - toolbar - 40;
   });
   const wide = await page.evaluate(roomAndBox);
-  check(wide.box[1] <= wide.room[1] + 0.5 && wide.box[1] >= wide.room[1] - 40 && wide.box[0] <= wide.room[0],
-    `${name}: page fit in a wide view fills the height`, shown(wide));
+  await t.test(`${name}: page fit in a wide view fills the height`, () => assert.ok(
+    wide.box[1] <= wide.room[1] + 0.5 && wide.box[1] >= wide.room[1] - 40 && wide.box[0] <= wide.room[0], shown(wide)));
   await page.setViewport({ width: 700, height: 900 });
   await page.evaluate(choose, 'page-width');
   await becomes(page, (width) => window.innerWidth === width, 700);
   const narrow = await page.evaluate(roomAndBox);
-  check(narrow.box[0] <= narrow.room[0] + 0.5 && narrow.box[0] >= narrow.room[0] - 40,
-    `${name}: page width in a narrow view fills the width`, shown(narrow));
+  await t.test(`${name}: page width in a narrow view fills the width`, () => assert.ok(
+    narrow.box[0] <= narrow.room[0] + 0.5 && narrow.box[0] >= narrow.room[0] - 40, shown(narrow)));
   await page.setViewport(VIEW);
   await page.evaluate(choose, 'auto');
 }
 
-async function checkFragments(engine, documentPath, name) {
+async function checkFragments(t, engine, documentPath, name) {
   const cases = [['#page=5', 5, null], ['#page=8&zoom=150', 8, [900, 600]], ['#page6', 6, null],
     ['#zoom=100', 1, PAGE], ['#page=3&zoom=page-width', 3, null]];
   for (const [fragment, k, size] of cases) {
@@ -322,9 +329,9 @@ async function checkFragments(engine, documentPath, name) {
     const place = await page.evaluate(standing, k);
     const zoom = /zoom=[^&]*/.exec(fragment);
     const hashOk = zoom === null || place.hash.endsWith(`&${zoom[0]}`);
-    check(standsAt(place, k) && hashOk && (size === null || nearSize([place.width, place.height], size)),
-      `${name}: opened at ${fragment}, page ${k} is shown at the top${size ? ` at ${size.join(' x ')} px` : ''}`,
-      shown(place));
+    await t.test(`${name}: opened at ${fragment}, page ${k} is shown at the top${size ? ` at ${size.join(' x ')} px` : ''}`,
+      () => assert.ok(standsAt(place, k) && hashOk && (size === null || nearSize([place.width, place.height], size)),
+        shown(place)));
     if (fragment === '#zoom=100') {
       const copy = await page.evaluate(() => {
         const host = document.getElementById('svg1');
@@ -336,18 +343,18 @@ async function checkFragments(engine, documentPath, name) {
           root: rootBox ? [rootBox.width, rootBox.height, rootBox.left - hostBox.left, rootBox.top - hostBox.top] : null,
         };
       });
-      check(nearSize(copy.host, PAGE) && copy.root !== null && nearSize(copy.root, [...PAGE, 0, 0]),
-        `${name}: at #zoom=100 svg1 is ${PAGE.join(' x ')} px and holds the drawing's root at its own size`,
-        shown(copy));
+      await t.test(`${name}: at #zoom=100 svg1 is ${PAGE.join(' x ')} px and holds the drawing's root at its own size`,
+        () => assert.ok(nearSize(copy.host, PAGE) && copy.root !== null && nearSize(copy.root, [...PAGE, 0, 0]),
+          shown(copy)));
     }
     if (fragment === '#page=5') {
       await leaveFields(page);
       await page.press('PageDown');
-      await checkAt(page, 6, `${name}: from #page=5, PageDown`);
+      await checkAt(t, page, 6, `${name}: from #page=5, PageDown`);
       await page.evaluate(() => { location.hash = '#page=2'; return true; });
-      await checkAt(page, 2, `${name}: a new address #page=2 in the open document`);
+      await checkAt(t, page, 2, `${name}: a new address #page=2 in the open document`);
     }
-    checkNoErrors(page, `${name} at ${fragment}`);
+    await checkNoErrors(t, page, `${name} at ${fragment}`);
     await page.close();
   }
 }
@@ -366,46 +373,50 @@ function outlineState() {
   };
 }
 
-async function checkOutline(page, name) {
+async function checkOutline(t, page, name) {
   const first = await page.evaluate(outlineState);
   const titles = Array.from({ length: NAVIGATION_PAGES }, (_, i) => [`#page${i + 1}`, `[${i + 1}] Floor ${i + 1}`]);
-  check(first.shown && shown(first.links) === shown(titles),
-    `${name}: the outline panel shows the drawing's titles`, shown(first));
+  await t.test(`${name}: the outline panel shows the drawing's titles`, () => {
+    assert.ok(first.shown, shown(first));
+    assert.deepEqual(first.links, titles);
+  });
   await page.click('#next');
-  await checkAt(page, 2, `${name}: #next`);
+  await checkAt(t, page, 2, `${name}: #next`);
   await becomes(page, () => document.querySelector('#outline a[aria-current="page"]')?.getAttribute('href') === '#page2');
   const marked = await page.evaluate(outlineState);
-  check(shown(marked.current) === shown(['#page2']), `${name}: the outline marks page 2 as the current page`,
-    `marked ${shown(marked.current)}`);
+  await t.test(`${name}: the outline marks page 2 as the current page`,
+    () => assert.deepEqual(marked.current, ['#page2']));
 
   await page.click('#sidebarToggle');
   await becomes(page, () => getComputedStyle(document.getElementById('sidebar')).display === 'none');
   const hidden = await page.evaluate(outlineState);
-  check(!hidden.shown && hidden.expanded === 'false', `${name}: #sidebarToggle hides the outline panel`, shown(hidden));
+  await t.test(`${name}: #sidebarToggle hides the outline panel`,
+    () => assert.ok(!hidden.shown && hidden.expanded === 'false', shown(hidden)));
   await page.click('#sidebarToggle');
   await becomes(page, () => getComputedStyle(document.getElementById('sidebar')).display !== 'none');
   const again = await page.evaluate(outlineState);
-  check(again.shown && again.expanded === 'true', `${name}: #sidebarToggle shows it again`, shown(again));
+  await t.test(`${name}: #sidebarToggle shows it again`,
+    () => assert.ok(again.shown && again.expanded === 'true', shown(again)));
 
   for (const k of [9, 4]) {
     await page.click(`#outline a[href="#page${k}"]`);
-    await checkAt(page, k, `${name}: the outline's link to page ${k}`);
+    await checkAt(t, page, k, `${name}: the outline's link to page ${k}`);
     await becomes(page, (wanted) => document.querySelector('#outline a[aria-current="page"]')
       ?.getAttribute('href') === `#page${wanted}`, k);
     const state = await page.evaluate(outlineState);
-    check(shown(state.current) === shown([`#page${k}`]), `${name}: then the outline marks page ${k}`,
-      `marked ${shown(state.current)}`);
+    await t.test(`${name}: then the outline marks page ${k}`, () => assert.deepEqual(state.current, [`#page${k}`]));
   }
 }
 
-async function checkUntitled(engine, documentPath, name) {
+async function checkUntitled(t, engine, documentPath, name) {
   const page = await open(engine, documentPath);
   const state = await page.evaluate(outlineState);
   const numbers = Array.from({ length: 5 }, (_, i) => [`#page${i + 1}`, `[${i + 1}]`]);
-  check(state.shown && shown(state.links) === shown(numbers) && shown(state.current) === shown(['#page1']),
-    `${name}: the panel lists the page numbers, page 1 marked`, shown(state));
+  await t.test(`${name}: the panel lists the page numbers, page 1 marked`, () => assert.deepEqual(
+    { shown: state.shown, links: state.links, current: state.current },
+    { shown: true, links: numbers, current: ['#page1'] }));
   await page.click('#outline a[href="#page4"]');
-  await checkAt(page, 4, `${name}: the link [4]`);
+  await checkAt(t, page, 4, `${name}: the link [4]`);
   await page.close();
 }
 
@@ -442,7 +453,7 @@ function findState({ k, wordId }) {
 
 // Waits for the find count to read `count`, then checks that page k is
 // shown with a mark over the text element `wordId`.
-async function checkMatch(page, what, count, k, wordId) {
+async function checkMatch(t, page, what, count, k, wordId) {
   await becomes(page, ({ count, k, wordId }) => {
     const host = document.getElementById(`svg${k}`);
     const word = host?.shadowRoot?.getElementById(wordId);
@@ -451,63 +462,64 @@ async function checkMatch(page, what, count, k, wordId) {
       document.querySelector('#viewer .find-match') !== null;
   }, { count, k, wordId });
   const state = await page.evaluate(findState, { k, wordId });
-  check(state.count === count && state.number === String(k) && state.copy === 'shown' &&
-        state.marks > 0 && state.markInView && state.covered >= 0.6,
-    `${what}: "${count}", page ${k} shown, a .find-match box over the match`, shown(state));
+  await t.test(`${what}: "${count}", page ${k} shown, a .find-match box over the match`,
+    () => assert.ok(state.count === count && state.number === String(k) && state.copy === 'shown' &&
+      state.marks > 0 && state.markInView && state.covered >= 0.6, shown(state)));
 }
 
-async function checkFind(page, name, words) {
+async function checkFind(t, page, name, words) {
   await page.click('#firstPage');
-  await checkAt(page, 1, `${name}: back to page 1`);
+  await checkAt(t, page, 1, `${name}: back to page 1`);
   await leaveFields(page);
   await page.press('Control+f');
   await becomes(page, () => document.activeElement?.id === 'findInput');
   const opened = await page.evaluate(findState, { k: 1, wordId: '' });
-  check(opened.open && opened.focused === 'findInput', `${name}: Ctrl+F opens the find bar in the field`,
-    shown(opened));
+  await t.test(`${name}: Ctrl+F opens the find bar in the field`,
+    () => assert.ok(opened.open && opened.focused === 'findInput', shown(opened)));
   await page.type('boiler');
-  await checkMatch(page, `${name}: typing "boiler"`, words.matchOf(1, 3), 3, 'word3-0');
+  await checkMatch(t, page, `${name}: typing "boiler"`, words.matchOf(1, 3), 3, 'word3-0');
   await page.press('Enter');
-  await checkMatch(page, `${name}: Enter`, words.matchOf(2, 3), 7, 'word7-0');
+  await checkMatch(t, page, `${name}: Enter`, words.matchOf(2, 3), 7, 'word7-0');
   await page.press('Enter');
-  await checkMatch(page, `${name}: Enter again (BOILER)`, words.matchOf(3, 3), 9, 'word9-0');
+  await checkMatch(t, page, `${name}: Enter again (BOILER)`, words.matchOf(3, 3), 9, 'word9-0');
   await page.press('Enter');
-  await checkMatch(page, `${name}: Enter after the last match`, words.matchOf(1, 3), 3, 'word3-0');
+  await checkMatch(t, page, `${name}: Enter after the last match`, words.matchOf(1, 3), 3, 'word3-0');
   await page.press('Shift+Enter');
-  await checkMatch(page, `${name}: Shift+Enter before the first match`, words.matchOf(3, 3), 9, 'word9-0');
+  await checkMatch(t, page, `${name}: Shift+Enter before the first match`, words.matchOf(3, 3), 9, 'word9-0');
   await page.press('Shift+Enter');
-  await checkMatch(page, `${name}: Shift+Enter`, words.matchOf(2, 3), 7, 'word7-0');
+  await checkMatch(t, page, `${name}: Shift+Enter`, words.matchOf(2, 3), 7, 'word7-0');
 
   await page.press('Control+a');
   await page.type('PUMP');
-  await checkMatch(page, `${name}: "PUMP"`, words.matchOf(1, 1), 9, 'word9-1');
+  await checkMatch(t, page, `${name}: "PUMP"`, words.matchOf(1, 1), 9, 'word9-1');
   // Part of a text element: WebKit placed such a range at the drawing's top.
   await page.press('Control+a');
   await page.type('pum');
-  await checkMatch(page, `${name}: "pum", part of a word`, words.matchOf(1, 1), 9, 'word9-1');
+  await checkMatch(t, page, `${name}: "pum", part of a word`, words.matchOf(1, 1), 9, 'word9-1');
   await page.press('Control+a');
   await page.type('chimney');
   await becomes(page, (text) => document.getElementById('findResultsCount').textContent.trim() === text, words.noMatch);
   const none = await page.evaluate(findState, { k: 9, wordId: '' });
-  check(none.count === words.noMatch && none.marks === 0, `${name}: a word the drawing lacks: "${words.noMatch}", no mark`,
-    shown(none));
+  await t.test(`${name}: a word the drawing lacks: "${words.noMatch}", no mark`,
+    () => assert.ok(none.count === words.noMatch && none.marks === 0, shown(none)));
   await page.press('Escape');
   await becomes(page, () => document.getElementById('findbar').hidden);
   const closed = await page.evaluate(findState, { k: 9, wordId: '' });
-  check(!closed.open && closed.marks === 0, `${name}: Escape closes the find bar`, shown(closed));
+  await t.test(`${name}: Escape closes the find bar`,
+    () => assert.ok(!closed.open && closed.marks === 0, shown(closed)));
 }
 
-async function checkEncodingFind(engine, documentPath, name, words) {
+async function checkEncodingFind(t, engine, documentPath, name, words) {
   const page = await open(engine, documentPath);
   await leaveFields(page);
   await page.press('Control+f');
   await becomes(page, () => document.activeElement?.id === 'findInput');
   await page.type(ENCODING_WORD);
   const typed = await page.evaluate(() => document.getElementById('findInput').value);
-  check(typed === ENCODING_WORD, `${name}: ${ENCODING_WORD} typed into the find field`, `field holds ${shown(typed)}`);
-  await checkMatch(page, `${name}: finding ${ENCODING_WORD}`, words.matchOf(1, 1), ENCODING_WORD_PAGE,
+  await t.test(`${name}: ${ENCODING_WORD} typed into the find field`, () => assert.equal(typed, ENCODING_WORD));
+  await checkMatch(t, page, `${name}: finding ${ENCODING_WORD}`, words.matchOf(1, 1), ENCODING_WORD_PAGE,
     `label${ENCODING_WORD_PAGE}`);
-  checkNoErrors(page, name);
+  await checkNoErrors(t, page, name);
   await page.close();
 }
 
@@ -539,57 +551,57 @@ async function tabOrder(page, limit) {
   return reached;
 }
 
-async function checkAccess(page, name) {
+async function checkAccess(t, page, name) {
   await page.click('#outline a[href="#page5"]');
-  await checkAt(page, 5, `${name}: the outline's link to page 5`);
+  await checkAt(t, page, 5, `${name}: the outline's link to page 5`);
   await page.evaluate(() => { document.activeElement?.blur(); window.focus(); return true; });
   const unnamed = await page.evaluate(unnamedControls);
-  check(unnamed.length === 0, `${name}: every control has an accessible name`, shown(unnamed));
+  await t.test(`${name}: every control has an accessible name`, () => assert.deepEqual(unnamed, []));
   const reached = await tabOrder(page, 80);
   const missing = TOOLBAR_CONTROLS.filter((id) => !reached.includes(id));
-  check(missing.length === 0 && reached.some((at) => at.startsWith('#page')),
-    `${name}: Tab reaches every toolbar control and the outline's links`,
-    `missing ${shown(missing)}; reached ${shown(reached)}`);
+  await t.test(`${name}: Tab reaches every toolbar control and the outline's links`,
+    () => assert.ok(missing.length === 0 && reached.some((at) => at.startsWith('#page')),
+      `missing ${shown(missing)}; reached ${shown(reached)}`));
   await page.press('Control+f');
   await becomes(page, () => document.activeElement?.id === 'findInput');
   const inFind = await tabOrder(page, 6);
   const findMissing = FIND_CONTROLS.slice(1).filter((id) => !inFind.includes(id));
-  check(findMissing.length === 0, `${name}: Tab reaches the find bar's buttons from its field`,
-    `missing ${shown(findMissing)}; reached ${shown(inFind)}`);
+  await t.test(`${name}: Tab reaches the find bar's buttons from its field`,
+    () => assert.ok(findMissing.length === 0, `missing ${shown(findMissing)}; reached ${shown(inFind)}`));
   const unnamedInFind = await page.evaluate(unnamedControls);
-  check(unnamedInFind.length === 0, `${name}: the find bar's controls have accessible names`, shown(unnamedInFind));
+  await t.test(`${name}: the find bar's controls have accessible names`, () => assert.deepEqual(unnamedInFind, []));
   await page.press('Escape');
 }
 
-async function checkWords(page, name, words) {
+async function checkWords(t, page, name, words) {
   const seen = await page.evaluate(() => ({
     language: navigator.language,
     next: document.getElementById('next').getAttribute('aria-label'),
     print: document.getElementById('print').getAttribute('aria-label'),
   }));
-  check(seen.next === words.next && seen.print === words.print,
-    `${name}: the controls are labelled "${words.next}", "${words.print}"`, shown(seen));
+  await t.test(`${name}: the controls are labelled "${words.next}", "${words.print}"`,
+    () => assert.ok(seen.next === words.next && seen.print === words.print, shown(seen)));
 }
 
 // The whole reader's walk through the twelve-page drawing in one tab.
-async function checkNavigation(engine, documents, name, words) {
+async function checkNavigation(t, engine, documents, name, words) {
   const page = await open(engine, documents.navigation);
   const start = await page.evaluate(() => ({
     viewer: document.body.dataset.viewer,
     count: document.getElementById('numPages').textContent.trim(),
   }));
-  check(start.viewer === 'ready' && new RegExp(`^/ ${NAVIGATION_PAGES}$`).test(start.count),
-    `${name}: the viewer is ready and counts ${NAVIGATION_PAGES} pages`, shown(start));
-  await checkWords(page, name, words);
-  await checkPageField(page, name);
-  await checkButtons(page, name);
-  await checkKeys(page, name);
-  await checkZoomKeys(page, name);
-  await checkZoomChoice(page, name);
-  await checkOutline(page, name);
-  await checkFind(page, name, words);
-  await checkAccess(page, name);
-  checkNoErrors(page, name);
+  await t.test(`${name}: the viewer is ready and counts ${NAVIGATION_PAGES} pages`,
+    () => assert.ok(start.viewer === 'ready' && new RegExp(`^/ ${NAVIGATION_PAGES}$`).test(start.count), shown(start)));
+  await checkWords(t, page, name, words);
+  await checkPageField(t, page, name);
+  await checkButtons(t, page, name);
+  await checkKeys(t, page, name);
+  await checkZoomKeys(t, page, name);
+  await checkZoomChoice(t, page, name);
+  await checkOutline(t, page, name);
+  await checkFind(t, page, name, words);
+  await checkAccess(t, page, name);
+  await checkNoErrors(t, page, name);
   await page.close();
 }
 
@@ -597,25 +609,25 @@ async function checkNavigation(engine, documents, name, words) {
 const pagesWithCopies = () => [...document.querySelectorAll('#viewer [id^="svg"][data-copy]')]
   .map((host) => Number(host.id.slice(3)));
 
-async function checkManyPages(engine, documentPath, name) {
+async function checkManyPages(t, engine, documentPath, name) {
   const page = await open(engine, documentPath);
   const painted = await becomes(page, () => document.getElementById('svg1')?.dataset.copy === 'shown');
   const atStart = await page.evaluate(pagesWithCopies);
-  check(painted && atStart.length < 60 && atStart.every((k) => k < 60),
-    `${name}: page 1 is painted and only pages near the view hold a copy`, `copies ${shown(atStart)}`);
+  await t.test(`${name}: page 1 is painted and only pages near the view hold a copy`,
+    () => assert.ok(painted && atStart.length < 60 && atStart.every((k) => k < 60), `copies ${shown(atStart)}`));
   await leaveFields(page);
   await page.press('End');
   const last = await becomes(page, (k) => document.getElementById(`svg${k}`)?.dataset.copy === 'shown', MANY_PAGES);
   const released = await becomes(page, () => [1, 2, 3, 4, 5].every((k) => !document.getElementById(`svg${k}`).hasAttribute('data-copy')));
   const atEnd = await page.evaluate(pagesWithCopies);
-  check(last && released && atEnd.length < 60 && atEnd.every((k) => k > MANY_PAGES - 60),
-    `${name}: after End the last page is painted and the first pages have given their copies back`,
-    `copies ${shown(atEnd)}`);
-  checkNoErrors(page, name);
+  await t.test(`${name}: after End the last page is painted and the first pages have given their copies back`,
+    () => assert.ok(last && released && atEnd.length < 60 && atEnd.every((k) => k > MANY_PAGES - 60),
+      `copies ${shown(atEnd)}`));
+  await checkNoErrors(t, page, name);
   await page.close();
 }
 
-async function checkWhole(engine, documentPath, name) {
+async function checkWhole(t, engine, documentPath, name) {
   const page = await open(engine, documentPath, '#zoom=100');
   await becomes(page, () => document.getElementById('svg1')?.dataset.copy === 'shown');
   const seen = await page.evaluate(() => {
@@ -630,48 +642,49 @@ async function checkWhole(engine, documentPath, name) {
       mark: Boolean(host?.shadowRoot?.getElementById('whole-mark')),
     };
   });
-  check(seen.viewer === 'ready' && seen.pages === 1 && /^\/ 1$/.test(seen.count) && seen.copy === 'shown' &&
-        seen.size !== null && nearSize(seen.size, [320, 200]) && seen.mark,
-    `${name}: shown whole as one page of 320 x 200 px`, shown(seen));
-  checkNoErrors(page, name);
+  await t.test(`${name}: shown whole as one page of 320 x 200 px`,
+    () => assert.ok(seen.viewer === 'ready' && seen.pages === 1 && /^\/ 1$/.test(seen.count) && seen.copy === 'shown' &&
+      seen.size !== null && nearSize(seen.size, [320, 200]) && seen.mark, shown(seen)));
+  await checkNoErrors(t, page, name);
   await page.close();
 }
 
-async function runEnglish(documents) {
+async function runEnglish(t, documents) {
   const engine = await launchEngine(args.browser);
   const name = args.browser;
   try {
     console.log(`# ${engine.version}`);
-    await part(`${name}: the reader's walk`, () => checkNavigation(engine, documents, name, ENGLISH));
-    await part(`${name}: addresses`, () => checkFragments(engine, documents.navigation, name));
-    await part(`${name}: pages without titles`,
-      () => checkUntitled(engine, documents.untitled, `${name}: pages without titles`));
-    await part(`${name}: find in Shift_JIS`,
-      () => checkEncodingFind(engine, documents.shift_jis, `${name}: a Shift_JIS drawing`, ENGLISH));
-    await part(`${name}: find in UTF-8`,
-      () => checkEncodingFind(engine, documents.utf8, `${name}: a UTF-8 drawing`, ENGLISH));
-    await part(`${name}: ${MANY_PAGES} pages`,
-      () => checkManyPages(engine, documents.thousand, `${name}: ${MANY_PAGES} pages`));
-    await part(`${name}: a drawing without page groups`,
-      () => checkWhole(engine, documents.whole, `${name}: a drawing without page groups`));
+    await part(t, `${name}: the reader's walk`, (t) => checkNavigation(t, engine, documents, name, ENGLISH));
+    await part(t, `${name}: addresses`, (t) => checkFragments(t, engine, documents.navigation, name));
+    await part(t, `${name}: pages without titles`,
+      (t) => checkUntitled(t, engine, documents.untitled, `${name}: pages without titles`));
+    await part(t, `${name}: find in Shift_JIS`,
+      (t) => checkEncodingFind(t, engine, documents.shift_jis, `${name}: a Shift_JIS drawing`, ENGLISH));
+    await part(t, `${name}: find in UTF-8`,
+      (t) => checkEncodingFind(t, engine, documents.utf8, `${name}: a UTF-8 drawing`, ENGLISH));
+    await part(t, `${name}: ${MANY_PAGES} pages`,
+      (t) => checkManyPages(t, engine, documents.thousand, `${name}: ${MANY_PAGES} pages`));
+    await part(t, `${name}: a drawing without page groups`,
+      (t) => checkWhole(t, engine, documents.whole, `${name}: a drawing without page groups`));
   } finally {
     await engine.close();
   }
 }
 
 // The same walk's words with the browser's language set to Japanese.
-async function runJapanese(documents) {
+async function runJapanese(t, documents) {
   const engine = await launchEngine(args.browser, { language: 'ja' });
   const name = `${args.browser} in Japanese`;
   try {
-    await part(name, async () => {
+    await part(t, name, async (t) => {
       const page = await open(engine, documents.navigation);
       const language = await page.evaluate(() => navigator.language);
       if (!/^ja\b/i.test(language)) {
-        skipCheck(`${name}: the controls' Japanese words`, `the engine gave the browser the language ${language}`);
+        await t.test(`${name}: the controls' Japanese words`,
+          { skip: `the engine gave the browser the language ${language}` });
       } else {
-        await checkWords(page, name, JAPANESE);
-        await checkFind(page, name, JAPANESE);
+        await checkWords(t, page, name, JAPANESE);
+        await checkFind(t, page, name, JAPANESE);
       }
       await page.close();
     });
@@ -680,14 +693,15 @@ async function runJapanese(documents) {
   }
 }
 
-const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'riruride-behaviour-'));
-try {
-  const documents = writeDocuments(dir);
-  if (documents !== null) {
-    await part(`${args.browser}: the checks in English`, () => runEnglish(documents));
-    await part(`${args.browser}: the checks in Japanese`, () => runJapanese(documents));
+test(args.browser, { skip: await whyEngineCannotRun(args.browser) ?? false }, async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'riruride-behaviour-'));
+  try {
+    const documents = await writeDocuments(t, dir);
+    if (documents !== null) {
+      await part(t, `${args.browser}: the checks in English`, (t) => runEnglish(t, documents));
+      await part(t, `${args.browser}: the checks in Japanese`, (t) => runJapanese(t, documents));
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
   }
-} finally {
-  fs.rmSync(dir, { recursive: true, force: true });
-}
-finish();
+});

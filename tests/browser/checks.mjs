@@ -1,7 +1,13 @@
-// What the two browser tests share: the document's fixed texts, the marks of
-// our test sources, the run of riruride, the checks and their tally, and the
-// colours read back from a screenshot.
+// What the browser tests share: the document's fixed texts, the marks of our
+// test sources, the command line, the run of riruride as a check, and the
+// colours read back from a screenshot. Each browser test is a script of one
+// node:test test named by the engine, skipped with the reason when something
+// it needs is missing; each check is a subtest of it written with
+// node:assert, so that a failed check does not stop the ones after it. From
+// the top of the repository a script reports in the project's one form by
+//   node --test-reporter=./tests/node_reporter.mjs tests/browser/<script> --exe PATH --browser ENGINE
 
+import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -33,53 +39,8 @@ export const ENCODING_PAGES = [[300, 200], [260, 300], [280, 240], [320, 260]];
 export const markerProbes = (colours) => colours.map((_, k) => colours.map((colour, j) => (
   { x: 45 + 60 * j, y: 45, colour: j === k ? colour : WHITE })));
 
-// The report has the one form of the test runners (tests/e2e/harness.py):
-// "PASS <check>", "FAIL <check>: <detail>" or "SKIP <test>: <reason>", then
-// "N passed, M failed, K skipped" on the last line.
-let passes = 0;
-let failures = 0;
-
-// Prints one check's outcome; a failed check makes the run exit 1.
-export function check(ok, what, detail = '') {
-  if (ok) {
-    passes += 1;
-    console.log(`PASS ${what}`);
-  } else {
-    failures += 1;
-    console.log(`FAIL ${what}${detail ? `: ${detail}` : ''}`);
-  }
-}
-
-// Returns how many checks have failed so far.
-export const failureCount = () => failures;
-
-let skips = 0;
-
-// Prints a check that cannot be made here, with the reason.
-export function skipCheck(what, reason) {
-  skips += 1;
-  console.log(`SKIP ${what}: ${reason}`);
-}
-
-function summary(skipped) {
-  console.log(`${passes} passed, ${failures} failed, ${skipped} skipped`);
-}
-
-// Prints the tally and ends the run: 0 when every check passed, else 1.
-export function finish() {
-  summary(skips);
-  process.exit(failures === 0 ? 0 : 1);
-}
-
 export const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
 export const shown = (value) => JSON.stringify(value);
-
-// Ends the run as skipped, with the reason.
-export function skip(reason) {
-  console.log(`SKIP ${path.basename(process.argv[1])}: ${reason}`);
-  summary(1);
-  process.exit(0);
-}
 
 // Returns {exe, screenshots} and the options named in `more`, from
 // "--exe PATH [--screenshots DIR]" and "--<name> VALUE" for each of `more`
@@ -105,11 +66,12 @@ export function parseArgs(argv, usage, more = []) {
   return args;
 }
 
-// Returns the arguments of a run in one of `engines`: --exe, --browser and
-// those named in `more`. Ends the run with exit status 2 on a usage error, 1
-// when riruride is missing.
+// Returns the arguments of a run in one of `engines`: --exe, --browser (which
+// may be left out when there is one engine) and those named in `more`. Ends
+// the run with exit status 2 on a usage error, 1 when riruride is missing.
 export function parseEngineArgs(argv, usage, engines, more = []) {
   const args = parseArgs(argv, usage, ['browser', ...more]);
+  if (args.browser === null && engines.length === 1) [args.browser] = engines;
   if (!engines.includes(args.browser)) {
     console.error(usage);
     process.exit(2);
@@ -136,30 +98,18 @@ export function workFolder(screenshots, prefix) {
   return work;
 }
 
-// Returns the executable named by $`variable`, else `fallback`; skips the
-// test when it is not an executable file.
-export function findExecutable(variable, fallback, debianPackage) {
-  const candidate = process.env[variable] || fallback;
-  try {
-    fs.accessSync(candidate, fs.constants.X_OK);
-  } catch (error) {
-    skip(`no browser at ${candidate} (${error.code}); install Debian's ${debianPackage} or set ${variable}`);
-  }
-  return candidate;
-}
-
 // Runs riruride on `source` from `dir`, with the document going to TEMP=dir
-// and RIRURIDE_VIEWER set to `viewer` (unset when null). Returns the
-// document's path, or null after a failed check named `what`.
-export function runRiruride(exe, source, dir, viewer, what) {
+// and RIRURIDE_VIEWER set to `viewer` (unset when null), as the check `what`
+// of the test `t`. Returns the document's path, or null when the check failed.
+export async function runRiruride(t, exe, source, dir, viewer, what) {
   const env = { ...process.env, TEMP: dir, TMPDIR: dir, BROWSER: 'true' };
   delete env.RIRURIDE_VIEWER;
   if (viewer !== null) env.RIRURIDE_VIEWER = viewer;
   const run = spawnSync(exe, [source], { cwd: dir, env, encoding: 'utf8' });
   const document = path.join(dir, 'zuvaduv_multiview.htm');
   const written = run.status === 0 && fs.existsSync(document);
-  check(written, what,
-    `exit ${run.status}${run.error ? ` (${run.error.message})` : ''}; stderr: ${run.stderr}`);
+  await t.test(what, () => assert.ok(written,
+    `exit ${run.status}${run.error ? ` (${run.error.message})` : ''}; stderr: ${run.stderr}`));
   return written ? document : null;
 }
 

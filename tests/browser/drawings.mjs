@@ -55,13 +55,14 @@ export function pagesDrawing({ count, size = () => [600, 400], titles = null, wo
 }
 
 // Writes `text` (or copies the repository's file `copy`) as <name>.svg into
-// a folder of its own under `dir` and runs riruride on it there. Returns
-// the standalone document's path, or null after a failed check.
-export function writeDocument(exe, dir, name, { text = null, copy = null }) {
+// a folder of its own under `dir` and runs riruride on it there, a check of
+// the test `t`. Returns the standalone document's path, or null after a
+// failed check.
+export async function writeDocument(t, exe, dir, name, { text = null, copy = null }) {
   const folder = path.join(dir, name);
   fs.mkdirSync(folder, { recursive: true });
   const source = path.join(folder, `${name}.svg`);
   if (copy) fs.copyFileSync(copy, source);
   else fs.writeFileSync(source, text);
-  return runRiruride(exe, source, folder, 'standalone', `${name}: riruride writes the standalone document`);
+  return runRiruride(t, exe, source, folder, 'standalone', `${name}: riruride writes the standalone document`);
 }

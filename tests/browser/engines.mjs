@@ -3,14 +3,16 @@
 // MiniBrowser) through its WebDriver, WebKitWebDriver, under an Xvfb of our
 // own. The tests see the same small page API in all three.
 //
+//   const missing = await whyEngineCannotRun('chromium' | 'firefox' | 'webkit');
+//     null, or what is missing (the browser, the driver, Xvfb or the npm
+//     package) and what to install: a test skips with that reason.
 //   const engine = await launchEngine('chromium' | 'firefox' | 'webkit', { language, scripts, fileAccess });
 //     `language` (optional, e.g. 'ja') is the browser's language, navigator.language;
 //     `scripts: false` starts a browser that runs no script of a page (the
 //     tests' own evaluate() still runs);
 //     `fileAccess: true` (Chromium only) lets a file:// page read and script
-//     other file:// documents, as old browsers did (--allow-file-access-from-files).
-//     Prints "SKIP <test>: <reason>" and ends the run when the browser, the
-//     driver, Xvfb or the npm package is missing.
+//     other file:// documents, as old browsers did (--allow-file-access-from-files);
+//     throws what is missing when the engine cannot run here.
 //   engine.name, engine.version, engine.canPrint
 //   const page = await engine.newPage({ width, height }, { initScript });  a view of that size
 //     `initScript` (optional; Chromium and Firefox) is the source of a script
@@ -52,7 +54,7 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 
-import { HERE, skip } from './checks.mjs';
+import { HERE } from './checks.mjs';
 import { cropPng } from './png.mjs';
 
 export const ENGINES = ['chromium', 'firefox', 'webkit'];
@@ -86,24 +88,50 @@ const WEBKIT = {
   startTime: 60000,
 };
 
-// Returns `candidate` when it is an executable file, else skips the run
-// naming what to install.
-function requireExecutable(candidate, install) {
-  try {
-    fs.accessSync(candidate, fs.constants.X_OK);
-  } catch (error) {
-    skip(`no ${path.basename(candidate)} at ${candidate} (${error.code}); ${install}`);
+// Returns what engine `name` needs: its npm package and its executables by
+// role, each with where it is looked for and how to install it.
+function needs(name) {
+  if (name === 'webkit') {
+    const driverPackage = "install Debian's webkit2gtk-driver";
+    return {
+      package: 'selenium-webdriver',
+      executables: {
+        driver: { file: process.env.RIRURIDE_WEBKITWEBDRIVER || WEBKIT.driver,
+          install: `${driverPackage} or set RIRURIDE_WEBKITWEBDRIVER` },
+        miniBrowser: { file: process.env.RIRURIDE_MINIBROWSER || WEBKIT.miniBrowser,
+          install: `${driverPackage} or set RIRURIDE_MINIBROWSER` },
+        xvfb: { file: WEBKIT.xvfb, install: "install Debian's xvfb" },
+      },
+    };
   }
-  return candidate;
+  const kind = PUPPETEER_ENGINES[name];
+  return {
+    package: 'puppeteer-core',
+    executables: {
+      browser: { file: process.env[kind.variable] || kind.executable,
+        install: `install Debian's ${kind.debianPackage} or set ${kind.variable}` },
+    },
+  };
 }
 
-// Returns the npm package's module; skips the run when it is not installed.
-async function requirePackage(name) {
+// Returns the executables of engine `name` by role and its npm package's
+// module, or { missing } saying what is not there and how to install it.
+async function locate(name) {
+  const { package: packageName, executables } = needs(name);
+  const found = {};
+  for (const [role, { file, install }] of Object.entries(executables)) {
+    try {
+      fs.accessSync(file, fs.constants.X_OK);
+    } catch (error) {
+      return { missing: `no ${path.basename(file)} at ${file} (${error.code}); ${install}` };
+    }
+    found[role] = file;
+  }
   try {
-    const module = await import(name);
-    return module.default ?? module;
+    const module = await import(packageName);
+    return { executables: found, module: module.default ?? module };
   } catch (error) {
-    skip(`${name} is not installed in ${HERE} (${error.code || error.message}); run "npm ci" there`);
+    return { missing: `${packageName} is not installed in ${HERE} (${error.code || error.message}); run "npm ci" there` };
   }
 }
 
@@ -156,13 +184,10 @@ const LAUNCH_OPTIONS = {
   }),
 };
 
-async function launchPuppeteer(name, options) {
-  const kind = PUPPETEER_ENGINES[name];
-  const executablePath = requireExecutable(process.env[kind.variable] || kind.executable,
-    `install Debian's ${kind.debianPackage} or set ${kind.variable}`);
-  const puppeteer = await requirePackage('puppeteer-core');
+async function launchPuppeteer(name, { executables, module: puppeteer }, options) {
   const browser = await puppeteer.launch({
-    browser: kind.browser, executablePath, headless: true, ...LAUNCH_OPTIONS[name](options),
+    browser: PUPPETEER_ENGINES[name].browser, executablePath: executables.browser, headless: true,
+    ...LAUNCH_OPTIONS[name](options),
   });
   return {
     name,
@@ -332,14 +357,7 @@ function webkitLanguage(language, home) {
   return { LOCPATH: folder, LANG: locale, LC_ALL: locale, LANGUAGE: language };
 }
 
-async function launchWebKit({ language, scripts }) {
-  const driverPath = requireExecutable(process.env.RIRURIDE_WEBKITWEBDRIVER || WEBKIT.driver,
-    "install Debian's webkit2gtk-driver or set RIRURIDE_WEBKITWEBDRIVER");
-  const miniBrowser = requireExecutable(process.env.RIRURIDE_MINIBROWSER || WEBKIT.miniBrowser,
-    "install Debian's webkit2gtk-driver or set RIRURIDE_MINIBROWSER");
-  const xvfbPath = requireExecutable(WEBKIT.xvfb, "install Debian's xvfb");
-  const webdriver = await requirePackage('selenium-webdriver');
-
+async function launchWebKit({ executables, module: webdriver }, { language, scripts }) {
   // The browser keeps its settings and caches in a home of its own.
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'riruride-webkit-'));
   // The browser's own processes may still be writing their caches for a few
@@ -363,10 +381,10 @@ async function launchWebKit({ language, scripts }) {
     process.off('exit', removeHome);
   };
   try {
-    const { xvfb, display } = await startXvfb(xvfbPath);
+    const { xvfb, display } = await startXvfb(executables.xvfb);
     children.push(xvfb);
     const port = await freePort();
-    const driver = startChild(driverPath, [`--port=${port}`], {
+    const driver = startChild(executables.driver, [`--port=${port}`], {
       env: {
         ...process.env, DISPLAY: display, HOME: home, TMPDIR: home, TEMP: home,
         XDG_CONFIG_HOME: path.join(home, 'config'),
@@ -380,7 +398,7 @@ async function launchWebKit({ language, scripts }) {
     const session = await withTimeout(new webdriver.Builder().usingServer(server).withCapabilities({
       browserName: 'MiniBrowser',
       'webkitgtk:browserOptions': {
-        binary: miniBrowser, args: ['--automation', ...(scripts ? [] : ['--enable-javascript=false'])],
+        binary: executables.miniBrowser, args: ['--automation', ...(scripts ? [] : ['--enable-javascript=false'])],
       },
     }).build(), WEBKIT.startTime, 'WebKitWebDriver session request');
     const version = (await session.getCapabilities()).get('browserVersion');
@@ -506,13 +524,19 @@ async function webkitPage(session, webdriver, viewport, released) {
   };
 }
 
-// Starts the engine named `name` (one of ENGINES) and returns it; skips the
-// run when something it needs is missing; throws when an option is not the
-// engine's.
+// Returns why engine `name` (one of ENGINES) cannot run on this machine,
+// naming what is missing and how to install it, or null when it can.
+export async function whyEngineCannotRun(name) {
+  return (await locate(name)).missing ?? null;
+}
+
+// Starts the engine named `name` (one of ENGINES) and returns it; throws
+// when something it needs is missing or an option is not the engine's.
 export async function launchEngine(name, { language = null, scripts = true, fileAccess = false } = {}) {
+  if (!ENGINES.includes(name)) throw new Error(`unknown engine ${name}; expected one of ${ENGINES.join(', ')}`);
   if (fileAccess && name !== 'chromium') throw new Error('fileAccess is an option of Chromium alone');
+  const found = await locate(name);
+  if (found.missing) throw new Error(found.missing);
   const options = { language, scripts, fileAccess };
-  if (name === 'webkit') return launchWebKit(options);
-  if (Object.hasOwn(PUPPETEER_ENGINES, name)) return launchPuppeteer(name, options);
-  throw new Error(`unknown engine ${name}; expected one of ${ENGINES.join(', ')}`);
+  return name === 'webkit' ? launchWebKit(found, options) : launchPuppeteer(name, found, options);
 }

@@ -9,22 +9,22 @@
 // fails the copy; the two screenshots and a picture of the differences stay
 // in the scratch folder, which the failure names.
 //
-// Usage: node fidelity_test.mjs --exe PATH --browser chromium|firefox
-//                               [--real N] [--only TEXT]
+// Usage: node --test-reporter=./tests/node_reporter.mjs tests/browser/fidelity_test.mjs
+//          --exe PATH --browser chromium|firefox [--real N] [--only TEXT]
 // --real: how many SVG files of this machine to take from each of the folders
 // that its packages fill (default 2; 0 for none); --only: just the drawings
-// whose name holds TEXT. The browser is driven through engines.mjs, which
-// prints "SKIP: ..." and exits 0 when the browser or the npm package is
-// missing; exits 1 when a check fails.
+// whose name holds TEXT. Each check is a node:test subtest of one test named
+// by the engine, which is skipped, with the reason, when the browser or the
+// npm package is missing; exits 1 when a check fails.
 
+import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import test from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import {
-  check, failureCount, finish, parseEngineArgs, pause, runRiruride, skipCheck, workFolder,
-} from './checks.mjs';
-import { launchEngine } from './engines.mjs';
+import { parseEngineArgs, pause, runRiruride, workFolder } from './checks.mjs';
+import { launchEngine, whyEngineCannotRun } from './engines.mjs';
 import { generatedDrawings, realDrawings, referenceBytes } from './fidelity_drawings.mjs';
 import { comparePngs, readPng } from './png.mjs';
 
@@ -70,16 +70,17 @@ function elementState(id) {
   return { width: box.width, height: box.height, copy: element.getAttribute('data-copy') };
 }
 
-// Writes the drawing and its document into `dir`; returns the source's path
-// and the document's, or null after a failed check.
-function writeDocument(exe, drawing, dir) {
+// Writes the drawing and its document into `dir`, a check of `t`; returns
+// the source's path and the document's, or null after a failed check.
+async function writeDocument(t, exe, drawing, dir) {
   const folder = path.join(dir, 'drawing');
   fs.mkdirSync(folder, { recursive: true });
   const source = path.join(folder, path.basename(drawing.name).endsWith('.svg')
     ? path.basename(drawing.name) : 'drawing.svg');
   fs.writeFileSync(source, drawing.bytes);
   for (const [name, bytes] of Object.entries(drawing.beside || {})) fs.writeFileSync(path.join(folder, name), bytes);
-  const document = runRiruride(exe, source, dir, 'standalone', `${drawing.name}: riruride writes the standalone document`);
+  const document = await runRiruride(t, exe, source, dir, 'standalone',
+    `${drawing.name}: riruride writes the standalone document`);
   return document ? { source, document } : null;
 }
 
@@ -113,10 +114,10 @@ function knownDifference(engine, name) {
   return KNOWN_DIFFERENCES.find((known) => known.engine === engine && known.drawing.test(name)) || null;
 }
 
-// Compares the viewer's copy of page k with the reference; on a difference
-// keeps both screenshots and their differences in `dir`. Returns "same",
-// "known" (a known difference) or "different".
-function compare(engine, name, k, shown, reference, dir) {
+// Compares the viewer's copy of page k with the reference, a check of `t`;
+// on a difference keeps both screenshots and their differences in `dir`.
+// Returns "same", "known" (a known difference) or "different".
+async function compare(t, engine, name, k, shown, reference, dir) {
   const seen = readPng(shown);
   const wanted = readPng(reference);
   const what = `${name}: copy ${k} matches the drawing pixel for pixel`;
@@ -128,23 +129,27 @@ function compare(engine, name, k, shown, reference, dir) {
     if (diff) fs.writeFileSync(path.join(dir, `diff-${k}.png`), diff);
   }
   if (differing === null) {
-    check(false, what, `the copy's screenshot is ${seen.width} x ${seen.height} px, the drawing's ${wanted.width} x ${wanted.height}; see ${dir}`);
+    await t.test(what, () => assert.fail(
+      `the copy's screenshot is ${seen.width} x ${seen.height} px, the drawing's ${wanted.width} x ${wanted.height}; see ${dir}`));
   } else if (differing !== 0 && knownDifference(engine, name) !== null) {
-    skipCheck(what, `known: ${knownDifference(engine, name).why}; ${differing} of ${seen.width * seen.height} pixels differ`);
+    await t.test(what, {
+      skip: `known: ${knownDifference(engine, name).why}; ${differing} of ${seen.width * seen.height} pixels differ`,
+    });
     return 'known';
   } else {
-    check(differing === 0, what, `${differing} of ${seen.width * seen.height} pixels differ; see ${dir}`);
+    await t.test(what,
+      () => assert.equal(differing, 0, `${differing} of ${seen.width * seen.height} pixels differ; see ${dir}`));
   }
   return differing === 0 ? 'same' : 'different';
 }
 
 // Returns the screenshot of each page's element in the viewer at 1:1, null
-// for a page that is not shown at its size.
-async function viewerScreenshots(page, drawing, documentPath) {
+// for a page that is not shown at its size (a failed check of `t`).
+async function viewerScreenshots(t, page, drawing, documentPath) {
   await page.goto(`${pathToFileURL(documentPath).href}#zoom=100`);
   const started = await page.waitFor(() => document.body.dataset.viewer, null, { timeout: COPY_TIME })
     .catch(() => 'not set');
-  check(started === 'ready', `${drawing.name}: the viewer says it is ready`, `data-viewer is ${started}`);
+  await t.test(`${drawing.name}: the viewer says it is ready`, () => assert.equal(started, 'ready'));
   if (started !== 'ready') return drawing.pages.map(() => null);
   const shots = [];
   for (const [index, [width, height]] of drawing.pages.entries()) {
@@ -154,41 +159,47 @@ async function viewerScreenshots(page, drawing, documentPath) {
       { timeout: COPY_TIME }).catch(() => false);
     const state = await page.evaluate(elementState, id);
     const sized = painted && state.width === width && state.height === height;
-    check(sized, `${drawing.name}: ${id} shows its copy at ${width} x ${height} px`,
-      `found ${JSON.stringify(state)}`);
+    await t.test(`${drawing.name}: ${id} shows its copy at ${width} x ${height} px`,
+      () => assert.ok(sized, `found ${JSON.stringify(state)}`));
     shots.push(sized ? await steadyScreenshot(page, () => page.elementScreenshot(`#${id}`)) : null);
   }
   return shots;
 }
 
-// Checks every copy of one drawing; returns how many matched.
-async function checkDrawing(engine, exe, drawing, dir) {
-  const written = writeDocument(exe, drawing, dir);
-  if (!written) return 0;
+// Checks every copy of one drawing, each a check of `t`; returns how many
+// matched and whether any check failed.
+async function checkDrawing(t, engine, exe, drawing, dir) {
+  const written = await writeDocument(t, exe, drawing, dir);
+  if (!written) return { matched: 0, failed: true };
   const widest = Math.max(...drawing.pages.map(([width]) => width));
   const tallest = Math.max(...drawing.pages.map(([, height]) => height));
   const page = await engine.newPage({ width: Math.max(1200, widest + 600), height: Math.max(800, tallest + 300) });
   let matched = 0;
+  let failed = false;
   try {
-    const shots = await viewerScreenshots(page, drawing, written.document);
+    const shots = await viewerScreenshots(t, page, drawing, written.document);
+    failed = shots.includes(null);
     for (const [index, shot] of shots.entries()) {
       if (shot === null) continue;
       const reference = await referenceScreenshot(page, written.source, index + 1, drawing.pages[index]);
-      if (compare(engine.name, drawing.name, index + 1, shot, reference, dir) === 'same') matched += 1;
+      const outcome = await compare(t, engine.name, drawing.name, index + 1, shot, reference, dir);
+      if (outcome === 'same') matched += 1;
+      if (outcome === 'different') failed = true;
     }
   } finally {
     await page.close();
   }
-  return matched;
+  return { matched, failed };
 }
 
-async function main() {
-  const args = parseEngineArgs(process.argv.slice(2), USAGE, BROWSERS, ['real', 'only']);
-  const perRoot = args.real === null ? 2 : Number(args.real);
-  if (!Number.isInteger(perRoot) || perRoot < 0) {
-    console.error(USAGE);
-    process.exit(2);
-  }
+const args = parseEngineArgs(process.argv.slice(2), USAGE, BROWSERS, ['real', 'only']);
+const perRoot = args.real === null ? 2 : Number(args.real);
+if (!Number.isInteger(perRoot) || perRoot < 0) {
+  console.error(USAGE);
+  process.exit(2);
+}
+
+test(args.browser, { skip: await whyEngineCannotRun(args.browser) ?? false }, async (t) => {
   const engine = await launchEngine(args.browser);
   console.log(`# ${engine.version}`);
   const work = workFolder(null, 'riruride-fidelity-');
@@ -198,23 +209,20 @@ async function main() {
     .filter((drawing) => args.only === null || drawing.name.includes(args.only));
   let copies = 0;
   let matched = 0;
+  let failed = false;
   try {
     for (const [index, drawing] of drawings.entries()) {
       const dir = path.join(work, `${index + 1}-${path.basename(drawing.name).replace(/[^A-Za-z0-9]+/g, '-')}`);
       fs.mkdirSync(dir, { recursive: true });
-      matched += await checkDrawing(engine, args.exe, drawing, dir);
+      const result = await checkDrawing(t, engine, args.exe, drawing, dir);
+      matched += result.matched;
+      failed ||= result.failed;
       copies += drawing.pages.length;
     }
   } finally {
     await engine.close();
   }
   console.log(`# ${matched} of ${copies} copies match the drawing`);
-  // The screenshots stay for a copy that failed, else nothing is left.
-  if (failureCount() === 0) fs.rmSync(work, { recursive: true, force: true });
-  finish();
-}
-
-main().catch((error) => {
-  console.error(`fidelity test stopped: ${error.stack || error}`);
-  process.exit(1);
+  // The screenshots stay for a check that failed, else nothing is left.
+  if (!failed) fs.rmSync(work, { recursive: true, force: true });
 });

@@ -13,19 +13,21 @@
 // - a drawing whose script keeps its thread busy leaves the viewer running
 //   where the engine gives the drawing's frame a process of its own.
 //
-// Usage: node hostile_test.mjs --exe PATH --browser chromium|firefox|webkit
-// Prints "SKIP ..." and exits 0 when the browser or an npm package is
+// Usage: node --test-reporter=./tests/node_reporter.mjs tests/browser/hostile_test.mjs
+//          --exe PATH --browser chromium|firefox|webkit
+// Each check is a node:test subtest of one test named by the engine, which
+// is skipped, with the reason, when the browser or an npm package is
 // missing; exits 1 when a check fails.
 
+import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import test from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import {
-  CAPTION, check, coloursAt, finish, near, parseEngineArgs, pause, runRiruride, shown, skipCheck,
-} from './checks.mjs';
-import { ENGINES, launchEngine } from './engines.mjs';
+import { CAPTION, coloursAt, near, parseEngineArgs, pause, runRiruride, shown } from './checks.mjs';
+import { ENGINES, launchEngine, whyEngineCannotRun } from './engines.mjs';
 import { FREEZE_SECONDS, HOSTILE_DRAWINGS, MARKER, markerColour } from './hostile_drawings.mjs';
 
 const USAGE = `usage: node hostile_test.mjs --exe PATH --browser ${ENGINES.join('|')}`;
@@ -40,13 +42,15 @@ const SETTLE = 1500;
 const SEPARATE_FRAME_PROCESS = new Set(['chromium']);
 
 // Writes the drawing into a folder of its own under `dir` and runs riruride
-// on it; returns {source, document} or null after a failed check.
-function writeDrawing(dir, testCase, index) {
+// on it, a check of `t`; returns {source, document} or null after a failed
+// check.
+async function writeDrawing(t, dir, testCase, index) {
   const folder = path.join(dir, String(index + 1));
   fs.mkdirSync(folder);
   const source = path.join(folder, 'drawing.svg');
   fs.writeFileSync(source, testCase.text);
-  const document = runRiruride(args.exe, source, folder, 'standalone', `${testCase.name}: riruride writes the viewer`);
+  const document = await runRiruride(t, args.exe, source, folder, 'standalone',
+    `${testCase.name}: riruride writes the viewer`);
   return document === null ? null : { source, document };
 }
 
@@ -90,7 +94,7 @@ function hitOutsidePages() {
   });
 }
 
-async function checkDrawing(engine, testCase, written) {
+async function checkDrawing(t, engine, testCase, written) {
   const name = testCase.name;
   const address = pathToFileURL(written.document).href;
   const page = await engine.newPage(VIEW);
@@ -98,10 +102,10 @@ async function checkDrawing(engine, testCase, written) {
     await page.goto(`${address}#zoom=100`);
     await page.evaluate(watchTimer);
     const ready = await page.waitFor(() => document.body?.dataset.viewer === 'ready', null, WAIT).catch(() => false);
-    check(ready, `${name}: the viewer starts`);
+    await t.test(`${name}: the viewer starts`, () => assert.ok(ready, 'data-viewer is not "ready"'));
     const painted = ready && await page.waitFor(() => document.getElementById('svg1')?.dataset.copy === 'shown',
       null, WAIT).catch(() => false);
-    check(painted, `${name}: page 1's copy is made`);
+    await t.test(`${name}: page 1's copy is made`, () => assert.ok(painted, 'svg1 holds no shown copy'));
     if (painted) {
       // Read through the page's box: the drawing may have moved its copy
       // about inside it.
@@ -112,10 +116,11 @@ async function checkDrawing(engine, testCase, written) {
       const expected = markerColour(1);
       const [colour] = coloursAt(await page.screenshot(),
         [{ x: Math.round(box.left + MARKER.x), y: Math.round(box.top + MARKER.y) }]);
-      check(near(colour, expected), `${name}: page 1's copy shows page 1`, `${shown(colour)}, expected ${shown(expected)}`);
+      await t.test(`${name}: page 1's copy shows page 1`,
+        () => assert.ok(near(colour, expected), `${shown(colour)}, expected ${shown(expected)}`));
       const hits = await page.evaluate(hitOutsidePages);
-      check(hits.every((hit) => hit.ok), `${name}: nothing of the drawing covers the toolbar, the panel or the room beside the pages`,
-        shown(hits));
+      await t.test(`${name}: nothing of the drawing covers the toolbar, the panel or the room beside the pages`,
+        () => assert.ok(hits.every((hit) => hit.ok), shown(hits)));
     }
     // Printed first, while the far pages have no copy yet.
     if (engine.canPrint) {
@@ -134,26 +139,27 @@ async function checkDrawing(engine, testCase, written) {
     await pause(testCase.freezes ? (FREEZE_SECONDS + 3) * 1000 : SETTLE);
     const marks = await page.evaluate(readMarks);
     const title = `${CAPTION} - ${written.source}`;
-    check(marks.global === null && marks.title === title && marks.attribute === null && marks.address === address,
-      `${name}: no mark of the drawing's payload reaches the viewer after opening, hovering, clicking and printing`,
-      shown(marks));
-    if (testCase.freezes) checkNotFrozen(engine, name, await page.evaluate(() => window.hostileTest?.longest ?? null));
+    await t.test(`${name}: no mark of the drawing's payload reaches the viewer after opening, hovering, clicking and printing`,
+      () => assert.deepEqual(marks, { global: null, title, attribute: null, address }));
+    if (testCase.freezes) {
+      await checkNotFrozen(t, engine, name, await page.evaluate(() => window.hostileTest?.longest ?? null));
+    }
   } finally {
     await page.close();
   }
 }
 
-function checkNotFrozen(engine, name, longest) {
+async function checkNotFrozen(t, engine, name, longest) {
   const what = `${name}: the viewer keeps running while the drawing's script is busy`;
   if (!SEPARATE_FRAME_PROCESS.has(engine.name)) {
-    skipCheck(what, `${engine.name} runs a sandboxed frame in the viewer's own process (docs/viewer.md)`);
+    await t.test(what, { skip: `${engine.name} runs a sandboxed frame in the viewer's own process (docs/viewer.md)` });
     return;
   }
-  check(longest !== null && longest < FREEZE_SECONDS * 1000 / 2,
-    what, `the viewer's timer paused for ${longest} ms`);
+  await t.test(what, () => assert.ok(longest !== null && longest < FREEZE_SECONDS * 1000 / 2,
+    `the viewer's timer paused for ${longest} ms`));
 }
 
-async function main() {
+test(args.browser, { skip: await whyEngineCannotRun(args.browser) ?? false }, async (t) => {
   const engine = await launchEngine(args.browser);
   console.log(`# ${engine.version}`);
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'riruride-hostile-'));
@@ -161,20 +167,14 @@ async function main() {
     for (const [index, testCase] of HOSTILE_DRAWINGS.entries()) {
       const known = testCase.known?.[engine.name];
       if (known) {
-        skipCheck(`${testCase.name}: no mark reaches the viewer`, `known: ${known}`);
+        await t.test(`${testCase.name}: no mark reaches the viewer`, { skip: `known: ${known}` });
         continue;
       }
-      const written = writeDrawing(dir, testCase, index);
-      if (written) await checkDrawing(engine, testCase, written);
+      const written = await writeDrawing(t, dir, testCase, index);
+      if (written) await checkDrawing(t, engine, testCase, written);
     }
   } finally {
     await engine.close();
     fs.rmSync(dir, { recursive: true, force: true });
   }
-  finish();
-}
-
-main().catch((error) => {
-  console.error(`hostile drawings test stopped: ${error.stack || error}`);
-  process.exit(1);
 });

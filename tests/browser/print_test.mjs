@@ -12,30 +12,36 @@
 // - the generated drawings' sheets hold their pages' own text and nothing
 //   else: no toolbar, outline or notice.
 //
-// Usage: node print_test.mjs --exe PATH --browser chromium|firefox
-// Prints "SKIP ..." and exits 0 when the browser, poppler-utils or an npm
+// Usage: node --test-reporter=./tests/node_reporter.mjs tests/browser/print_test.mjs
+//          --exe PATH --browser chromium|firefox
+// Each check is a node:test subtest of one test named by the engine, which
+// is skipped, with the reason, when the browser, poppler-utils or an npm
 // package is missing; exits 1 when a check fails.
 
+import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import test from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import {
-  BLUE, ENCODING_PAGES, GOLD, GREEN, PURPLE, RED, REPOSITORY, TEAL, WHITE, check, finish,
-  markerProbes, parseEngineArgs, shown, skip,
+  BLUE, ENCODING_PAGES, GOLD, GREEN, PURPLE, RED, REPOSITORY, TEAL, WHITE, markerProbes, parseEngineArgs,
+  shown,
 } from './checks.mjs';
 import { pagesDrawing, slotCentre, slotColours, writeDocument } from './drawings.mjs';
-import { launchEngine } from './engines.mjs';
+import { launchEngine, whyEngineCannotRun } from './engines.mjs';
 
 const PRINTING_ENGINES = ['chromium', 'firefox'];
 const USAGE = `usage: node print_test.mjs --exe PATH --browser ${PRINTING_ENGINES.join('|')}`;
 const args = parseEngineArgs(process.argv.slice(2), USAGE, PRINTING_ENGINES);
 
-const POPPLER = ['pdfinfo', 'pdftoppm', 'pdftotext', 'pdfimages'];
-for (const tool of POPPLER) {
-  if (spawnSync(tool, ['-v']).error) skip(`${tool} is missing; install Debian's poppler-utils`);
+// Returns which of poppler-utils' tools is missing, with what to install, or
+// null when they are all there.
+function whyPopplerIsMissing() {
+  const missing = ['pdfinfo', 'pdftoppm', 'pdftotext', 'pdfimages'].find((tool) => spawnSync(tool, ['-v']).error);
+  return missing ? `${missing} is missing; install Debian's poppler-utils` : null;
 }
 
 const VIEW = { width: 1000, height: 700 };
@@ -150,8 +156,9 @@ function coloursOnSheets(pdf, probes, folder) {
 // A probe of no colour is not looked at.
 const nearColour = (a, b) => b === null || a.every((value, i) => Math.abs(value - b[i]) <= 8);
 
-async function checkPrint(engine, testCase, documentPath, dir) {
-  const name = `${args.browser}: ${testCase.name}, printed right after opening`;
+// Checks the case's document printed, each check a subtest of `t`, named
+// after `name`.
+async function checkPrint(t, name, engine, testCase, documentPath, dir) {
   const count = testCase.sizes.length;
   const page = await engine.newPage(VIEW);
   try {
@@ -161,15 +168,15 @@ async function checkPrint(engine, testCase, documentPath, dir) {
     fs.writeFileSync(pdf, await page.pdf({ timeout: 300000 }));
 
     const { count: sheets, sizes } = sheetSizes(pdf);
-    check(sheets === count, `${name}: ${count} sheets`, `${sheets} sheets`);
+    await t.test(`${name}: ${count} sheets`, () => assert.equal(sheets, count));
     const wrongSizes = [];
     sizes.forEach((size, i) => {
       const expected = expectedSheet(testCase, i + 1);
       if (size.some((side, j) => Math.abs(side - expected[j]) > 1)) wrongSizes.push({ sheet: i + 1, size, expected });
     });
-    check(sizes.length === count && wrongSizes.length === 0,
-      `${name}: every sheet has ${args.browser === 'chromium' ? 'its page\'s size' : 'the largest page\'s size, turned as its page is'}`,
-      shown(wrongSizes.slice(0, 5)));
+    await t.test(`${name}: every sheet has ${args.browser === 'chromium' ? 'its page\'s size' : 'the largest page\'s size, turned as its page is'}`,
+      () => assert.ok(sizes.length === count && wrongSizes.length === 0,
+        `${sizes.length} sizes, wrong ${shown(wrongSizes.slice(0, 5))}`));
 
     const folder = fs.mkdtempSync(path.join(dir, 'sheets-'));
     const colours = sheets === count ? coloursOnSheets(pdf, testCase.probes, folder) : [];
@@ -178,45 +185,49 @@ async function checkPrint(engine, testCase, documentPath, dir) {
       const expected = testCase.probes[i].map((probe) => probe.colour);
       if (!seen.every((colour, j) => nearColour(colour, expected[j]))) wrongMarks.push({ sheet: i + 1, seen, expected });
     });
-    check(colours.length === count && wrongMarks.length === 0, `${name}: sheet k shows page k's mark and no other`,
-      `${wrongMarks.length} sheets wrong, first ${shown(wrongMarks.slice(0, 3))}`);
+    await t.test(`${name}: sheet k shows page k's mark and no other`, () => assert.ok(
+      colours.length === count && wrongMarks.length === 0,
+      `${colours.length} sheets drawn, ${wrongMarks.length} wrong, first ${shown(wrongMarks.slice(0, 3))}`));
 
     if (testCase.sheetText !== null) {
       const texts = sheetTexts(pdf);
       const wrongTexts = texts.map((text, i) => ({ sheet: i + 1, text })).filter(({ sheet, text }) => text !== testCase.sheetText(sheet));
-      check(texts.length === count && wrongTexts.length === 0,
-        `${name}: each sheet holds its page's text alone (no toolbar, outline or notice)`,
-        `${texts.length} sheets of text, wrong ${shown(wrongTexts.slice(0, 5))}`);
+      await t.test(`${name}: each sheet holds its page's text alone (no toolbar, outline or notice)`,
+        () => assert.ok(texts.length === count && wrongTexts.length === 0,
+          `${texts.length} sheets of text, wrong ${shown(wrongTexts.slice(0, 5))}`));
     }
     if (testCase.vectors) {
       const pictures = pictureCount(pdf);
-      check(pictures === 0, `${name}: the pages are printed as vectors, with no picture`, `${pictures} pictures`);
+      await t.test(`${name}: the pages are printed as vectors, with no picture`, () => assert.equal(pictures, 0));
     }
   } finally {
     await page.close();
   }
 }
 
-const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'riruride-print-'));
-try {
-  const documents = CASES.map((testCase, i) => writeDocument(args.exe, dir, `drawing${i + 1}`,
-    { text: testCase.drawing ?? null, copy: testCase.copy ?? null }));
-  const engine = await launchEngine(args.browser);
+const missing = await whyEngineCannotRun(args.browser) ?? whyPopplerIsMissing();
+
+test(args.browser, { skip: missing ?? false }, async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'riruride-print-'));
   try {
-    console.log(`# ${engine.version}`);
-    for (let i = 0; i < CASES.length; i += 1) {
-      if (documents[i] === null) continue;
-      try {
-        await checkPrint(engine, CASES[i], documents[i], dir);
-      } catch (error) {
-        check(false, `${args.browser}: ${CASES[i].name}, printed right after opening`,
-          `stopped: ${error.message.split('\n')[0]}`);
+    const documents = [];
+    for (const [i, testCase] of CASES.entries()) {
+      documents.push(await writeDocument(t, args.exe, dir, `drawing${i + 1}`,
+        { text: testCase.drawing ?? null, copy: testCase.copy ?? null }));
+    }
+    const engine = await launchEngine(args.browser);
+    try {
+      console.log(`# ${engine.version}`);
+      for (const [i, testCase] of CASES.entries()) {
+        if (documents[i] === null) continue;
+        // A case that stops fails as a whole; the checks it made stay.
+        const name = `${args.browser}: ${testCase.name}, printed right after opening`;
+        await t.test(name, (t) => checkPrint(t, name, engine, testCase, documents[i], dir));
       }
+    } finally {
+      await engine.close();
     }
   } finally {
-    await engine.close();
+    fs.rmSync(dir, { recursive: true, force: true });
   }
-} finally {
-  fs.rmSync(dir, { recursive: true, force: true });
-}
-finish();
+});

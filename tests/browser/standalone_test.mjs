@@ -20,23 +20,25 @@
 // - in a browser that runs no script, each document says what it is and
 //   what it needs, and nothing else.
 //
-// Usage: node standalone_test.mjs --exe PATH --browser chromium|firefox|webkit
-//                                 [--screenshots DIR]
-// Prints "SKIP: ..." and exits 0 when the browser or its driver is missing;
+// Usage: node --test-reporter=./tests/node_reporter.mjs tests/browser/standalone_test.mjs
+//          --exe PATH --browser chromium|firefox|webkit [--screenshots DIR]
+// Each check is a node:test subtest of one test named by the engine, which
+// is skipped, with the reason, when the browser or its driver is missing;
 // exits 1 when a check fails. With --screenshots it also writes the example's
 // whole document to DIR/standalone-<engine>.png.
 
+import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import test from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import {
   BLUE, CAPTION, CONTENTS_HEADING, ENCODING_PAGES, GOLD, GREEN, NOTICE, PURPLE, RED, REPOSITORY,
-  TEAL, TOC_HEADING, WHITE, check, finish,
-  markerProbes, near, paintedColours, parseEngineArgs, pause, runRiruride, same, shown,
-  skipCheck, workFolder,
+  TEAL, TOC_HEADING, WHITE, markerProbes, near, paintedColours, parseEngineArgs, pause, runRiruride,
+  shown, workFolder,
 } from './checks.mjs';
-import { ENGINES, launchEngine } from './engines.mjs';
+import { ENGINES, launchEngine, whyEngineCannotRun } from './engines.mjs';
 
 // The folder the sources are copied into: riruride must write its name into
 // the title and heading so that it reads right, and into the source's URL.
@@ -164,15 +166,15 @@ const USAGE = `usage: node standalone_test.mjs --exe PATH --browser ${ENGINES.jo
 const VIEW = { width: 1280, height: 1000 };
 
 // Puts the case's source into FOLDER_NAME under dir and runs riruride on it
-// from dir with TEMP=dir. Returns the source and document paths, or null
-// after a failed check.
-function writeDocument(exe, testCase, dir) {
+// from dir with TEMP=dir, a check of `t`. Returns the source and document
+// paths, or null after a failed check.
+async function writeDocument(t, exe, testCase, dir) {
   const folder = path.join(dir, FOLDER_NAME);
   fs.mkdirSync(folder, { recursive: true });
   const source = path.join(folder, testCase.source ? path.basename(testCase.source) : 'pages.svg');
   if (testCase.source) fs.copyFileSync(path.join(REPOSITORY, testCase.source), source);
   else fs.writeFileSync(source, testCase.text);
-  const document = runRiruride(exe, source, dir, 'standalone',
+  const document = await runRiruride(t, exe, source, dir, 'standalone',
     `${testCase.name}: riruride writes the standalone document`);
   return document ? { source, document } : null;
 }
@@ -219,35 +221,35 @@ function readDocument(page) {
 }
 
 // Checks the document's texts and page list against the case.
-function checkStructure(testCase, source, seen) {
+async function checkStructure(t, testCase, source, seen) {
   const name = testCase.name;
-  check(seen.characterSet === 'UTF-8', `${name}: the browser reads the document as UTF-8`,
-    `document.characterSet is ${seen.characterSet}`);
-  check(seen.title === `${CAPTION} - ${source}`, `${name}: the title reads "${CAPTION} - <source path>"`,
-    `title is ${shown(seen.title)}`);
-  check(seen.notice === NOTICE, `${name}: the notice reads ${NOTICE}`, `notice is ${shown(seen.notice)}`);
+  await t.test(`${name}: the browser reads the document as UTF-8`,
+    () => assert.equal(seen.characterSet, 'UTF-8'));
+  await t.test(`${name}: the title reads "${CAPTION} - <source path>"`,
+    () => assert.equal(seen.title, `${CAPTION} - ${source}`));
+  await t.test(`${name}: the notice reads ${NOTICE}`, () => assert.equal(seen.notice, NOTICE));
 
   const count = testCase.pages.length;
-  check(seen.boxes.length === count, `${name}: the document has the ${count} pages svg1..svg${count}`,
-    `found ${seen.boxes.length}`);
-  testCase.pages.forEach(([width, height], index) => {
+  await t.test(`${name}: the document has the ${count} pages svg1..svg${count}`,
+    () => assert.equal(seen.boxes.length, count));
+  for (const [index, [width, height]] of testCase.pages.entries()) {
     const k = index + 1;
     const box = seen.boxes[index] || {};
-    check(Math.abs(box.width - width) < 0.05 && Math.abs(box.height - height) < 0.05 && box.anchor,
-      `${name}: svg${k} is ${width} x ${height} px at zoom 100, with anchor page${k}`, shown(box));
-  });
+    await t.test(`${name}: svg${k} is ${width} x ${height} px at zoom 100, with anchor page${k}`, () => assert.ok(
+      Math.abs(box.width - width) < 0.05 && Math.abs(box.height - height) < 0.05 && box.anchor, shown(box)));
+  }
 
   if (testCase.outline === null) {
     const expected = testCase.pages.map((_, index) => `#page${index + 1}`);
-    check(same(seen.pageBar, expected), `${name}: the page bar links ${expected.join(' ')}`,
-      `links ${shown(seen.pageBar)}`);
-    check(seen.h3.length === 0 && seen.outline.length === 0, `${name}: no table of contents`);
+    await t.test(`${name}: the page bar links ${expected.join(' ')}`, () => assert.deepEqual(seen.pageBar, expected));
+    await t.test(`${name}: no table of contents`,
+      () => assert.deepEqual({ h3: seen.h3, outline: seen.outline }, { h3: [], outline: [] }));
   } else {
-    check(same(seen.h3, [source]), `${name}: the heading names the source path`, `h3 ${shown(seen.h3)}`);
-    check(same(seen.h4, [TOC_HEADING, CONTENTS_HEADING]),
-      `${name}: the headings read ${TOC_HEADING} and ${CONTENTS_HEADING}`, `h4 ${shown(seen.h4)}`);
-    check(same(seen.outline, testCase.outline),
-      `${name}: the table of contents reads ${shown(testCase.outline)}`, `found ${shown(seen.outline)}`);
+    await t.test(`${name}: the heading names the source path`, () => assert.deepEqual(seen.h3, [source]));
+    await t.test(`${name}: the headings read ${TOC_HEADING} and ${CONTENTS_HEADING}`,
+      () => assert.deepEqual(seen.h4, [TOC_HEADING, CONTENTS_HEADING]));
+    await t.test(`${name}: the table of contents reads ${shown(testCase.outline)}`,
+      () => assert.deepEqual(seen.outline, testCase.outline));
   }
 }
 
@@ -328,35 +330,35 @@ const showsOnly = (k, visibility) => visibility.every((value, j) => (
 
 // Checks copy k: its page groups, its label, its picture's address and the
 // colours at the probe points on a screenshot of svg<k>.
-async function checkCopy(testCase, page, k, folder, how) {
+async function checkCopy(t, testCase, page, k, folder, how) {
   const name = `${testCase.name}: copy ${k}${how}`;
   const count = testCase.pages.length;
   if (!how) await page.evaluate((id) => document.getElementById(id).scrollIntoView(), `svg${k}`);
   const probes = testCase.probes[k - 1];
   const copy = await waitForCopy(page, k, count, probes);
-  check(copy !== null, `${name} is made and painted`);
+  await t.test(`${name} is made and painted`,
+    () => assert.ok(copy !== null, `svg${k} holds no painted copy after ${COPY_TIME} ms`));
   if (copy === null) return;
-  check(showsOnly(k, copy.visibility), `${name} shows page ${k} and hides the others`,
-    `visibility of page1..page${count}: ${shown(copy.visibility)}`);
+  await t.test(`${name} shows page ${k} and hides the others`, () => assert.ok(showsOnly(k, copy.visibility),
+    `visibility of page1..page${count}: ${shown(copy.visibility)}`));
   if (testCase.alone) {
-    check(copy.visibility.every((value, j) => (j + 1 === k) === (value !== 'missing')),
-      `${name} holds page ${k} alone: hidden pages nothing refers to are left out`,
-      shown(copy.visibility));
+    await t.test(`${name} holds page ${k} alone: hidden pages nothing refers to are left out`, () => assert.ok(
+      copy.visibility.every((value, j) => (j + 1 === k) === (value !== 'missing')), shown(copy.visibility)));
   }
   if (testCase.labels) {
-    check(copy.label === testCase.labels[k - 1], `${name} reads its label ${testCase.labels[k - 1]}`,
-      `label is ${shown(copy.label)}`);
+    await t.test(`${name} reads its label ${testCase.labels[k - 1]}`,
+      () => assert.equal(copy.label, testCase.labels[k - 1]));
   }
   if (testCase.picture && copy.picture !== null) {
     const expected = pathToFileURL(path.join(folder, testCase.picture)).href;
-    check(decodeURIComponent(copy.picture) === decodeURIComponent(expected),
-      `${name} names the picture by its absolute file: URL`, `href is ${shown(copy.picture)}`);
+    await t.test(`${name} names the picture by its absolute file: URL`,
+      () => assert.equal(decodeURIComponent(copy.picture), decodeURIComponent(expected)));
   }
   const expected = probes.map((probe) => probe.colour);
   const colours = await paintedColours(() => page.elementScreenshot(`#svg${k}`), copy.pixels, expected);
-  check(colours.every((colour, j) => near(colour, expected[j])),
-    `${name}: its screenshot shows page ${k} alone`,
-    `colours at ${shown(copy.pixels)}: ${shown(colours)}, expected ${shown(expected)}`);
+  await t.test(`${name}: its screenshot shows page ${k} alone`, () => assert.ok(
+    colours.every((colour, j) => near(colour, expected[j])),
+    `colours at ${shown(copy.pixels)}: ${shown(colours)}, expected ${shown(expected)}`));
 }
 
 // Whether svg<k> lies at least partly in the view.
@@ -367,7 +369,7 @@ function inView(id) {
 
 // Follows each page link and table-of-contents link, last first, in a fresh
 // view: each must bring its page into view, whose copy then shows its page.
-async function checkLinks(engine, testCase, documentPath, folder) {
+async function checkLinks(t, engine, testCase, documentPath, folder) {
   const page = await open(engine, documentPath);
   const hrefs = await page.evaluate(() => [...document.querySelectorAll('a[href^="#page"]')]
     .map((link) => link.getAttribute('href')));
@@ -377,8 +379,9 @@ async function checkLinks(engine, testCase, documentPath, folder) {
     await page.evaluate((index) => document.querySelectorAll('a[href^="#page"]')[index].click(), i);
     // Firefox moves to the fragment in a task of its own after the click.
     const reached = await page.waitFor(inView, `svg${k}`, { timeout: 10000 }).catch(() => false);
-    check(reached, `${testCase.name}: link ${i + 1} (${href}) brings page ${k} into view`);
-    await checkCopy(testCase, page, k, folder, ` reached by link ${i + 1}`);
+    await t.test(`${testCase.name}: link ${i + 1} (${href}) brings page ${k} into view`,
+      () => assert.ok(reached, `svg${k} is not in view 10 s after the click`));
+    await checkCopy(t, testCase, page, k, folder, ` reached by link ${i + 1}`);
   }
   await page.close();
 }
@@ -386,49 +389,52 @@ async function checkLinks(engine, testCase, documentPath, folder) {
 // Set once the engine has been found not to report script errors.
 let errorsUnreported = false;
 
-async function checkCase(engine, testCase, written) {
+async function checkCase(t, engine, testCase, written) {
   const { source, document: documentPath } = written;
   const page = await open(engine, documentPath);
   if (testCase.broken) {
     await page.waitFor(() => document.body.getAttribute('data-viewer') === 'failed', null,
       { timeout: 5000 }).catch(() => {});
     const seen = await readDocument(page);
-    check(seen.message !== null && /cannot be shown/.test(seen.message) && seen.viewer === 'failed',
-      `${testCase.name}: a visible message says why`, `message ${shown(seen.message)}`);
-    check(seen.boxes.length === 0, `${testCase.name}: no page is shown`, shown(seen.boxes));
+    await t.test(`${testCase.name}: a visible message says why`, () => assert.ok(
+      seen.message !== null && /cannot be shown/.test(seen.message) && seen.viewer === 'failed',
+      `message ${shown(seen.message)}, data-viewer ${shown(seen.viewer)}`));
+    await t.test(`${testCase.name}: no page is shown`, () => assert.deepEqual(seen.boxes, []));
     await page.close();
     return;
   }
   const firstCopy = await waitForCopy(page, 1, testCase.pages.length, testCase.probes[0]);
   const seen = await readDocument(page);
-  checkStructure(testCase, source, seen);
-  check(seen.viewer === 'ready', `${testCase.name}: the viewer says it is ready`, `data-viewer ${shown(seen.viewer)}`);
+  await checkStructure(t, testCase, source, seen);
+  await t.test(`${testCase.name}: the viewer says it is ready`, () => assert.equal(seen.viewer, 'ready'));
   const errors = page.errors();
   if (errors !== null) {
-    check(!errors.some((message) => DECODER_WARNING.test(message)),
-      `${testCase.name}: the browser finds no byte of another encoding in the document`, errors.join('; '));
-    check(errors.length === 0, `${testCase.name}: the viewer's script runs without errors`, errors.join('; '));
+    await t.test(`${testCase.name}: the browser finds no byte of another encoding in the document`,
+      () => assert.ok(!errors.some((message) => DECODER_WARNING.test(message)), errors.join('; ')));
+    await t.test(`${testCase.name}: the viewer's script runs without errors`, () => assert.deepEqual(errors, []));
   } else if (!errorsUnreported) {
     errorsUnreported = true;
-    skipCheck('the viewer\'s script runs without errors, in every case', `${engine.name}'s driver reports no script errors`);
+    await t.test('the viewer\'s script runs without errors, in every case',
+      { skip: `${engine.name}'s driver reports no script errors` });
   }
   if (testCase.lazy) {
     const last = seen.boxes[seen.boxes.length - 1];
-    check(firstCopy !== null && last.state === null,
-      `${testCase.name}: the first copy is made at once, the last one not before it comes near`,
-      `states ${shown(seen.boxes.map((box) => box.state))}`);
+    await t.test(`${testCase.name}: the first copy is made at once, the last one not before it comes near`,
+      () => assert.ok(firstCopy !== null && last.state === null,
+        `states ${shown(seen.boxes.map((box) => box.state))}`));
   }
   const folder = path.dirname(source);
   for (let k = 1; k <= testCase.pages.length; k += 1) {
-    await checkCopy(testCase, page, k, folder, '');
+    await checkCopy(t, testCase, page, k, folder, '');
   }
   if (testCase.lazy) {
     const released = await page.waitFor(() => !document.getElementById('svg1').hasAttribute('data-copy'),
       null, { timeout: 5000 }).catch(() => false);
-    check(released, `${testCase.name}: at the last page the first copy is released`);
+    await t.test(`${testCase.name}: at the last page the first copy is released`,
+      () => assert.ok(released, 'svg1 still holds its copy'));
   }
   await page.close();
-  await checkLinks(engine, testCase, documentPath, folder);
+  await checkLinks(t, engine, testCase, documentPath, folder);
 }
 
 // Writes the whole document, every copy painted, to DIR/standalone-<engine>.png:
@@ -459,7 +465,7 @@ const withoutScripts = (source) => [
 // Opens each written document in a browser that runs no script: it must say
 // what it is and what it needs, and nothing else, read as UTF-8 without a
 // decoding error.
-async function checkWithoutScripts(browser, documents) {
+async function checkWithoutScripts(t, browser, documents) {
   const engine = await launchEngine(browser, { scripts: false });
   try {
     for (const { name, source, document: documentPath } of documents) {
@@ -472,13 +478,11 @@ async function checkWithoutScripts(browser, documents) {
         text: document.body.innerText.replace(/\s+/g, ' ').trim(),
       }));
       const expected = withoutScripts(source);
-      check(seen.characterSet === 'UTF-8' && same(seen.paragraphs, expected) &&
-        seen.text === expected.join(' '),
-      `${name}: without scripts the document says what it is and that it needs a browser with scripts, and nothing else`,
-      shown(seen));
+      await t.test(`${name}: without scripts the document says what it is and that it needs a browser with scripts, and nothing else`,
+        () => assert.deepEqual(seen, { characterSet: 'UTF-8', paragraphs: expected, text: expected.join(' ') }));
       const errors = page.errors();
       if (errors !== null) {
-        check(errors.length === 0, `${name}: without scripts the browser logs no error`, errors.join('; '));
+        await t.test(`${name}: without scripts the browser logs no error`, () => assert.deepEqual(errors, []));
       }
       await page.close();
     }
@@ -487,8 +491,9 @@ async function checkWithoutScripts(browser, documents) {
   }
 }
 
-async function main() {
-  const args = parseEngineArgs(process.argv.slice(2), USAGE, ENGINES);
+const args = parseEngineArgs(process.argv.slice(2), USAGE, ENGINES);
+
+test(args.browser, { skip: await whyEngineCannotRun(args.browser) ?? false }, async (t) => {
   const engine = await launchEngine(args.browser);
   console.log(`# ${engine.version}`);
   const work = workFolder(args.screenshots, 'riruride-standalone-');
@@ -497,10 +502,10 @@ async function main() {
     for (const testCase of CASES) {
       const dir = path.join(work, testCase.name.replace(/[^A-Za-z0-9]+/g, '-'));
       fs.mkdirSync(dir, { recursive: true });
-      const written = writeDocument(args.exe, testCase, dir);
+      const written = await writeDocument(t, args.exe, testCase, dir);
       if (!written) continue;
       documents.push({ name: testCase.name, ...written });
-      await checkCase(engine, testCase, written);
+      await checkCase(t, engine, testCase, written);
       if (args.screenshots && testCase.screenshot) {
         await writeScreenshot(engine, testCase, written.document, args.screenshots);
       }
@@ -508,13 +513,7 @@ async function main() {
   } finally {
     await engine.close();
   }
-  await checkWithoutScripts(args.browser, documents);
+  await checkWithoutScripts(t, args.browser, documents);
 
   if (!args.screenshots) fs.rmSync(work, { recursive: true, force: true });
-  finish();
-}
-
-main().catch((error) => {
-  console.error(`standalone viewer test stopped: ${error.stack || error}`);
-  process.exit(1);
 });

@@ -8,32 +8,30 @@
 // finds elements by name, and file:// pages that may script embedded SVG);
 // in it every embedded copy k must show page k, in its SVG document and on a
 // screenshot. With --screenshots DIR it also saves a picture of each layout.
+// Chromium is driven through engines.mjs: the second browser is started with
+// its fileAccess option, and its pages get the getElementById shim below as
+// their initScript.
 //
-// Usage: node viewer_test.mjs --exe PATH [--screenshots DIR]
-// Reports in the one form of the test runners (tests/e2e/harness.py): a line
-// "PASS <check>", "FAIL <check>: <detail>" or "SKIP <test>: <reason>" each,
-// then "N passed, M failed, K skipped". Exits 0 after a skip, when Chromium
-// or playwright-core is missing; 1 when a check fails or riruride does not
-// write its document.
+// Usage: node --test-reporter=./tests/node_reporter.mjs tests/browser/viewer_test.mjs
+//          --exe PATH [--browser chromium] [--screenshots DIR]
+// Each check is a node:test subtest of one test, "chromium", which is
+// skipped, with the reason, when Chromium or puppeteer-core is missing;
+// exits 1 when a check fails or riruride does not write its document.
 
+import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
+import test from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import {
-  CAPTION, CONTENTS_HEADING, HERE, NOTICE, REPOSITORY, TOC_HEADING, check,
-  findExecutable, finish, markerProbes, near, paintedColours, parseArgs, requireRiruride,
-  runRiruride, same, shown, skip, workFolder,
+  CAPTION, CONTENTS_HEADING, NOTICE, REPOSITORY, TOC_HEADING, markerProbes, near, paintedColours,
+  parseEngineArgs, runRiruride, same, shown, workFolder,
 } from './checks.mjs';
+import { launchEngine, whyEngineCannotRun } from './engines.mjs';
 
-// A fresh profile is given to every launch. --disable-dev-shm-usage keeps
-// Chromium off /dev/shm, which containers keep small.
-const CHROMIUM_ARGS = [
-  '--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  '--disable-dev-shm-usage',
-];
+const USAGE = 'usage: node viewer_test.mjs --exe PATH [--browser chromium] [--screenshots DIR]';
+const VIEW = { width: 1000, height: 700 };
 
 // What each source must give, written from the sources by hand. The
 // examples are the two drawings in examples/, the pictures in docs/ show
@@ -104,57 +102,24 @@ const NAME_LOOKUP_SHIM = `(() => {
   };
 })();`;
 
-
-// Returns playwright-core's chromium launcher; skips when it is not installed.
-async function loadPlaywright() {
-  try {
-    return (await import('playwright-core')).chromium;
-  } catch (error) {
-    skip(`playwright-core is not installed in ${HERE} (${error.code || error.message}); run "npm ci" there`);
-  }
-}
-
 // Copies the case's source into dir and runs riruride on it there for the
 // classic viewer document (the document goes to TEMP=dir, the fragments to
-// the current directory dir). Returns the source path and the document path,
-// or null after a failed check.
-function writeDocument(exe, testCase, dir) {
+// the current directory dir), a check of `t`. Returns the source path and
+// the document path, or null after a failed check.
+async function writeDocument(t, exe, testCase, dir) {
   const source = path.join(dir, path.basename(testCase.source));
   fs.copyFileSync(path.join(REPOSITORY, testCase.source), source);
-  const document = runRiruride(exe, source, dir, 'classic',
+  const document = await runRiruride(t, exe, source, dir, 'classic',
     `${testCase.name}: riruride writes the viewer document`);
   return document ? { source, document } : null;
 }
 
-// Starts Chromium with a fresh profile and the given extra flags; returns
-// the browser context and a function that closes it and removes the profile.
-async function launch(chromium, executablePath, extraArgs) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'riruride-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath,
-    headless: true,
-    args: [...CHROMIUM_ARGS, ...extraArgs],
-    viewport: { width: 1000, height: 700 },
-    deviceScaleFactor: 1,
-  });
-  return {
-    context,
-    close: async () => {
-      await context.close();
-      fs.rmSync(profile, { recursive: true, force: true });
-    },
-  };
-}
-
-// Opens the document in a new tab, with the name lookup shim when asked;
-// returns the tab and the list that collects its script errors.
-async function open(context, documentPath, withShim) {
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  if (withShim) await page.addInitScript(NAME_LOOKUP_SHIM);
-  await page.goto(pathToFileURL(documentPath).href, { waitUntil: 'load' });
-  return { page, errors };
+// Opens the document in a new tab of `engine`, with `initScript` run before
+// its scripts when given; returns the tab.
+async function open(engine, documentPath, initScript = null) {
+  const page = await engine.newPage(VIEW, { initScript });
+  await page.goto(pathToFileURL(documentPath).href);
+  return page;
 }
 
 // Returns what the checks need of the document, read through its DOM.
@@ -207,79 +172,86 @@ function readDocument(page) {
   });
 }
 
-// Checks the document's structure and texts against the case.
-function checkStructure(testCase, source, seen) {
+// Checks the document's structure and texts against the case, each a check
+// of `t`.
+async function checkStructure(t, testCase, source, seen) {
   const name = testCase.name;
-  check(seen.characterSet === 'Shift_JIS', `${name}: the browser decodes the document as Shift_JIS`,
-    `document.characterSet is ${seen.characterSet}`);
-  check(seen.title === `${CAPTION} - ${source}`, `${name}: the title reads "${CAPTION} - <source>"`,
-    `title is ${shown(seen.title)}`);
-  check(seen.notice === NOTICE, `${name}: the notice reads ${NOTICE}`, `notice is ${shown(seen.notice)}`);
+  await t.test(`${name}: the browser decodes the document as Shift_JIS`,
+    () => assert.equal(seen.characterSet, 'Shift_JIS'));
+  await t.test(`${name}: the title reads "${CAPTION} - <source>"`,
+    () => assert.equal(seen.title, `${CAPTION} - ${source}`));
+  await t.test(`${name}: the notice reads ${NOTICE}`, () => assert.equal(seen.notice, NOTICE));
 
   const pages = testCase.pages;
-  check(seen.embeds.length === pages.length, `${name}: the document embeds ${pages.length} copies`,
-    `found ${seen.embeds.length}`);
-  pages.forEach(([width, height], index) => {
+  await t.test(`${name}: the document embeds ${pages.length} copies`,
+    () => assert.equal(seen.embeds.length, pages.length));
+  for (const [index, [width, height]] of pages.entries()) {
     const k = index + 1;
     const embed = seen.embeds[index] || {};
-    check(embed.width === width && embed.height === height,
-      `${name}: copy ${k} is ${width} x ${height} px`,
-      `the browser lays it out at ${embed.width} x ${embed.height}`);
-    check(embed.name === (k === 1 ? 'svg' : `svg${k}`) && embed.anchor === `page${k}` && embed.src === source,
-      `${name}: copy ${k} embeds the source, is named for the script and sits in anchor page${k}`,
-      shown(embed));
-  });
+    await t.test(`${name}: copy ${k} is ${width} x ${height} px`,
+      () => assert.deepEqual([embed.width, embed.height], [width, height]));
+    await t.test(`${name}: copy ${k} embeds the source, is named for the script and sits in anchor page${k}`,
+      () => assert.deepEqual({ name: embed.name, anchor: embed.anchor, src: embed.src },
+        { name: k === 1 ? 'svg' : `svg${k}`, anchor: `page${k}`, src: source }));
+  }
 
   for (const link of seen.links) {
-    check(link.target !== null && `#${link.target}` === link.href,
-      `${name}: link ${link.href} leads to an anchor that exists`,
-      `the browser found ${link.target === null ? 'no target' : `target ${link.target}`}`);
+    await t.test(`${name}: link ${link.href} leads to an anchor that exists`,
+      () => assert.ok(link.target !== null && `#${link.target}` === link.href,
+        `the browser found ${link.target === null ? 'no target' : `target ${link.target}`}`));
   }
   const barLinks = seen.links.filter((link) => !link.inOutline).map((link) => link.href);
   const outlineLinks = seen.links.filter((link) => link.inOutline).map((link) => link.href);
 
   if (testCase.outline === null) {
     const expected = pages.map((_, index) => `#page${index + 1}`);
-    check(seen.pageBarLabel && same(barLinks, expected), `${name}: the page bar links ${expected.join(' ')}`,
-      `page bar label ${seen.pageBarLabel}, links ${shown(barLinks)}`);
-    check(seen.outline === null && seen.h3.length === 0 && seen.h4.length === 0,
-      `${name}: no table of contents`, `outline ${shown(seen.outline)}, h3 ${shown(seen.h3)}, h4 ${shown(seen.h4)}`);
+    await t.test(`${name}: the page bar links ${expected.join(' ')}`, () => {
+      assert.ok(seen.pageBarLabel, 'the page bar has no label "Page"');
+      assert.deepEqual(barLinks, expected);
+    });
+    await t.test(`${name}: no table of contents`,
+      () => assert.deepEqual({ outline: seen.outline, h3: seen.h3, h4: seen.h4 }, { outline: null, h3: [], h4: [] }));
   } else {
-    check(barLinks.length === 0 && !seen.pageBarLabel, `${name}: no plain page bar`, shown(barLinks));
-    check(same(seen.h3, [source]), `${name}: the heading names the source`, `h3 ${shown(seen.h3)}`);
-    check(same(seen.h4, [TOC_HEADING, CONTENTS_HEADING]),
-      `${name}: the headings read ${TOC_HEADING} and ${CONTENTS_HEADING}`, `h4 ${shown(seen.h4)}`);
-    check(same(seen.outline, testCase.outline), `${name}: the table of contents nests as the source does`,
-      `found ${shown(seen.outline)}`);
-    check(outlineLinks.length > 0, `${name}: the table of contents has links`, shown(outlineLinks));
+    await t.test(`${name}: no plain page bar`,
+      () => assert.deepEqual({ barLinks, label: seen.pageBarLabel }, { barLinks: [], label: false }));
+    await t.test(`${name}: the heading names the source`, () => assert.deepEqual(seen.h3, [source]));
+    await t.test(`${name}: the headings read ${TOC_HEADING} and ${CONTENTS_HEADING}`,
+      () => assert.deepEqual(seen.h4, [TOC_HEADING, CONTENTS_HEADING]));
+    await t.test(`${name}: the table of contents nests as the source does`,
+      () => assert.deepEqual(seen.outline, testCase.outline));
+    await t.test(`${name}: the table of contents has links`,
+      () => assert.ok(outlineLinks.length > 0, 'no link in the table of contents'));
   }
 }
 
-// Returns, for every embedded copy in document order, the visibility that the
-// browser computes for each page group of its SVG document (page1 first) and
-// where the given points of the source's user space lie in the copy's box,
-// in whole pixels; null for a copy that has no SVG document.
+// The selector of embedded copy k, named for the viewer's script.
+const copySelector = (k) => `embed[name="${k === 1 ? 'svg' : `svg${k}`}"]`;
+
+// Returns the visibility that the browser computes for each page group
+// page1..page<count> of the SVG document this runs in, and where the given
+// points of the source's user space lie in the copy's box, in whole pixels.
+function readCopy({ count, points }) {
+  const visibility = [];
+  for (let j = 1; j <= count; j += 1) {
+    const group = document.getElementById(`page${j}`);
+    visibility.push(group ? getComputedStyle(group).visibility : 'missing');
+  }
+  const m = document.documentElement.getScreenCTM();
+  const pixels = points.map(({ x, y }) => ({
+    x: Math.floor(m.a * x + m.c * y + m.e),
+    y: Math.floor(m.b * x + m.d * y + m.f),
+  }));
+  return { visibility, pixels };
+}
+
+// Returns readCopy's account of every embedded copy, in order, null for a
+// copy whose SVG document the driver cannot reach.
 async function readCopies(page, pageCount, probes = []) {
-  const copies = new Array(pageCount).fill(null);
-  for (const frame of page.frames()) {
-    if (frame === page.mainFrame()) continue;
-    const owner = await frame.frameElement();
-    const name = await owner.evaluate((element) => element.getAttribute('name'));
-    const k = name === 'svg' ? 1 : Number(String(name).replace(/^svg/, ''));
-    if (!(k >= 1 && k <= pageCount)) continue;
-    copies[k - 1] = await frame.evaluate(({ count, points }) => {
-      const visibility = [];
-      for (let j = 1; j <= count; j += 1) {
-        const group = document.getElementById(`page${j}`);
-        visibility.push(group ? getComputedStyle(group).visibility : 'missing');
-      }
-      const m = document.documentElement.getScreenCTM();
-      const pixels = points.map(({ x, y }) => ({
-        x: Math.floor(m.a * x + m.c * y + m.e),
-        y: Math.floor(m.b * x + m.d * y + m.f),
-      }));
-      return { visibility, pixels };
-    }, { count: pageCount, points: probes[k - 1] || [] });
+  const copies = [];
+  for (let k = 1; k <= pageCount; k += 1) {
+    const arg = { selector: copySelector(k), count: pageCount, points: probes[k - 1] || [] };
+    copies.push(await page.evaluateInFrame(({ selector }) => document.querySelector(selector), readCopy, arg)
+      .catch(() => null));
   }
   return copies;
 }
@@ -287,85 +259,91 @@ async function readCopies(page, pageCount, probes = []) {
 // The visibility each page group must have when copy k shows page k alone.
 const showing = (k, count) => Array.from({ length: count }, (_, j) => (j + 1 === k ? 'visible' : 'hidden'));
 
-
 // Checks that copy k shows page k and hides the other pages, in each SVG
 // document and at the case's probe points on a screenshot of each embed.
-async function checkEachCopy(testCase, page, errors) {
+async function checkEachCopy(t, testCase, page) {
   const name = testCase.name;
   const count = testCase.pages.length;
-  check(errors.length === 0, `${name}: the viewer's script runs without errors`, errors.join('; '));
+  const errors = page.errors();
+  await t.test(`${name}: the viewer's script runs without errors`, () => assert.deepEqual(errors, []));
   const copies = await readCopies(page, count, testCase.probes);
-  const embeds = await page.$$('embed');
   for (let k = 1; k <= count; k += 1) {
     const copy = copies[k - 1];
-    check(copy !== null && same(copy.visibility, showing(k, count)),
-      `${name}: copy ${k} shows page ${k} and hides the others in its SVG document`,
-      `visibility of page1..page${count}: ${shown(copy && copy.visibility)}`);
-    if (copy === null || !embeds[k - 1]) continue;
+    await t.test(`${name}: copy ${k} shows page ${k} and hides the others in its SVG document`,
+      () => assert.deepEqual(copy?.visibility ?? null, showing(k, count)));
+    if (copy === null) continue;
     const expected = testCase.probes[k - 1].map((probe) => probe.colour);
-    const colours = await paintedColours(() => embeds[k - 1].screenshot(), copy.pixels, expected);
-    check(colours.every((colour, j) => near(colour, expected[j])),
-      `${name}: the screenshot of copy ${k} shows page ${k} alone`,
-      `colours at ${shown(copy.pixels)}: ${shown(colours)}, expected ${shown(expected)}`);
+    const colours = await paintedColours(() => page.elementScreenshot(copySelector(k)), copy.pixels, expected);
+    await t.test(`${name}: the screenshot of copy ${k} shows page ${k} alone`,
+      () => assert.ok(colours.every((colour, j) => near(colour, expected[j])),
+        `colours at ${shown(copy.pixels)}: ${shown(colours)}, expected ${shown(expected)}`));
   }
 }
 
 // Checks what the README says of today's Chromium: without the two features
 // the script fails and every copy shows the file's first page.
-async function checkPlainBrowser(testCase, page, errors, seen) {
+async function checkPlainBrowser(t, testCase, page, seen) {
   const name = testCase.name;
   const count = testCase.pages.length;
   const why = 'the README\'s Browsers section says current Chromium lacks this; update it if that changed';
-  check(!seen.nameLookup, `${name}: plain Chromium's getElementById does not find an embed by its name`, why);
-  check(seen.svgDocuments.every((reached) => !reached),
-    `${name}: plain Chromium does not let the file:// page reach the embedded SVG documents`,
-    `${why}; reached: ${shown(seen.svgDocuments)}`);
+  await t.test(`${name}: plain Chromium's getElementById does not find an embed by its name`,
+    () => assert.ok(!seen.nameLookup, why));
+  await t.test(`${name}: plain Chromium does not let the file:// page reach the embedded SVG documents`,
+    () => assert.ok(seen.svgDocuments.every((reached) => !reached), `${why}; reached: ${shown(seen.svgDocuments)}`));
   const copies = await readCopies(page, count);
-  check(copies.every((copy) => copy !== null && same(copy.visibility, showing(1, count))),
-    `${name}: in plain Chromium every copy shows page 1`, `${why}; found ${shown(copies)}`);
+  await t.test(`${name}: in plain Chromium every copy shows page 1`,
+    () => assert.ok(copies.every((copy) => copy !== null && same(copy.visibility, showing(1, count))),
+      `${why}; found ${shown(copies)}`));
   if (count >= 2) {
-    check(errors.length > 0, `${name}: in plain Chromium the viewer's script stops with an error`, why);
+    const errors = page.errors();
+    await t.test(`${name}: in plain Chromium the viewer's script stops with an error`,
+      () => assert.ok(errors.length > 0, why));
   }
 }
 
-async function main() {
-  const args = parseArgs(process.argv.slice(2),
-    'usage: node viewer_test.mjs --exe PATH [--screenshots DIR]');
-  const executablePath = findExecutable('RIRURIDE_CHROMIUM', '/usr/bin/chromium', 'chromium');
-  const chromium = await loadPlaywright();
-  requireRiruride(args.exe);
+// Writes the whole document in the page to `file`: the view is made as tall
+// as the document.
+async function writeScreenshot(page, file) {
+  const height = await page.evaluate(() => document.documentElement.scrollHeight);
+  await page.setViewport({ width: VIEW.width, height });
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  fs.writeFileSync(file, await page.screenshot());
+  console.log(`# wrote ${file}`);
+}
+
+const args = parseEngineArgs(process.argv.slice(2), USAGE, ['chromium']);
+
+test('chromium', { skip: await whyEngineCannotRun('chromium') ?? false }, async (t) => {
   const work = workFolder(args.screenshots, 'riruride-browser-');
   const documents = [];
   for (const testCase of CASES) {
     const dir = path.join(work, testCase.name.replace(/[^a-z]+/g, '-'));
     fs.mkdirSync(dir, { recursive: true });
-    const written = writeDocument(args.exe, testCase, dir);
+    const written = await writeDocument(t, args.exe, testCase, dir);
     if (written) documents.push({ testCase, ...written });
   }
 
-  const plain = await launch(chromium, executablePath, []);
+  const plain = await launchEngine('chromium');
   try {
+    console.log(`# ${plain.version}`);
     for (const { testCase, source, document } of documents) {
-      const { page, errors } = await open(plain.context, document, false);
+      const page = await open(plain, document);
       const seen = await readDocument(page);
-      checkStructure(testCase, source, seen);
-      await checkPlainBrowser(testCase, page, errors, seen);
+      await checkStructure(t, testCase, source, seen);
+      await checkPlainBrowser(t, testCase, page, seen);
       await page.close();
     }
   } finally {
     await plain.close();
   }
 
-  const featured = await launch(chromium, executablePath, ['--allow-file-access-from-files']);
+  const featured = await launchEngine('chromium', { fileAccess: true });
   try {
     for (const { testCase, document } of documents) {
-      const { page, errors } = await open(featured.context, document, true);
-      await checkEachCopy(testCase, page, errors);
+      const page = await open(featured, document, NAME_LOOKUP_SHIM);
+      await checkEachCopy(t, testCase, page);
       if (args.screenshots && testCase.screenshot) {
-        fs.mkdirSync(args.screenshots, { recursive: true });
-        const file = path.join(args.screenshots, testCase.screenshot);
-        await page.screenshot({ path: file, fullPage: true });
-        console.log(`# wrote ${file}`);
+        await writeScreenshot(page, path.join(args.screenshots, testCase.screenshot));
       }
       await page.close();
     }
@@ -374,10 +352,4 @@ async function main() {
   }
 
   fs.rmSync(work, { recursive: true, force: true });
-  finish();
-}
-
-main().catch((error) => {
-  console.error(`viewer test stopped: ${error.stack || error}`);
-  process.exit(1);
 });
