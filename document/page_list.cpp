@@ -23,25 +23,25 @@ std::string embed_source(std::string_view source_path) {
   return text;
 }
 
-// The fixed pieces carry their line ends as CR LF already.
-void write_entry(text_file::TextWriter& page_list, int number, std::string_view embed_source,
-                 source_scan::PageSize size) {
-  text_file::Decimal decimal(number);
+// Writes the embed line of the page numbered `number`. The fixed pieces carry
+// their line ends as CR LF already.
+void write_entry(text_file::TextWriter& page_list, std::string_view number,
+                 std::string_view embed_source, source_scan::PageSize size) {
   page_list.write_bytes("<NOBR><A name=\"page");
-  page_list.write_bytes(decimal.text());
+  page_list.write_bytes(number);
   page_list.write_bytes(embed_source);
   page_list.write_number(size.width);
   page_list.write_bytes("px\" height=\"");
   page_list.write_number(size.height);
   page_list.write_bytes("px\"");
-  if (number == 1) {
+  if (number == "1") {
     page_list.write_bytes(" name=\"svg\"> 1</A></NOBR>\r\n");
     return;
   }
   page_list.write_bytes(" name=\"svg");
-  page_list.write_bytes(decimal.text());
+  page_list.write_bytes(number);
   page_list.write_bytes("\"> ");
-  page_list.write_bytes(decimal.text());
+  page_list.write_bytes(number);
   page_list.write_bytes("</A></NOBR>\r\n");
 }
 
@@ -54,11 +54,13 @@ ScanResult write_fragments(text_file::ByteReader& source, text_file::TextWriter&
   source_scan::start_scan(scanner, source);
   page_outline::OutlineState outline_state;
   int page_count = 0;
+  text_file::DecimalCounter page_number;
   source_scan::MarkedLine marked;
   while (source_scan::next_marked_line(scanner, marked)) {
     switch (marked.kind) {
       case source_scan::LineKind::kPageGroup:
-        write_entry(page_list, ++page_count, embed, marked.size);
+        ++page_count;
+        write_entry(page_list, page_number.next(), embed, marked.size);
         break;
       case source_scan::LineKind::kOutlineEntry:
         page_outline::add_entry(outline_state, scanner.line.data(), outline);

@@ -53,12 +53,13 @@ void write_head(text_file::TextWriter& document, std::string_view source_path,
 
 void write_plain_page_bar(text_file::TextWriter& document, int page_count) {
   document.write("Page\n");
+  text_file::DecimalCounter counter;
   for (int number = 1; number <= page_count; ++number) {
-    text_file::Decimal decimal(number);
+    std::string_view decimal = counter.next();
     document.write_bytes(" <A href=\"#page");
-    document.write_bytes(decimal.text());
+    document.write_bytes(decimal);
     document.write_bytes("\">[");
-    document.write_bytes(decimal.text());
+    document.write_bytes(decimal);
     document.write_bytes("]</A>");
   }
   document.write(" <BR><BR>\n");

@@ -74,18 +74,31 @@ class ByteReader {
   char buffer_[kBufferSize];
 };
 
-// A number in decimal, formatted once to be written several times.
-class Decimal {
+// The numbers 1, 2, 3 and on in decimal, each formed from the one before by
+// adding one to its last digits: cheaper than formatting it anew, for the
+// page numbers that are written several times each, in order.
+class DecimalCounter {
  public:
-  explicit Decimal(long long value) {
-    size_ = static_cast<std::size_t>(std::to_chars(digits_, std::end(digits_), value).ptr -
-                                     digits_);
+  DecimalCounter() = default;
+  DecimalCounter(const DecimalCounter&) = delete;
+  DecimalCounter& operator=(const DecimalCounter&) = delete;
+
+  // Moves on to the next number and returns its digits, valid until the next
+  // call.
+  std::string_view next() {
+    char* digit = std::end(digits_) - 1;
+    while (digit >= start_ && *digit == '9') *digit-- = '0';
+    if (digit < start_) {
+      *--start_ = '1';
+    } else {
+      ++*digit;
+    }
+    return std::string_view(start_, static_cast<std::size_t>(std::end(digits_) - start_));
   }
-  std::string_view text() const { return std::string_view(digits_, size_); }
 
  private:
-  char digits_[20];  // "-9223372036854775808"
-  std::size_t size_ = 0;
+  char digits_[20] = {};  // the number's digits end at the array's end
+  char* start_ = std::end(digits_);  // none before the first call
 };
 
 // Writes a text file through a fixed buffer. The first failure (of a write or

@@ -92,6 +92,22 @@ TEST(TextWriter, InMemoryGathersTheBytesAFileWouldReceive) {
   EXPECT_EQ(text, "a\r\n42" + long_run);
 }
 
+TEST(DecimalCounter, CountsFromOneAcrossEveryCarry) {
+  text_file::DecimalCounter counter;
+  const std::vector<std::string> first = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
+  for (const std::string& expected : first) EXPECT_EQ(counter.next(), expected);
+  for (int number = 12; number < 99; ++number) counter.next();
+  EXPECT_EQ(counter.next(), "99");
+  EXPECT_EQ(counter.next(), "100");
+  for (int number = 101; number < 1099; ++number) counter.next();
+  EXPECT_EQ(counter.next(), "1099");
+  EXPECT_EQ(counter.next(), "1100");
+  for (int number = 1101; number < 999999; ++number) counter.next();
+  EXPECT_EQ(counter.next(), "999999");
+  EXPECT_EQ(counter.next(), "1000000");
+  EXPECT_EQ(counter.next(), "1000001");
+}
+
 TEST(TextWriter, WritesNumbersAndBlanks) {
   ScratchDir dir;
   std::string path = dir.file("out.htm");
