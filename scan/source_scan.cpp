@@ -99,7 +99,9 @@ void skip_lines_without_markers(Scanner& scanner) {
   const char* limit = marker != nullptr ? marker : scanner.end;
   const char* line_end = wide_bytes::find_last_line_end(scanner.at, limit);
   const char* piece_start = line_end != nullptr ? line_end + 1 : scanner.at;
-  scanner.at = limit - static_cast<std::size_t>(limit - piece_start) % kMaxStored;
+  // Most lines are shorter than a piece: the division only for longer ones.
+  auto into_line = static_cast<std::size_t>(limit - piece_start);
+  scanner.at = limit - (into_line < kMaxStored ? into_line : into_line % kMaxStored);
 }
 
 // Returns the kind of the line of `stored` bytes at `text`. Every marker
