@@ -109,11 +109,8 @@ void TextWriter::write(std::string_view text) {
 
 void TextWriter::write_blanks(std::size_t count) {
   static constexpr std::string_view kBlanks = "                                ";
-  while (count != 0) {
-    std::size_t part = std::min(count, kBlanks.size());
-    put_run(kBlanks.data(), part);
-    count -= part;
-  }
+  for (; count > kBlanks.size(); count -= kBlanks.size()) write_bytes(kBlanks);
+  write_bytes(kBlanks.substr(0, count));
 }
 
 bool TextWriter::copy_by_system(std::FILE* from) {
