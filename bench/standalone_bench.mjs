@@ -2,10 +2,10 @@
 // riruride's run with RIRURIDE_VIEWER=standalone, on a generated source of
 // 20 MiB and 100 pages (bench/make_source.py --pages), takes at most 1.5
 // times what it takes to read the source and write the same document bytes:
-// bench/floor.c, built here with the system C compiler (cc), reading the
-// source in 128 KiB reads and writing as many bytes as riruride's document in
-// 64 KiB writes to a new file moved over the previous one; both are started
-// as processes, the same way. Both are measured several times with a warm
+// bench/floor.c, the bare floor built here with the system C compiler (cc),
+// reading the source and writing as many bytes as riruride's document, with
+// read() and write() through 64 KiB buffers; both are started as processes,
+// the same way. Both are measured several times with a warm
 // cache, interleaved, each run after a sync; the target is judged on the
 // minimum, the median is shown beside it. Exit status 0 when the target is
 // met, 1 when not or when something fails, 2 on a usage error. With --smoke
@@ -77,9 +77,9 @@ async function main() {
   const size = fs.statSync(documentPath).size;
   const floorFolder = path.join(args.work, 'floor-run');
   fs.mkdirSync(floorFolder, { recursive: true });
-  const floor = [buildFloor(args), source, '0', '0', String(size), floorFolder];
-  // Once before it is timed, as riruride: every timed run then moves its
-  // document over an earlier one, which makes ext4 start writing it back.
+  const floor = [buildFloor(args), source, String(size), path.join(floorFolder, 'output')];
+  // Once before it is timed, as riruride: every timed run then replaces a
+  // file of the run before.
   timed(args.work, floor, {});
 
   const times = [];

@@ -430,7 +430,7 @@ def send_to(s: Session) -> list:
     content = harness.read_file(document)
     if content is None:
         problems.append("no document " + document)
-    elif b'<div id="svg1">' not in content or b"<embed" in content:
+    elif b'id="viewer-data"' not in content or b"<embed" in content:
         problems.append("the document is not the standalone one: " + content[:300].decode(
             "latin-1"))
     launches = harness.read_launches(records, 10)
