@@ -13,11 +13,9 @@
 //   start() makes copies near the view from then on; the others are for
 //   printing and finding, which cannot wait (see below).
 
-import { SVG_NS } from './dom.js';
-import { ROOT_SELECTOR } from './drawing.js';
 import { parseDrawing } from './markup.js';
 import { copyText } from './copy_text.js';
-import { copyBuilder } from './copy_tree.js';
+import { copyBuilder, selectRootInCopy } from './copy_tree.js';
 import { activeParts, removeActiveParts } from './inert.js';
 
 // The shadow root's own rules: the drawing's root is a block the size that
@@ -27,9 +25,6 @@ var COPY_RULES = ':host > svg { display: block; }' +
   ':host > svg:not([height]) { height: 100%; }' +
   ':host > iframe { display: block; border: 0; width: 100%; height: 100%; }' +
   ':host > p { margin: 1em; color: #b00020; font: 14px sans-serif; }';
-
-// Every style rule of a copy that names the document's root.
-var ROOT_SELECTORS = new RegExp(ROOT_SELECTOR.source, 'g');
 
 var copyRules = null;
 
@@ -59,14 +54,6 @@ function showInPage(page, content) {
   var rules = adoptCopyRules(shadow);
   shadow.replaceChildren(content);
   if (rules !== null) shadow.appendChild(rules);
-}
-
-// Makes the style rules of the copy that name the document's root (":root")
-// name the copy's root, as they do in the drawing shown alone.
-function selectRootInCopy(root) {
-  Array.prototype.forEach.call(root.getElementsByTagNameNS(SVG_NS, 'style'), function (style) {
-    style.textContent = style.textContent.replace(ROOT_SELECTORS, ':host > *');
-  });
 }
 
 // Shows the parser's message in place of the copy.
@@ -150,35 +137,40 @@ export function createCopies(parts) {
   var drawing = parts.drawing;
   var pages = parts.pages;
   var words = parts.words;
-  var copyElement = copyBuilder(drawing);
+  var builder = copyBuilder(drawing, document);
   // The pages that hold a copy, those whose copy is shown, and those near
   // the view.
   var live = new Set();
   var shown = new Set();
   var near = new Set();
 
-  // Returns copy k, its nodes still in a document of the parser's, where
-  // nothing of them runs: from the skeleton where its groups parse on their
-  // own, else parsed whole. Throws with the parser's message when the copy
-  // does not parse.
-  function parsedCopy(k) {
+  // Returns copy k's root, inert and in the viewer's document, or null when
+  // the copy has parts that would act and `now` is false: such a copy belongs
+  // in a frame. The copy comes from the group's template, or, for a group
+  // that does not parse alone (it may need what its ancestors declare), from
+  // the whole copy parsed as one. Throws with the parser's message when the
+  // copy does not parse.
+  function inertRoot(k, now) {
     try {
-      var copy = copyElement(k);
-      if (copy !== null) return copy;
+      if (builder.acts(k) && !now) return null;
+      var root = builder.inertCopy(k);
+      if (root !== null) return root;
     } catch (groupAlone) {
-      // A group may need what its ancestors declare: the whole copy tells.
+      // The whole copy tells.
     }
-    return parseDrawing(copyText(drawing, k)).documentElement;
+    var whole = parseDrawing(copyText(drawing, k)).documentElement;
+    var acting = activeParts(whole);
+    if (acting.length !== 0 && !now) return null;
+    removeActiveParts(acting);
+    if (drawing.namesRoot) selectRootInCopy(whole);
+    return document.adoptNode(whole);
   }
 
-  // Draws `copy`, an inert copy of the drawing, inline in the page's element,
-  // whose ground takes the colour of the copy's root as a window does for an
-  // SVG file.
-  function drawInline(page, copy) {
-    var content = document.adoptNode(copy);
-    if (drawing.namesRoot) selectRootInCopy(content);
-    showInPage(page, content);
-    page.host.style.backgroundColor = drawing.paintsBackground ? getComputedStyle(content).backgroundColor : '';
+  // Draws copy k's inert root inline in the page's element, whose ground
+  // takes the colour of the copy's root as a window does for an SVG file.
+  function drawInline(page, root) {
+    showInPage(page, root);
+    page.host.style.backgroundColor = drawing.paintsBackground ? getComputedStyle(root).backgroundColor : '';
   }
 
   // Shows copy k in a sandboxed frame of its own, through a blob URL freed
@@ -218,14 +210,12 @@ export function createCopies(parts) {
     live.add(page);
     var state = 'shown';
     try {
-      var copy = parsedCopy(page.k);
-      var acting = activeParts(copy);
-      if (acting.length !== 0 && !now) {
+      var root = inertRoot(page.k, now);
+      if (root === null) {
         drawInFrame(page, function () { markShown(page, 'shown'); });
         return;
       }
-      removeActiveParts(acting);
-      drawInline(page, copy);
+      drawInline(page, root);
     } catch (error) {
       drawMessage(page, error.message);
       state = 'failed';

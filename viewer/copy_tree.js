@@ -1,10 +1,11 @@
 // Copy k as nodes: built from the copies' base, the skeleton that every copy
 // starts from, and the page groups that copy k shows, each parsed on its own.
-// A copy is built in the parser's documents, where nothing of it runs.
 
 import { SVG_NS } from './dom.js';
 import { PAGE_ID, parseDrawing } from './markup.js';
-import { tagIn, visibilityIn } from './copy_text.js';
+import { visibilityIn } from './copy_text.js';
+import { ROOT_SELECTOR } from './drawing.js';
+import { activeParts, removeActiveParts } from './inert.js';
 
 // Returns the page group parsed on its own, with `tag` as its start tag,
 // inside the drawing's prolog and root; throws when it does not parse.
@@ -38,8 +39,9 @@ function nodeAt(root, path) {
 }
 
 // Returns what every copy starts from: the skeleton without the groups that
-// copies leave out where they are hidden (page1 among them when it may be),
-// and without the content of metadata that nothing refers to; for each group
+// copies leave out where they are hidden (page1 among them when it may be)
+// and the blank text after each, and without the content of metadata that
+// nothing refers to; for each group
 // left out, where it goes back (the path of its parent and the index of the
 // child it goes before). Null when the skeleton's groups cannot be told apart.
 function copyBase(drawing) {
@@ -54,53 +56,168 @@ function copyBase(drawing) {
     return !drawing.keepsPlaces && drawing.removable[index] && (own === 'hidden' || group.id === 'page1');
   });
   var parents = places.map(function (place) { return place.parentNode; });
-  var after = places.map(function (place) { return place.nextSibling; });
-  places.forEach(function (place, index) { if (left[index]) place.remove(); });
+  // Each parent's children as they were, to find where a group goes back.
+  var before = new Map();
+  parents.forEach(function (parent, index) {
+    if (left[index] && !before.has(parent)) before.set(parent, Array.prototype.slice.call(parent.childNodes));
+  });
+  places.forEach(function (place, index) {
+    if (!left[index]) return;
+    // The blank text after a group left out would be copied with every copy.
+    var blank = place.nextSibling;
+    if (blank !== null && blank.nodeType === Node.TEXT_NODE && blank.data.trim() === '') blank.remove();
+    place.remove();
+  });
+  var nextKept = new Map();
+  before.forEach(function (children, parent) {
+    var now = new Map();
+    Array.prototype.forEach.call(parent.childNodes, function (child, at) { now.set(child, at); });
+    for (var at = children.length - 1, next = -1; at >= 0; at -= 1) {
+      nextKept.set(children[at], next);
+      if (now.has(children[at])) next = now.get(children[at]);
+    }
+  });
   var returns = places.map(function (place, index) {
     if (!left[index]) return null;
-    var next = after[index];
-    while (next !== null && next.parentNode === null) next = next.nextSibling;
-    return {
-      parent: pathTo(root, parents[index]),
-      before: next === null ? -1 : Array.prototype.indexOf.call(parents[index].childNodes, next),
-    };
+    return { parent: pathTo(root, parents[index]), before: nextKept.get(place) };
   });
   return { root: root, returns: returns };
 }
 
-// Returns a function that gives copy k made from the copies' base and the
-// page groups it shows, each parsed on its own, as an element of the
-// skeleton's document (where nothing of it runs); it gives null when the
-// skeleton's groups cannot be told apart, and throws when a group does not
-// parse. The base is made once, by the first copy.
-export function copyBuilder(drawing) {
+// How many templates of the groups that copies leave out where hidden are
+// kept, the last used: more than the pages of a few screens. The templates
+// of the other groups, which every copy holds, are all kept.
+var KEPT_TEMPLATES = 48;
+
+// Every style rule of a copy that names the document's root.
+var ROOT_SELECTORS = new RegExp(ROOT_SELECTOR.source, 'g');
+
+// Makes the style rules under `root` that name the document's root (":root")
+// name the copy's root, as they do in the drawing shown alone.
+export function selectRootInCopy(root) {
+  Array.prototype.forEach.call(root.getElementsByTagNameNS(SVG_NS, 'style'), function (style) {
+    style.textContent = style.textContent.replace(ROOT_SELECTORS, ':host > *');
+  });
+}
+
+// Returns the copies of the drawing's pages, made from templates: the base,
+// the skeleton that every copy starts from, and each page group, parsed once
+// each in a document of the parser's, checked there (inert.js) and, when
+// inert, taken into `home`, the viewer's document, once. A copy is a clone
+// of templates, so making and dropping copies makes no document; creating
+// nodes in the parser's documents is left to copies that would act.
+//
+// copyBuilder(drawing, home) -> {acts(k), inertCopy(k)}
+//   acts(k): whether copy k holds a part that would act in `home`;
+//   inertCopy(k): copy k as an element of `home`, without the parts that
+//   would act. Both throw when a group does not parse; inertCopy gives null
+//   when the skeleton's groups cannot be told apart.
+export function copyBuilder(drawing, home) {
   var base;
-  return function copyElement(k) {
-    if (drawing.root === null) return null;
-    if (base === undefined) base = copyBase(drawing);
-    if (base === null) return null;
-    var copy = base.root.cloneNode(true);
-    var places = skeletonGroups(copy);
+  var templates = new Map();
+
+  // Returns {parsed, kept, acting}: `parsed` in the parser's document, `kept`
+  // its clone in `home` when it is inert.
+  function checked(parsed) {
+    var acting = activeParts(parsed).length !== 0;
+    if (!acting && drawing.namesRoot) selectRootInCopy(parsed);
+    return { parsed: parsed, kept: acting ? null : home.importNode(parsed, true), acting: acting };
+  }
+
+  function baseTemplate() {
+    if (base === undefined) {
+      var made = drawing.root === null ? null : copyBase(drawing);
+      base = made === null ? null : Object.assign(made, checked(made.root));
+    }
+    return base;
+  }
+
+  // Returns the template of the group at `index`.
+  function template(index) {
+    var found = templates.get(index);
+    if (found !== undefined) {
+      // The last used go last.
+      templates.delete(index);
+      templates.set(index, found);
+      return found;
+    }
+    var group = drawing.groups[index];
+    found = checked(parseGroup(drawing, group, drawing.text.slice(group.start, group.tagEnd)));
+    templates.set(index, found);
+    var removable = 0;
+    templates.forEach(function (kept, at) { if (drawing.removable[at]) removable += 1; });
+    if (removable > KEPT_TEMPLATES) {
+      for (var oldest of templates.keys()) {
+        if (drawing.removable[oldest]) {
+          templates.delete(oldest);
+          break;
+        }
+      }
+    }
+    return found;
+  }
+
+  // Returns the indexes of the groups that copy k holds whole.
+  function groupsIn(k) {
+    var indexes = [];
+    drawing.groups.forEach(function (group, index) {
+      if (!drawing.removable[index] || visibilityIn(k, group) !== 'hidden') indexes.push(index);
+    });
+    return indexes;
+  }
+
+  function acts(k) {
+    var made = baseTemplate();
+    if (made === null) return false;
+    return made.acting || groupsIn(k).some(function (index) { return template(index).acting; });
+  }
+
+  // Returns copy k built in the document of `root` (a clone of the base):
+  // the groups put in their places, and page1 and page k shown or hidden.
+  function build(k, root, groupOf) {
+    var places = skeletonGroups(root);
     var kept = 0;
     var put = [];
+    var whole = new Set(groupsIn(k));
     drawing.groups.forEach(function (group, index) {
       var back = base.returns[index];
       var place = back === null ? places[kept++] : null;
       var shown = visibilityIn(k, group);
-      if (drawing.removable[index] && shown === 'hidden') {
+      if (!whole.has(index)) {
         // Left out of the base, or kept there emptied for the style sheets.
         if (place !== null && shown !== place.getAttribute('visibility')) place.setAttribute('visibility', shown);
         return;
       }
-      var element = copy.ownerDocument.adoptNode(parseGroup(drawing, group, tagIn(drawing, k, group)));
+      var element = groupOf(index);
+      if (k >= 2 && (group.id === 'page1' || group.id === 'page' + k)) element.setAttribute('visibility', shown);
       if (place !== null) place.replaceWith(element);
       else put.push({ back: back, element: element });
     });
     // Last first, so that the indexes of the places before stay right.
     put.reverse().forEach(function (item) {
-      var parent = nodeAt(copy, item.back.parent);
+      var parent = nodeAt(root, item.back.parent);
       parent.insertBefore(item.element, item.back.before === -1 ? null : parent.childNodes[item.back.before]);
     });
-    return copy;
-  };
+    return root;
+  }
+
+  function inertCopy(k) {
+    var made = baseTemplate();
+    if (made === null) return null;
+    if (!acts(k)) {
+      return build(k, made.kept.cloneNode(true), function (index) { return template(index).kept.cloneNode(true); });
+    }
+    // In the parser's document, where nothing runs, until the parts that
+    // would act are gone.
+    var parserDocument = made.parsed.ownerDocument;
+    var copy = build(k, made.parsed.cloneNode(true), function (index) {
+      var found = template(index);
+      return parserDocument.importNode(found.kept || found.parsed, true);
+    });
+    removeActiveParts(activeParts(copy));
+    if (drawing.namesRoot) selectRootInCopy(copy);
+    return home.adoptNode(copy);
+  }
+
+  return { acts: acts, inertCopy: inertCopy };
 }
