@@ -64,8 +64,10 @@ function drawMessage(page, message) {
   page.host.style.backgroundColor = '';
 }
 
-// Returns whether the element lies within `screens` heights of the view.
+// Returns whether the element lies within `screens` heights of the view; an
+// element laid out nowhere (the layout's pages outside its window) lies far.
 function withinScreens(element, screens) {
+  if (element.getClientRects().length === 0) return false;
   var box = element.getBoundingClientRect();
   return box.bottom > -screens * window.innerHeight && box.top < (1 + screens) * window.innerHeight;
 }

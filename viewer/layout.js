@@ -1,7 +1,14 @@
 // The layout: the pages one under the other in the viewer's area, their
 // zoom, the current page and the address. It owns the current page, the
-// zoom and the page that the last move pinned; the window scrolls, the
-// toolbar and the sidebar stay in view.
+// zoom, the page that the last move pinned and which pages are laid out; the
+// window scrolls, the toolbar and the sidebar stay in view.
+//
+// Browsers lay out no box taller than some millions of pixels (Firefox about
+// 17.9 million, Chromium 33.5): 10,000 A4 pages at 400 % stand 45 million.
+// Pages that stand taller than MOST_LAID_OUT together are laid out a window
+// at a time, WINDOW_SPAN tall around the current page; the others take no
+// room ("outside") until the view comes near the window's edge, which moves
+// the window and keeps the pages in view where they were.
 //
 // createLayout({bus, pages, area}) -> {start()}
 //   hears gotopage, zoom, zoomstep, unpin, sidebarchange, scrollintoview;
@@ -14,6 +21,10 @@ var MAX_AUTO_ZOOM = 1.25;
 var PAGE_GAP = 10;
 // The address follows the reader once the scrolling rests for this long.
 var ADDRESS_PAUSE = 250;
+var MOST_LAID_OUT = 8000000;
+var WINDOW_SPAN = 4000000;
+// The window moves when the view comes this near one of its ends.
+var WINDOW_EDGE = WINDOW_SPAN / 4;
 
 // The smallest and largest zoom the steps reach.
 export var SMALLEST_ZOOM = ZOOM_STEPS[0];
@@ -102,6 +113,33 @@ export function mostVisiblePage(tops, heights, top, bottom) {
   return best + 1;
 }
 
+// Returns {first, last}, the indexes of the pages to lay out, of `heights`
+// (each page's height with the gap after it): all of them when they stand at
+// most `most` tall together, else those around the page at `center` that
+// stand at most `span` tall, as many before it as after it where there are,
+// the page at `center` always.
+export function pageWindow(heights, center, most, span) {
+  var total = heights.reduce(function (sum, height) { return sum + height; }, 0);
+  if (total <= most) return { first: 0, last: heights.length - 1 };
+  var first = center;
+  var last = center;
+  var height = heights[center];
+  for (var grew = true; grew;) {
+    grew = false;
+    if (first > 0 && height + heights[first - 1] <= span) {
+      first -= 1;
+      height += heights[first];
+      grew = true;
+    }
+    if (last < heights.length - 1 && height + heights[last + 1] <= span) {
+      last += 1;
+      height += heights[last];
+      grew = true;
+    }
+  }
+  return { first: first, last: last };
+}
+
 function toolbarHeight() {
   var toolbar = document.getElementById('toolbar');
   return toolbar ? toolbar.getBoundingClientRect().height : 0;
@@ -129,8 +167,45 @@ function newLayout(parts) {
     zoom: 1,
     tops: [],
     heights: [],
+    first: 0,
+    last: parts.pages.length - 1,
     addressTimer: 0,
   };
+}
+
+function isWindowed(layout) {
+  return layout.first > 0 || layout.last < layout.pages.length - 1;
+}
+
+// Lays out the pages of the window around page index `center` at the zoom,
+// the others outside.
+function placeWindow(layout, center) {
+  var heights = layout.pages.map(function (page) { return page.height * layout.zoom + PAGE_GAP; });
+  var chosen = pageWindow(heights, center, MOST_LAID_OUT, WINDOW_SPAN);
+  if (chosen.first === layout.first && chosen.last === layout.last) return;
+  layout.first = chosen.first;
+  layout.last = chosen.last;
+  layout.pages.forEach(function (page, index) {
+    page.box.classList.toggle('outside', index < chosen.first || index > chosen.last);
+  });
+}
+
+// Moves the window, when the view has come near one of its ends, to stand
+// around the page most in view, which stays where it is in the view.
+function followWithWindow(layout) {
+  if (!isWindowed(layout)) return;
+  var top = window.scrollY;
+  var bottom = top + window.innerHeight;
+  var windowTop = layout.tops[layout.first];
+  var windowBottom = layout.tops[layout.last] + layout.heights[layout.last];
+  var nearStart = layout.first > 0 && top < windowTop + WINDOW_EDGE;
+  var nearEnd = layout.last < layout.pages.length - 1 && bottom > windowBottom - WINDOW_EDGE;
+  if (!nearStart && !nearEnd) return;
+  var k = mostVisiblePage(layout.tops, layout.heights, top, bottom);
+  var offset = layout.pages[k - 1].box.getBoundingClientRect().top;
+  placeWindow(layout, k - 1);
+  measureTops(layout);
+  window.scrollTo(window.scrollX, layout.tops[k - 1] - offset);
 }
 
 // The room for pages: the area's width, the window's height less the toolbar.
@@ -138,9 +213,15 @@ function viewRoom(layout) {
   return { width: layout.area.getBoundingClientRect().width, height: window.innerHeight - toolbarHeight() };
 }
 
+// Measures where the pages stand; those outside the window stand infinitely
+// far before or after it.
 function measureTops(layout) {
   var scroll = window.scrollY;
-  layout.tops = layout.pages.map(function (page) { return page.box.getBoundingClientRect().top + scroll; });
+  layout.tops = layout.pages.map(function (page, index) {
+    if (index < layout.first) return -Infinity;
+    if (index > layout.last) return Infinity;
+    return page.box.getBoundingClientRect().top + scroll;
+  });
   layout.heights = layout.pages.map(function (page) { return page.height * layout.zoom; });
 }
 
@@ -180,6 +261,7 @@ function setCurrent(layout, k) {
 // last move to a page while it is in view, else the page most in view.
 function followScroll(layout) {
   if (layout.pages.length === 0) return;
+  followWithWindow(layout);
   var top = window.scrollY + toolbarHeight();
   var bottom = window.scrollY + window.innerHeight;
   if (layout.pinned !== null) {
@@ -198,6 +280,10 @@ function goToPage(layout, k) {
   if (layout.pages.length === 0) return;
   k = Math.max(1, Math.min(layout.pages.length, Math.round(k) || 1));
   layout.pinned = k;
+  if (k - 1 < layout.first || k - 1 > layout.last) {
+    placeWindow(layout, k - 1);
+    measureTops(layout);
+  }
   scrollToPage(layout, k, 0);
   setCurrent(layout, k);
   followScroll(layout);
@@ -218,6 +304,7 @@ function setZoom(layout, setting) {
   var room = layout.area.clientWidth;
   pages.forEach(function (page) { setPageSize(page, factor, room); });
   layout.area.classList.toggle('actual-size', factor === 1);
+  placeWindow(layout, k - 1);
   measureTops(layout);
   scrollToPage(layout, k, Math.max(0, into));
   layout.bus.dispatch('zoomchange', { factor: factor, setting: setting });

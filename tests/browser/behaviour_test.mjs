@@ -13,7 +13,10 @@
 // - the controls' words in English, and in Japanese when the browser's
 //   language is Japanese; every control named and reachable with Tab;
 // - a 1,000-page drawing holds copies only near the view, and gives back
-//   those left behind; a drawing without page groups is one whole page.
+//   those left behind; 10,000 A4 pages at 400 %, taller together than any
+//   engine lays out, reach their last page by #page=, End and the toolbar,
+//   and scroll on past what is laid out at once; a drawing without page
+//   groups is one whole page.
 //
 // Usage: node --test-reporter=./tests/node_reporter.mjs tests/browser/behaviour_test.mjs
 //          --exe PATH --browser chromium|firefox|webkit
@@ -45,6 +48,11 @@ const FIND_WORDS = { 3: ['Boiler'], 7: ['boiler'], 9: ['BOILER', 'pump'] };
 const ENCODING_WORD = '立面';
 const ENCODING_WORD_PAGE = 3;
 const MANY_PAGES = 1000;
+// A4 at 96 px to the inch: 10,000 of them at 400 % stand 45 million px.
+const MOST_PAGES = 10000;
+const A4 = [794, 1123];
+// Firefox lays out no box taller than 17,895,697 px.
+const TALLEST_LAYOUT = 17895697;
 
 const ENGLISH = { next: 'Next page', print: 'Print', matchOf: (k, n) => `${k} of ${n}`, noMatch: 'No match' };
 const JAPANESE = { next: '次のページ', print: '印刷', matchOf: (k, n) => `${k} / ${n} 件`, noMatch: '見つかりません' };
@@ -73,6 +81,9 @@ async function writeDocuments(t, dir) {
     }),
     thousand: await writeDocument(t, args.exe, dir, 'thousand', {
       text: pagesDrawing({ count: MANY_PAGES, size: () => [300, 200] }),
+    }),
+    tenThousand: await writeDocument(t, args.exe, dir, 'ten_thousand', {
+      text: pagesDrawing({ count: MOST_PAGES, size: () => A4 }),
     }),
     whole: await writeDocument(t, args.exe, dir, 'whole', {
       text: '<svg xmlns="http://www.w3.org/2000/svg" width="320" height="200">\n' +
@@ -627,6 +638,71 @@ async function checkManyPages(t, engine, documentPath, name) {
   await page.close();
 }
 
+// Where the viewer stands with page k: the field, the address, whether page
+// k's copy is shown and its box in view, and how tall the pages stand.
+function farStanding(k) {
+  const box = document.querySelector(`#viewer .page[data-page="${k}"]`).getBoundingClientRect();
+  return {
+    number: document.getElementById('pageNumber').value,
+    hash: location.hash,
+    copy: document.getElementById(`svg${k}`).dataset.copy ?? null,
+    inView: box.height > 0 && box.bottom > 0 && box.top < innerHeight,
+    tall: document.documentElement.scrollHeight,
+  };
+}
+
+// Waits for page k to be current with its copy shown; checks it and that
+// the pages stand no taller than an engine lays out.
+async function checkFarPage(t, page, k, what) {
+  await becomes(page, (wanted) => document.getElementById('pageNumber').value === String(wanted) &&
+    location.hash === `#page=${wanted}&zoom=400` && document.getElementById(`svg${wanted}`).dataset.copy === 'shown', k);
+  const place = await page.evaluate(farStanding, k);
+  await t.test(`${what} shows page ${k}, painted, named in the field and in the address`,
+    () => assert.ok(place.number === String(k) && place.hash === `#page=${k}&zoom=400` && place.copy === 'shown' &&
+      place.inView && place.tall < TALLEST_LAYOUT, shown(place)));
+}
+
+async function checkMostPages(t, engine, documentPath, name) {
+  let page = await open(engine, documentPath, `#page=${MOST_PAGES}&zoom=400`);
+  await checkFarPage(t, page, MOST_PAGES, `${name}: #page=${MOST_PAGES}&zoom=400`);
+  await page.close();
+
+  page = await open(engine, documentPath, '#zoom=400');
+  await checkFarPage(t, page, 1, `${name}: #zoom=400`);
+  await leaveFields(page);
+  await page.press('End');
+  await checkFarPage(t, page, MOST_PAGES, `${name}: the key End`);
+  await page.press('PageUp');
+  await checkFarPage(t, page, MOST_PAGES - 1, `${name}: the key PageUp`);
+  await page.click('#firstPage');
+  await checkFarPage(t, page, 1, `${name}: the button #firstPage`);
+  await page.click('#lastPage');
+  await checkFarPage(t, page, MOST_PAGES, `${name}: the button #lastPage`);
+  await page.click('#pageNumber');
+  await page.press('Control+a');
+  await page.type('5000');
+  await page.press('Enter');
+  await checkFarPage(t, page, 5000, `${name}: typing 5000 and Enter in the page field`);
+
+  // Scrolled to the bottom of what is laid out, again and again, the pages
+  // go on: each time the page in view is further on.
+  await leaveFields(page);
+  const reached = [];
+  for (let round = 0; round < 4; round += 1) {
+    const before = Number(await page.evaluate(() => document.getElementById('pageNumber').value));
+    await page.evaluate(() => { window.scrollTo(0, document.documentElement.scrollHeight); return true; });
+    await becomes(page, (was) => Number(document.getElementById('pageNumber').value) > was, before);
+    const now = Number(await page.evaluate(() => document.getElementById('pageNumber').value));
+    await checkFarPage(t, page, now, `${name}: scrolling to the end of the pages laid out, round ${round + 1},`);
+    reached.push(now);
+  }
+  await t.test(`${name}: scrolling on passes page after page beyond those laid out at once`,
+    () => assert.ok(reached.every((k, i) => k > (i === 0 ? 5000 : reached[i - 1])) && reached[3] > 5600,
+      `pages reached ${shown(reached)}`));
+  await checkNoErrors(t, page, name);
+  await page.close();
+}
+
 async function checkWhole(t, engine, documentPath, name) {
   const page = await open(engine, documentPath, '#zoom=100');
   await becomes(page, () => document.getElementById('svg1')?.dataset.copy === 'shown');
@@ -664,6 +740,8 @@ async function runEnglish(t, documents) {
       (t) => checkEncodingFind(t, engine, documents.utf8, `${name}: a UTF-8 drawing`, ENGLISH));
     await part(t, `${name}: ${MANY_PAGES} pages`,
       (t) => checkManyPages(t, engine, documents.thousand, `${name}: ${MANY_PAGES} pages`));
+    await part(t, `${name}: ${MOST_PAGES} A4 pages at 400 %`,
+      (t) => checkMostPages(t, engine, documents.tenThousand, `${name}: ${MOST_PAGES} A4 pages at 400 %`));
     await part(t, `${name}: a drawing without page groups`,
       (t) => checkWhole(t, engine, documents.whole, `${name}: a drawing without page groups`));
   } finally {

@@ -1,10 +1,13 @@
 // The address's fragment, the zoom factors and steps, the page at a scroll
-// position, and the throttle of the outline's mark.
+// position, the window of pages laid out, and the throttle of the outline's
+// mark.
 
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import { formatFragment, pageIndexAt, parseFragment, zoomFactor, zoomStep } from '../layout.js';
+import {
+  formatFragment, pageIndexAt, pageWindow, parseFragment, zoomFactor, zoomStep,
+} from '../layout.js';
 
 const FRAGMENTS = [
   ['#page=5', { page: 5, zoom: null }],
@@ -125,4 +128,33 @@ test('pageIndexAt of one page is that page wherever one looks', () => {
 
 test('pageIndexAt of pages of no height gives the last page that starts at y', () => {
   assert.equal(pageIndexAt([0, 100, 100, 100, 200], 100), 3);
+});
+
+// pageWindow(heights, center, most, span): which pages are laid out.
+const TEN = Array(10).fill(100);
+const WINDOWS = [
+  ['all pages when they stand no taller than the most', TEN, 4, 1000, 300, { first: 0, last: 9 }],
+  ['as many before the centre as after it', TEN, 4, 999, 500, { first: 2, last: 6 }],
+  ['at the first page, the pages after it', TEN, 0, 999, 300, { first: 0, last: 2 }],
+  ['at the last page, the pages before it', TEN, 9, 999, 300, { first: 7, last: 9 }],
+  ['near the end, the room left goes before', TEN, 8, 999, 500, { first: 5, last: 9 }],
+  ['the centre alone when it is taller than the span', [100, 5000, 100], 1, 999, 300, { first: 1, last: 1 }],
+  ['pages of mixed heights up to the span', [100, 400, 100, 100, 300, 100], 2, 999, 600, { first: 1, last: 3 }],
+  ['one page', [100], 0, 50, 50, { first: 0, last: 0 }],
+];
+
+for (const [what, heights, center, most, span, expected] of WINDOWS) {
+  test(`pageWindow: ${what}`, () => {
+    assert.deepEqual(pageWindow(heights, center, most, span), expected);
+  });
+}
+
+test('pageWindow: 10,000 A4 pages at 400 % stand within what browsers lay out, around any page', () => {
+  const heights = Array(10000).fill(1122.52 * 4 + 10);
+  for (const center of [0, 1, 4999, 9998, 9999]) {
+    const chosen = pageWindow(heights, center, 8e6, 4e6);
+    const tall = (chosen.last - chosen.first + 1) * heights[0];
+    assert.ok(chosen.first <= center && center <= chosen.last, `page ${center + 1} laid out`);
+    assert.ok(tall <= 4e6 && tall > 4e6 - 2 * heights[0], `${tall} px laid out`);
+  }
 });
