@@ -11,6 +11,12 @@
 //   proportional set size of the browser's whole process tree (Pss of
 //   /proc/PID/smaps_rollup summed over the launched process and all its
 //   descendants) at most 100 MiB above the same for a drawing of 10 pages;
+//   scrolled back to the first page, at most 50 MiB above what it was there
+//   before the scroll;
+// - most pages (10,000 pages of paper sizes, 4 MiB asked): page 1 painted
+//   within 1 s,
+//   and the memory with page 1 shown and then with the last page shown
+//   (reached by the End key) at most 100 MiB above the 10-page drawing's;
 // - large (20 MiB, 100 pages): page 1 painted in at most 0.5 times what the
 //   same browser takes to show the source itself (navigation to the .svg
 //   until its load event and two animation frames after it), the two
@@ -38,13 +44,14 @@ import {
 
 const FIRST_PAGE_TARGET = 1000;   // ms, many pages
 const MEMORY_TARGET = 100;        // MiB above the few-page drawing
+const BACK_TARGET = 50;           // MiB above the start, scrolled back to page 1
 const LARGE_TARGET = 0.5;         // first page / the source shown by the browser
 const VIEW = { width: 1000, height: 700, deviceScaleFactor: 1 };
 const WAIT = 300000;              // ms that any one step may take before it fails
 
 const SIZES = {
-  full: { many: [0.2, 1000], few: [0.002, 10], large: [20, 100] },
-  smoke: { many: [0.02, 40], few: [0.002, 4], large: [1, 5] },
+  full: { many: [0.2, 1000], few: [0.002, 10], large: [20, 100], most: [4, 10000] },
+  smoke: { many: [0.02, 40], few: [0.002, 4], large: [1, 5], most: [0.1, 400] },
 };
 
 const BROWSERS = {
@@ -184,14 +191,15 @@ function processTreePss(root) {
   return { mib: kib / 1024, processes };
 }
 
-// Scrolls one view down and waits until every page in the view shows its
-// copy; returns whether the view has reached the end.
-function stepDown() {
+// Scrolls one view in `direction` (1 down, -1 up) and waits until every
+// page in the view shows its copy; returns whether the view has reached the
+// end.
+function step(direction) {
   const before = window.scrollY;
-  window.scrollBy(0, window.innerHeight);
+  window.scrollBy(0, direction * window.innerHeight);
   const inView = () => [...document.querySelectorAll('#viewer .page[data-page]')].filter((box) => {
     const rect = box.getBoundingClientRect();
-    return rect.bottom > 0 && rect.top < window.innerHeight;
+    return rect.height > 0 && rect.bottom > 0 && rect.top < window.innerHeight;
   });
   return new Promise((resolve) => {
     const look = () => {
@@ -206,27 +214,32 @@ function stepDown() {
   });
 }
 
+// Waits for whatever the last step started (released copies, collected
+// garbage) to settle.
+const settle = () => new Promise((resolve) => { setTimeout(resolve, 2000); });
+
 // Opens `file` in a browser of its own, scrolls from the first page to the
-// last and returns the process tree's memory then, the largest seen on the
-// way, the number of live copies at the end, the time the scroll took, and
-// in Chromium the memory once all garbage is collected.
+// last and back, and returns the process tree's memory at the start, at the
+// end, the largest seen on the way down, back at the start, the number of
+// live copies at the end, the time the scroll down took, and in Chromium
+// the memory at the end once all garbage is collected.
 async function memoryAfterScroll(puppeteer, kind, file) {
   const browser = await launch(puppeteer, kind);
   try {
     const { page } = await openUntil(browser, file, 'firstPage');
     const root = browser.process().pid;
-    let peak = processTreePss(root);
+    await settle();
+    const begin = processTreePss(root);
+    let peak = begin;
     const start = Date.now();
-    for (let step = 1; !(await page.evaluate(stepDown)); step += 1) {
-      if (step % 25 === 0) {
+    for (let count = 1; !(await page.evaluate(step, 1)); count += 1) {
+      if (count % 25 === 0) {
         const now = processTreePss(root);
         if (now.mib > peak.mib) peak = now;
       }
     }
     const scrolled = Date.now() - start;
-    // Whatever the last step started (released copies, collected garbage)
-    // settles.
-    await new Promise((resolve) => { setTimeout(resolve, 2000); });
+    await settle();
     const live = await page.evaluate(() => document.querySelectorAll('[data-copy="shown"]').length);
     const end = processTreePss(root);
     // What of it is garbage: Chromium collects everything when asked
@@ -234,10 +247,33 @@ async function memoryAfterScroll(puppeteer, kind, file) {
     let collected = null;
     if (kind.puppeteerName === 'chrome') {
       await (await page.createCDPSession()).send('HeapProfiler.collectGarbage');
-      await new Promise((resolve) => { setTimeout(resolve, 1000); });
+      await settle();
       collected = processTreePss(root);
     }
-    return { end, peak: end.mib > peak.mib ? end : peak, collected, live, scrolled };
+    while (!(await page.evaluate(step, -1)));
+    await settle();
+    const back = processTreePss(root);
+    return { begin, end, peak: end.mib > peak.mib ? end : peak, back, collected, live, scrolled };
+  } finally {
+    await browser.close();
+  }
+}
+
+// Opens `file` (of `pages` pages) in a browser of its own and returns the
+// process tree's memory with page 1 painted and then with the last page
+// painted, reached by the End key.
+async function memoryAtEnds(puppeteer, kind, file, pages) {
+  const browser = await launch(puppeteer, kind);
+  try {
+    const { page } = await openUntil(browser, file, 'firstPage');
+    const root = browser.process().pid;
+    await settle();
+    const first = processTreePss(root);
+    await page.keyboard.press('End');
+    await page.waitForFunction((k) => document.getElementById(`svg${k}`)?.getAttribute('data-copy') === 'shown',
+      { polling: 50, timeout: WAIT }, pages);
+    await settle();
+    return { first, last: processTreePss(root) };
   } finally {
     await browser.close();
   }
@@ -293,17 +329,19 @@ async function measureBrowser(puppeteer, name, documents, args) {
   const browser = await launch(puppeteer, kind);
   try {
     console.log(`# ${name}: ${await browser.version()}`);
-    const { many, large } = documents;
-    // Once each before the timed runs.
-    await measureOpening(browser, many.document, 'firstPage');
-    const opened = [];
-    for (let i = 0; i < args.repeat; i += 1) opened.push(await measureOpening(browser, many.document, 'firstPage'));
-    const firstPage = opened.map((marks) => marks.firstPage);
-    const met = minimum(firstPage) <= FIRST_PAGE_TARGET;
-    ok = ok && met;
-    console.log(`${name}, ${many.label}: page 1 painted after ${show(firstPage)} ` +
-      `(HTML parsed ${show(opened.map((marks) => marks.parsed))}; viewer ready ${show(opened.map((marks) => marks.ready))}); ` +
-      `target at most ${FIRST_PAGE_TARGET} ms: ${judge(met)}`);
+    const { many, large, most } = documents;
+    for (const drawing of [many, most]) {
+      // Once before the timed runs.
+      await measureOpening(browser, drawing.document, 'firstPage');
+      const opened = [];
+      for (let i = 0; i < args.repeat; i += 1) opened.push(await measureOpening(browser, drawing.document, 'firstPage'));
+      const firstPage = opened.map((marks) => marks.firstPage);
+      const met = minimum(firstPage) <= FIRST_PAGE_TARGET;
+      ok = ok && met;
+      console.log(`${name}, ${drawing.label}: page 1 painted after ${show(firstPage)} ` +
+        `(HTML parsed ${show(opened.map((marks) => marks.parsed))}; viewer ready ${show(opened.map((marks) => marks.ready))}); ` +
+        `target at most ${FIRST_PAGE_TARGET} ms: ${judge(met)}`);
+    }
 
     await measureOpening(browser, large.document, 'firstPage');
     await measureOpening(browser, large.source, 'shown');
@@ -336,15 +374,26 @@ async function measureBrowser(puppeteer, name, documents, args) {
   const few = await memoryAfterScroll(puppeteer, kind, documents.few.document);
   const lots = await memoryAfterScroll(puppeteer, kind, documents.many.document);
   const above = lots.end.mib - few.end.mib;
-  ok = ok && above <= MEMORY_TARGET;
+  const back = lots.back.mib - lots.begin.mib;
+  ok = ok && above <= MEMORY_TARGET && back <= BACK_TARGET;
   const tree = (memory) => `${memory.mib.toFixed(0)} MiB in ${memory.processes} processes`;
   for (const [drawing, memory] of [[documents.few, few], [documents.many, lots]]) {
     console.log(`${name}, ${drawing.label}, scrolled to the end in ${(memory.scrolled / 1000).toFixed(1)} s: ` +
-      `${tree(memory.end)} with ${memory.live} copies live (largest on the way ${tree(memory.peak)}` +
-      `${memory.collected ? `; ${tree(memory.collected)} after a forced garbage collection` : ''})`);
+      `${tree(memory.end)} with ${memory.live} copies live (at the start ${tree(memory.begin)}; largest on the way ${tree(memory.peak)}` +
+      `${memory.collected ? `; ${tree(memory.collected)} after a forced garbage collection` : ''}; back at the start ${tree(memory.back)})`);
   }
   console.log(`${name}: ${above.toFixed(0)} MiB more for ${documents.many.pages} pages than for ${documents.few.pages}; ` +
     `target at most ${MEMORY_TARGET} MiB: ${judge(above <= MEMORY_TARGET)}`);
+  console.log(`${name}: scrolled back to page 1 of ${documents.many.pages}, ${back.toFixed(0)} MiB more than before the scroll; ` +
+    `target at most ${BACK_TARGET} MiB: ${judge(back <= BACK_TARGET)}`);
+
+  const most = documents.most;
+  const ends = await memoryAtEnds(puppeteer, kind, most.document, most.pages);
+  const mostAbove = Math.max(ends.first.mib, ends.last.mib) - few.begin.mib;
+  ok = ok && mostAbove <= MEMORY_TARGET;
+  console.log(`${name}, ${most.label}: ${tree(ends.first)} with page 1 shown, ${tree(ends.last)} with the last page shown; ` +
+    `${mostAbove.toFixed(0)} MiB more than for ${documents.few.pages} pages, target at most ${MEMORY_TARGET} MiB: ` +
+    `${judge(mostAbove <= MEMORY_TARGET)}`);
   return args.smoke || ok;
 }
 
