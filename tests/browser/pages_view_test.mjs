@@ -8,6 +8,8 @@
 // - the page grid: opened by its button and by the key g, each tile shows
 //   its page, a tile clicked or chosen with Enter opens its page in the
 //   view, Escape closes it;
+// - a page whose copy would act (it holds a javascript: link) gets its
+//   number alone, the pages around it their pictures;
 // - at 1,000 pages neither makes a tile before it is shown, and once the
 //   panel or the grid is scrolled to its end only a bounded number of tiles,
 //   none of the first pages', hold a picture.
@@ -215,6 +217,22 @@ async function checkGrid(t, engine, documentPath, name) {
   await page.close();
 }
 
+// A page with a javascript: link: its copy is shown in a sandboxed frame,
+// and its thumbnail has no picture. (A script anywhere would run in every
+// copy, which would leave every page without one.)
+async function checkActingPage(t, engine, documentPath, name) {
+  const page = await open(engine, documentPath);
+  await page.click('#thumbnailsTab');
+  await becomes(page, () => [...document.querySelectorAll('#thumbnailView .tile')]
+    .every((tile) => tile.hasAttribute('data-picture')));
+  const states = await page.evaluate(() => [...document.querySelectorAll('#thumbnailView .tile')]
+    .map((tile) => [tile.dataset.page, tile.dataset.picture, tile.querySelector('img') !== null]));
+  await t.test(`${name}: the thumbnail of the page with the link shows its number alone, the others their pictures`,
+    () => assert.deepEqual(states, [['1', 'shown', true], ['2', 'none', false], ['3', 'shown', true]]));
+  await checkNoErrors(t, page, name);
+  await page.close();
+}
+
 // Returns the pages whose tiles in `scope` hold a picture.
 const heldPictures = (scope) => [...document.querySelectorAll(`#${scope} .tile[data-picture]`)]
   .map((tile) => Number(tile.dataset.page));
@@ -285,13 +303,19 @@ test(args.browser, { skip: await whyEngineCannotRun(args.browser) ?? false }, as
     const many = await writeDocument(t, args.exe, dir, 'thousand', {
       text: pagesDrawing({ count: MANY_PAGES, size: () => PAGE }),
     });
-    if (few === null || many === null) return;
+    const acting = await writeDocument(t, args.exe, dir, 'acting', {
+      text: pagesDrawing({ count: 3 }).replace(/(<text id="name2".*<\/text>)/,
+        '<a href="javascript:void(document.title=\'ran\')">$1</a>'),
+    });
+    if (few === null || many === null || acting === null) return;
     const engine = await launchEngine(args.browser);
     const name = args.browser;
     try {
       console.log(`# ${engine.version}`);
       await t.test(`${name}: thumbnails`, (t) => checkThumbnails(t, engine, few, `${name}: thumbnails`));
       await t.test(`${name}: the page grid`, (t) => checkGrid(t, engine, few, `${name}: the page grid`));
+      await t.test(`${name}: a page with a javascript: link`,
+        (t) => checkActingPage(t, engine, acting, `${name}: a page with a javascript: link`));
       await t.test(`${name}: ${MANY_PAGES} pages`, (t) => checkManyPages(t, engine, many, `${name}: ${MANY_PAGES} pages`));
     } finally {
       await engine.close();
