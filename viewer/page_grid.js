@@ -1,6 +1,6 @@
 // The page grid: every page as a tile (page_tiles.js) over the pages, as many
 // to a screen as fit. Choosing a tile closes the grid and goes to its page;
-// Escape closes it. It is built the first time it opens, and while it is
+// the arrow keys, Home and End move among the tiles; Escape closes it. It is built the first time it opens, and while it is
 // open the viewer's keys leave the pages behind it alone. It owns whether it
 // is open (its hidden attribute).
 //
@@ -8,7 +8,7 @@
 //   hears togglegrid and pagechange; raises gotopage and gridchange.
 
 import { element } from './dom.js';
-import { createTiles } from './page_tiles.js';
+import { createTiles, tileAfterKey } from './page_tiles.js';
 
 // How many pictures the grid holds: more than two screens of tiles.
 var GRID_KEPT = 160;
@@ -52,6 +52,15 @@ export function createPageGrid(parts) {
     tiles.focus(current);
   }
 
+  // Moves the focus to the tile that `key` leads to; returns whether it did.
+  function moveFocus(key) {
+    var next = tileAfterKey(key, tiles.focused() || current, parts.pages.length, tiles.columns());
+    if (next === null) return false;
+    tiles.reveal(next);
+    tiles.focus(next);
+    return true;
+  }
+
   function close() {
     setOpen(false);
     if (focusBefore !== null && typeof focusBefore.focus === 'function') focusBefore.focus({ preventScroll: true });
@@ -72,6 +81,8 @@ export function createPageGrid(parts) {
     if (event.key === 'Escape') {
       event.preventDefault();
       close();
+    } else if (!event.ctrlKey && !event.metaKey && !event.altKey && moveFocus(event.key)) {
+      event.preventDefault();
     }
     event.stopPropagation();
   }, true);

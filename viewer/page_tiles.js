@@ -8,10 +8,12 @@
 // "none" when its page gets none (it shows the page's number alone).
 //
 // createTiles({pages, pictures, scroller, kept, words, choose}) ->
-//   {element, mark(k), reveal(k), focus(k)}
+//   {element, mark(k), reveal(k), focus(k), focused(), columns()}
 //   element is the list, to be put inside `scroller` before any other call;
 //   choose(k) is called when the reader chooses page k's tile; mark(k) marks
-//   page k's tile as the current one; reveal(k) scrolls it into the view.
+//   page k's tile as the current one; reveal(k) scrolls it into the view;
+//   focused() is the page of the tile that has the focus, or null;
+//   columns() is how many tiles stand in a row.
 
 import { element } from './dom.js';
 
@@ -26,6 +28,23 @@ export function picturesToRelease(held, near, centre, kept) {
   var far = held.filter(function (index) { return !near.has(index); });
   far.sort(function (a, b) { return Math.abs(b - centre) - Math.abs(a - centre); });
   return far.slice(0, Math.max(0, held.length - kept));
+}
+
+// The keys that move the focus among tiles in rows of `columns`: how far.
+function keySteps(columns) {
+  return { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -columns, ArrowDown: columns };
+}
+
+// Returns the page whose tile `key` moves the focus to from page k's, of
+// `count` pages in rows of `columns`: the tile beside, above or below, the
+// first (Home) or the last (End); a move past either end stays at that end.
+// Null for a key that moves nothing.
+export function tileAfterKey(key, k, count, columns) {
+  if (key === 'Home') return 1;
+  if (key === 'End') return count;
+  var steps = keySteps(columns);
+  if (!Object.prototype.hasOwnProperty.call(steps, key)) return null;
+  return Math.max(1, Math.min(count, k + steps[key]));
 }
 
 function makeTile(page, words) {
@@ -124,5 +143,15 @@ export function createTiles(parts) {
       }
     },
     focus: function (k) { tiles[k - 1].focus({ preventScroll: true }); },
+    focused: function () {
+      var index = tiles.indexOf(document.activeElement);
+      return index === -1 ? null : index + 1;
+    },
+    columns: function () {
+      var top = tiles[0].offsetTop;
+      var count = 1;
+      while (count < tiles.length && tiles[count].offsetTop === top) count += 1;
+      return count;
+    },
   };
 }

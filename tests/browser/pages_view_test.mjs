@@ -6,8 +6,8 @@
 //   others), the current page's is marked, a click goes to its page, and the
 //   outline's tab brings the outline back;
 // - the page grid: opened by its button and by the key g, each tile shows
-//   its page, a tile clicked or chosen with Enter opens its page in the
-//   view, Escape closes it;
+//   its page, the arrow keys move among the tiles, a tile clicked or chosen
+//   with Enter opens its page in the view, Escape closes it;
 // - a page whose copy would act (it holds a javascript: link) gets its
 //   number alone, the pages around it their pictures;
 // - at 1,000 pages neither makes a tile before it is shown, and once the
@@ -208,7 +208,11 @@ async function checkGrid(t, engine, documentPath, name) {
 
   await page.press('g');
   await gridIs(page, true);
-  await page.evaluate(() => { document.querySelector('#pageGrid .tile[data-page="9"]').focus(); return true; });
+  await page.press('ArrowRight');
+  await page.press('ArrowRight');
+  const moved = await page.evaluate(glance);
+  await t.test(`${name}: ArrowRight twice moves the focus from page 7's tile to page 9's`,
+    () => assert.equal(moved.focused, '9'));
   await page.press('Enter');
   const chosen = await gridIs(page, false);
   const went9 = await becomesCurrent(page, 9);
