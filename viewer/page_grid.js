@@ -1,8 +1,9 @@
 // The page grid: every page as a tile (page_tiles.js) over the pages, as many
 // to a screen as fit. Choosing a tile closes the grid and goes to its page;
-// the arrow keys, Home and End move among the tiles; Escape closes it. It is built the first time it opens, and while it is
-// open the viewer's keys leave the pages behind it alone. It owns whether it
-// is open (its hidden attribute).
+// the arrow keys, Home and End move among the tiles; Escape closes it. It is
+// built the first time it opens, and while it is open the viewer's keys leave
+// the pages behind it alone. It owns whether it is open (its hidden
+// attribute).
 //
 // createPageGrid({bus, words, pages, pictures}) -> the grid's element
 //   hears togglegrid and pagechange; raises gotopage and gridchange.

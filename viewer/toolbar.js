@@ -1,6 +1,6 @@
-// The toolbar: the sidebar's switch; the page grid's; first, previous, next and last page;
-// the current page as a field with the count; zoom out, the zoom choice and
-// zoom in; find; print. It only raises what the reader asks for and shows
+// The toolbar: the sidebar's switch; the page grid's; first, previous, next
+// and last page; the current page as a field with the count; zoom out, the
+// zoom choice and zoom in; find; print. It only raises what the reader asks for and shows
 // what the layout tells.
 //
 // createToolbar({bus, words, pageCount}) -> the toolbar's element
@@ -61,6 +61,7 @@ export function createToolbar(parts) {
   on('viewFind', 'openfind', Object);
   on('sidebarToggle', 'togglesidebar', Object);
   on('viewGrid', 'togglegrid', Object);
+  control('viewGrid').setAttribute('aria-pressed', 'false');
   var typing = false;
   number.addEventListener('input', function () { typing = true; });
   number.addEventListener('change', function () {
