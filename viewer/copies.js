@@ -9,9 +9,10 @@
 // painted), for the tests to see.
 //
 // createCopies({drawing, pages, words}) -> {start(), showNow(page),
-//   releaseIfFar(page), inlineRoot(page)}
-//   start() makes copies near the view from then on; the others are for
-//   printing and finding, which cannot wait (see below).
+//   releaseIfFar(page), inlineRoot(page), pictureCopy(page)}
+//   start() makes copies near the view from then on; showNow, releaseIfFar
+//   and inlineRoot are for printing and finding, which cannot wait;
+//   pictureCopy is for the pictures of pages (see below).
 
 import { parseDrawing } from './markup.js';
 import { copyText } from './copy_text.js';
@@ -265,6 +266,16 @@ export function createCopies(parts) {
     inlineRoot: function (page) {
       makeCopy(page, true);
       return page.host.shadowRoot ? page.host.shadowRoot.querySelector('svg') : null;
+    },
+    // Returns a new inert copy of the page, shown nowhere and held by no
+    // page, for its caller to keep or change; null when the copy has parts
+    // that would act (it belongs in a frame) or does not parse.
+    pictureCopy: function (page) {
+      try {
+        return inertRoot(page.k, false);
+      } catch (error) {
+        return null;
+      }
     },
   };
 }

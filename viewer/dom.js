@@ -7,6 +7,7 @@ export var SVG_NS = 'http://www.w3.org/2000/svg';
 // The buttons' pictures, drawn on a 16 x 16 grid.
 var ICONS = {
   sidebarToggle: 'M2 3h12v1.5H2zM2 7.25h12v1.5H2zM2 11.5h12V13H2z',
+  viewGrid: 'M2 2h5v5H2zM9 2h5v5H9zM2 9h5v5H2zM9 9h5v5H9z',
   firstPage: 'M3 3h10v1.5H3zM8 6l5 6H3z',
   previous: 'M8 4l5.5 7h-11z',
   next: 'M8 12L2.5 5h11z',

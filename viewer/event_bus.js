@@ -5,11 +5,13 @@
 // part's create function returned, when viewer.js hands it over.
 //
 // event            details              raised by                heard by
-// gotopage         {page}               toolbar, keys, find      layout
+// gotopage         {page}               toolbar, keys, find,     layout
+//                                       sidebar, page grid
 // zoom             {setting}            toolbar, keys            layout
 // zoomstep         {direction}          toolbar, keys            layout
 // unpin            {}                   keys                     layout
-// pagechange       {page}               layout                   toolbar, keys, sidebar, find
+// pagechange       {page}               layout                   toolbar, keys, sidebar, find,
+//                                                                page grid
 // zoomchange       {factor, setting}    layout                   toolbar, find
 // togglesidebar    {}                   toolbar                  sidebar
 // sidebarchange    {open}               sidebar                  layout
@@ -20,6 +22,8 @@
 //                   query}
 // scrollintoview   {element}            find                     layout
 // print            {}                   toolbar                  printing
+// togglegrid       {}                   toolbar, keys            page grid
+// gridchange       {open}               page grid                toolbar
 //
 // A page is named by its number, 1 for the first.
 

@@ -1,10 +1,10 @@
 // The keys of document viewers: PageDown, PageUp, n, j, p, k and the left
 // and right arrows for the next and previous page; Home and End; Ctrl (Cmd)
-// with + or - to zoom, with 0 for actual size, with F to find. The viewer's
-// own zoom and find take the place of the browser's.
+// with + or - to zoom, with 0 for actual size, with F to find; g for the
+// page grid. The viewer's own zoom and find take the place of the browser's.
 //
-// listenToKeys({bus, pageCount}): raises gotopage, zoom, zoomstep, unpin and
-// openfind; hears pagechange.
+// listenToKeys({bus, pageCount}): raises gotopage, zoom, zoomstep, unpin,
+// openfind and togglegrid; hears pagechange.
 
 function inField(target) {
   return target !== null && /^(INPUT|SELECT|TEXTAREA)$/.test(target.tagName || '');
@@ -39,6 +39,11 @@ export function listenToKeys(parts) {
     }
     if (event.altKey || inField(event.target)) return;
     if (event.key === 'ArrowUp' || event.key === 'ArrowDown') bus.dispatch('unpin');
+    if (event.key === 'g') {
+      event.preventDefault();
+      bus.dispatch('togglegrid');
+      return;
+    }
     var page = event.key === 'Home' ? 1 : event.key === 'End' ? count :
       Object.prototype.hasOwnProperty.call(MOVES, event.key) ? current + MOVES[event.key] : null;
     if (page === null) return;

@@ -1,23 +1,30 @@
-// The sidebar: the notice, the source's path and the table of contents
-// beside the pages, or the page numbers when the pages have no titles; the
-// current page's entry is marked. It can be hidden, and is open when the
-// window has room for it. It owns whether it is open (the body's class
-// "sidebar-open") and which entry is marked.
+// The sidebar beside the pages, in two views that two tabs switch between:
+// the outline (the notice, the source's path and the table of contents, or
+// the page numbers when the pages have no titles) and the thumbnails, a tile
+// per page (page_tiles.js), made the first time that view is shown. The
+// current page's entry and thumbnail are marked; a thumbnail goes to its
+// page. It can be hidden, and is open when the window has room for it. It
+// owns whether it is open (the body's class "sidebar-open"), which view it
+// shows and which entry is marked.
 //
-// createSidebar({bus, words, source, outline, pages}) -> {element,
+// createSidebar({bus, words, source, outline, pages, pictures}) -> {element,
 //   pagesHeading, start()}
 //   pagesHeading is the heading for the pages (null without an outline);
 //   start() opens the panel when the window has room and says so.
-//   Hears togglesidebar and pagechange; raises sidebarchange.
+//   Hears togglesidebar and pagechange; raises sidebarchange and gotopage.
 
 import { element } from './dom.js';
 import { FIXED_TEXTS } from './strings.js';
+import { createTiles } from './page_tiles.js';
 
 var SIDEBAR_ROOM = 900;
 
 // While the reader scrolls, the current entry is marked at most this often:
 // each mark repaints the panel.
 var MARK_INTERVAL = 200;
+
+// How many thumbnails the panel holds: a few screens of them.
+var PANEL_KEPT = 40;
 
 // Returns a function that calls `action` at once, then at most once every
 // `interval` ms: calls that come sooner are carried out together at the end
@@ -61,25 +68,46 @@ function outlineList(rows) {
   return top;
 }
 
-// Returns the panel's content: the notice, then the source's path and its
-// table of contents, or the page numbers when the pages have no titles.
+// Returns the tab `id` that shows the view `view`.
+function tab(id, label, view, selected) {
+  return element('button', {
+    id: id, type: 'button', role: 'tab', 'aria-controls': view, 'aria-selected': String(selected),
+  }, [label]);
+}
+
+// Returns the panel: the tabs, the outline's view and the thumbnails' view,
+// empty and hidden.
 function panel(parts) {
-  var sidebar = element('nav', { id: 'sidebar', 'aria-label': parts.words.outline }, [
+  var words = parts.words;
+  return element('nav', { id: 'sidebar', 'aria-label': words.outline }, [
+    element('div', { class: 'panel-tabs', role: 'tablist', 'aria-label': words.panelViews }, [
+      tab('outlineTab', words.outline, 'outlineView', true),
+      tab('thumbnailsTab', words.thumbnails, 'thumbnailView', false),
+    ]),
+    outlineView(parts),
+    element('div', { id: 'thumbnailView', role: 'tabpanel', 'aria-labelledby': 'thumbnailsTab', hidden: '' }),
+  ]);
+}
+
+// Returns the outline's view: the notice, then the source's path and its
+// table of contents, or the page numbers when the pages have no titles.
+function outlineView(parts) {
+  var view = element('div', { id: 'outlineView', role: 'tabpanel', 'aria-labelledby': 'outlineTab' }, [
     element('p', { class: 'notice' }, [FIXED_TEXTS.notice]),
   ]);
   var outline = element('div', { id: 'outline' });
   if (parts.outline === null) {
-    sidebar.append(element('h4', { class: 'page-bar' }, [FIXED_TEXTS.pageBar]));
+    view.append(element('h4', { class: 'page-bar' }, [FIXED_TEXTS.pageBar]));
     outline.classList.add('page-numbers');
     parts.pages.forEach(function (page) {
       outline.append(element('a', { href: '#page' + page.k }, ['[' + page.k + ']']));
     });
   } else {
-    sidebar.append(element('h3', {}, [parts.source]), element('h4', {}, [FIXED_TEXTS.tableOfContents]));
+    view.append(element('h3', {}, [parts.source]), element('h4', {}, [FIXED_TEXTS.tableOfContents]));
     outline.append(outlineList(parts.outline));
   }
-  sidebar.append(outline);
-  return sidebar;
+  view.append(outline);
+  return view;
 }
 
 export function createSidebar(parts) {
@@ -92,6 +120,8 @@ export function createSidebar(parts) {
   });
   var marked = null;
   var current = 1;
+  var thumbnailView = sidebar.querySelector('#thumbnailView');
+  var thumbnails = null;
 
   function isOpen() {
     return document.body.classList.contains('sidebar-open');
@@ -102,13 +132,40 @@ export function createSidebar(parts) {
     bus.dispatch('sidebarchange', { open: open });
   }
 
-  // Marks the current page's entry and keeps it in the panel's view.
+  function showsThumbnails() {
+    return !thumbnailView.hidden;
+  }
+
+  // Shows the thumbnails' view, or the outline's.
+  function showView(wantsThumbnails) {
+    if (wantsThumbnails && thumbnails === null) {
+      thumbnails = createTiles({
+        pages: parts.pages, pictures: parts.pictures, scroller: sidebar, kept: PANEL_KEPT, words: parts.words,
+        choose: function (k) { bus.dispatch('gotopage', { page: k }); },
+      });
+      thumbnailView.append(thumbnails.element);
+    }
+    thumbnailView.hidden = !wantsThumbnails;
+    sidebar.querySelector('#outlineView').hidden = wantsThumbnails;
+    sidebar.querySelector('#thumbnailsTab').setAttribute('aria-selected', String(wantsThumbnails));
+    sidebar.querySelector('#outlineTab').setAttribute('aria-selected', String(!wantsThumbnails));
+    sidebar.scrollTop = 0;
+    markCurrent();
+  }
+
+  // Marks the current page's entry and thumbnail, and keeps the one of the
+  // view shown in the panel's view.
   function markCurrent() {
+    if (thumbnails !== null) thumbnails.mark(current);
     if (marked !== null) marked.removeAttribute('aria-current');
     marked = links.get(current) || null;
-    if (marked === null) return;
-    marked.setAttribute('aria-current', 'page');
+    if (marked !== null) marked.setAttribute('aria-current', 'page');
     if (!isOpen()) return;
+    if (showsThumbnails()) {
+      thumbnails.reveal(current);
+      return;
+    }
+    if (marked === null) return;
     var top = marked.offsetTop;
     if (top < sidebar.scrollTop || top + marked.offsetHeight > sidebar.scrollTop + sidebar.clientHeight) {
       sidebar.scrollTop = top - sidebar.clientHeight / 3;
@@ -121,6 +178,8 @@ export function createSidebar(parts) {
     markSoon();
   });
   bus.on('togglesidebar', function () { setOpen(!isOpen()); });
+  sidebar.querySelector('#outlineTab').addEventListener('click', function () { showView(false); });
+  sidebar.querySelector('#thumbnailsTab').addEventListener('click', function () { showView(true); });
   return {
     element: sidebar,
     pagesHeading: parts.outline === null ? null :

@@ -30,6 +30,9 @@ export var WORDS = {
     noMatch: 'No match',
     matchOf: '{0} of {1}',
     pages: 'Pages',
+    panelViews: 'Panel views',
+    thumbnails: 'Thumbnails',
+    grid: 'All pages',
   },
   ja: {
     toolbar: '\u30D3\u30E5\u30FC\u30A2\u306E\u64CD\u4F5C',
@@ -58,6 +61,9 @@ export var WORDS = {
     noMatch: '\u898B\u3064\u304B\u308A\u307E\u305B\u3093',
     matchOf: '{0} / {1} \u4EF6',
     pages: '\u30DA\u30FC\u30B8',
+    panelViews: '\u30D1\u30CD\u30EB\u306E\u8868\u793A',
+    thumbnails: '\u30B5\u30E0\u30CD\u30A4\u30EB',
+    grid: '\u3059\u3079\u3066\u306E\u30DA\u30FC\u30B8',
   },
 };
 

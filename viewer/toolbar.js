@@ -1,11 +1,11 @@
-// The toolbar: the sidebar's switch; first, previous, next and last page;
-// the current page as a field with the count; zoom out, the zoom choice and
-// zoom in; find; print. It only raises what the reader asks for and shows
+// The toolbar: the sidebar's switch; the page grid's; first, previous, next
+// and last page; the current page as a field with the count; zoom out, the
+// zoom choice and zoom in; find; print. It only raises what the reader asks for and shows
 // what the layout tells.
 //
 // createToolbar({bus, words, pageCount}) -> the toolbar's element
-//   raises gotopage, zoom, zoomstep, togglesidebar, openfind, print;
-//   hears pagechange, zoomchange and sidebarchange.
+//   raises gotopage, zoom, zoomstep, togglesidebar, togglegrid, openfind,
+//   print; hears pagechange, zoomchange, sidebarchange and gridchange.
 
 import { button, element } from './dom.js';
 import { LARGEST_ZOOM, SMALLEST_ZOOM } from './layout.js';
@@ -36,6 +36,7 @@ export function createToolbar(parts) {
   var select = zoomChoices(words);
   var toolbar = element('div', { id: 'toolbar', role: 'toolbar', 'aria-label': words.toolbar }, [
     button('sidebarToggle', words.sidebar),
+    button('viewGrid', words.grid),
     element('span', { class: 'group' }, [
       button('firstPage', words.first), button('previous', words.previous), number,
       element('span', { id: 'numPages' }, [words.of + ' ' + count]),
@@ -59,6 +60,8 @@ export function createToolbar(parts) {
   on('print', 'print', Object);
   on('viewFind', 'openfind', Object);
   on('sidebarToggle', 'togglesidebar', Object);
+  on('viewGrid', 'togglegrid', Object);
+  control('viewGrid').setAttribute('aria-pressed', 'false');
   var typing = false;
   number.addEventListener('input', function () { typing = true; });
   number.addEventListener('change', function () {
@@ -84,6 +87,9 @@ export function createToolbar(parts) {
   });
   bus.on('sidebarchange', function (details) {
     control('sidebarToggle').setAttribute('aria-expanded', String(details.open));
+  });
+  bus.on('gridchange', function (details) {
+    control('viewGrid').setAttribute('aria-pressed', String(details.open));
   });
   bus.on('zoomchange', function (details) {
     var custom = select.querySelector('#customScaleOption');

@@ -30,6 +30,8 @@ import { listenToKeys } from './keys.js';
 import { createSidebar } from './sidebar.js';
 import { createFindBar } from './find_bar.js';
 import { createFindController } from './find.js';
+import { createPictures } from './page_pictures.js';
+import { createPageGrid } from './page_grid.js';
 
 document.documentElement.classList.add('viewer-script');
 
@@ -92,17 +94,20 @@ function start() {
     page.host.setAttribute('lang', source.language);
     area.append(page.box);
   });
+  var copies = createCopies({ drawing: drawing, pages: pages, words: words });
+  var pictures = createPictures({ copies: copies });
   var sidebar = createSidebar({
     bus: bus, words: words, source: data.source, outline: outlineRows(data.outline, source.encoding), pages: pages,
+    pictures: pictures,
   });
   if (sidebar.pagesHeading !== null) area.prepend(sidebar.pagesHeading);
-  var copies = createCopies({ drawing: drawing, pages: pages, words: words });
   createPrinting({ bus: bus, pages: pages, copies: copies });
   createFindController({ bus: bus, drawing: drawing, pages: pages, copies: copies, area: area });
   listenToKeys({ bus: bus, pageCount: pages.length });
   // The pages last, since a printer counts whatever follows them.
   document.body.replaceChildren(createToolbar({ bus: bus, words: words, pageCount: pages.length }),
-    createFindBar({ bus: bus, words: words }), sidebar.element, area);
+    createFindBar({ bus: bus, words: words }), sidebar.element,
+    createPageGrid({ bus: bus, words: words, pages: pages, pictures: pictures }), area);
   sidebar.start();
   createLayout({ bus: bus, pages: pages, area: area }).start();
   copies.start();
