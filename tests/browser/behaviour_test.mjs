@@ -31,7 +31,7 @@ import path from 'node:path';
 import test from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { REPOSITORY, parseEngineArgs, shown } from './checks.mjs';
+import { REPOSITORY, becomes, checkNoErrors, parseEngineArgs, shown } from './checks.mjs';
 import { pagesDrawing, writeDocument } from './drawings.mjs';
 import { ENGINES, launchEngine, whyEngineCannotRun } from './engines.mjs';
 
@@ -39,8 +39,6 @@ const USAGE = `usage: node behaviour_test.mjs --exe PATH --browser ${ENGINES.joi
 const args = parseEngineArgs(process.argv.slice(2), USAGE, ENGINES);
 
 const VIEW = { width: 1000, height: 700 };
-// Conditions, never times: a busy machine only makes them come later.
-const WAIT = { timeout: 60000, polling: 50 };
 
 const PAGE = [600, 400];
 const NAVIGATION_PAGES = 12;
@@ -94,16 +92,6 @@ async function writeDocuments(t, dir) {
   return Object.values(documents).every((document) => document !== null) ? documents : null;
 }
 
-// Returns whether `fn(arg)` in the page comes true within the wait.
-async function becomes(page, fn, arg) {
-  try {
-    await page.waitFor(fn, arg, WAIT);
-    return true;
-  } catch {
-    return false;
-  }
-}
-
 const openTabs = new Set();
 
 // Opens the document at `fragment` in a new tab and waits for the viewer;
@@ -133,14 +121,6 @@ function part(t, what, run) {
       throw error;
     }
   });
-}
-
-// Checks that the tab's page had no script error, where the engine says.
-async function checkNoErrors(t, page, what) {
-  const errors = page.errors();
-  if (errors !== null) {
-    await t.test(`${what}: the viewer's script runs without errors`, () => assert.deepEqual(errors, []));
-  }
 }
 
 // Returns where the viewer stands: the page field, the address, the zoom

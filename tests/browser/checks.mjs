@@ -119,6 +119,29 @@ export function coloursAt(png, points) {
   return points.map(({ x, y }) => [...rows[y].subarray(x * channels, x * channels + 3)]);
 }
 
+// How long a condition in the page may take to come true: conditions,
+// never times, so a busy machine only makes them come later.
+export const WAIT = { timeout: 60000, polling: 50 };
+
+// Returns whether `fn(arg)` in the tab `page` comes true within the wait.
+export async function becomes(page, fn, arg) {
+  try {
+    await page.waitFor(fn, arg, WAIT);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// Checks, as a subtest of `t`, that the tab's page had no script error,
+// where the engine can say.
+export async function checkNoErrors(t, page, what) {
+  const errors = page.errors();
+  if (errors !== null) {
+    await t.test(`${what}: the viewer's script runs without errors`, () => assert.deepEqual(errors, []));
+  }
+}
+
 // Flat fills come out of the screenshot exactly; a little room for rounding.
 export const near = (a, b) => a.every((value, i) => Math.abs(value - b[i]) <= 4);
 

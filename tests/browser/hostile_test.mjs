@@ -26,7 +26,9 @@ import path from 'node:path';
 import test from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { CAPTION, coloursAt, near, parseEngineArgs, pause, runRiruride, shown } from './checks.mjs';
+import {
+  CAPTION, WAIT, coloursAt, near, parseEngineArgs, pause, runRiruride, shown,
+} from './checks.mjs';
 import { ENGINES, launchEngine, whyEngineCannotRun } from './engines.mjs';
 import { FREEZE_SECONDS, HOSTILE_DRAWINGS, MARKER, markerColour } from './hostile_drawings.mjs';
 
@@ -35,7 +37,6 @@ const args = parseEngineArgs(process.argv.slice(2), USAGE, ENGINES);
 
 // Wide enough for the outline panel beside the pages.
 const VIEW = { width: 1000, height: 700 };
-const WAIT = { timeout: 60000, polling: 50 };
 // Payloads that wait for a timer or an animation have run by then.
 const SETTLE = 1500;
 // The engines whose frames of another origin run in a process of their own.

@@ -28,7 +28,9 @@ import path from 'node:path';
 import test from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { paintedColours, parseEngineArgs, near, shown } from './checks.mjs';
+import {
+  becomes, checkNoErrors, near, paintedColours, parseEngineArgs, shown,
+} from './checks.mjs';
 import { SLOTS, pagesDrawing, slotCentre, slotColours, writeDocument } from './drawings.mjs';
 import { ENGINES, launchEngine, whyEngineCannotRun } from './engines.mjs';
 
@@ -36,8 +38,6 @@ const USAGE = `usage: node pages_view_test.mjs --exe PATH --browser ${ENGINES.jo
 const args = parseEngineArgs(process.argv.slice(2), USAGE, ENGINES);
 
 const VIEW = { width: 1000, height: 700 };
-// Conditions, never times: a busy machine only makes them come later.
-const WAIT = { timeout: 60000, polling: 50 };
 
 const PAGE = [600, 400];
 const FEW_PAGES = 12;
@@ -49,15 +49,10 @@ const MOST_HELD = { thumbnailView: 60, pageGrid: 200 };
 const GRID_SCREEN = 21;
 // The scrolling to the end stops this many times on the way.
 const SCROLL_STOPS = 10;
-
-async function becomes(page, fn, arg) {
-  try {
-    await page.waitFor(fn, arg, WAIT);
-    return true;
-  } catch {
-    return false;
-  }
-}
+// The pages that have given back their pictures by the end of that scroll
+// whatever the timing: those of the stops before the last four (a stop at
+// page 500 may keep its pictures when the later stops make few).
+const FIRST_PAGES_LEFT = 400;
 
 // Opens the document in a new tab and waits for the viewer; returns the tab.
 async function open(engine, documentPath) {
@@ -65,13 +60,6 @@ async function open(engine, documentPath) {
   await page.goto(pathToFileURL(documentPath).href);
   await becomes(page, () => ['ready', 'failed'].includes(document.body.dataset.viewer));
   return page;
-}
-
-async function checkNoErrors(t, page, what) {
-  const errors = page.errors();
-  if (errors !== null) {
-    await t.test(`${what}: the viewer's script runs without errors`, () => assert.deepEqual(errors, []));
-  }
 }
 
 // Waits for page k to be the current one: the page field and the address say so.
@@ -268,8 +256,8 @@ async function checkHeld(t, page, scope, what) {
   const held = await page.evaluate(heldPictures, scope);
   console.log(`# ${what}: ${held.length} tiles hold a picture, pages ${Math.min(...held)} to ${Math.max(...held)}`);
   await t.test(`${what}: scrolled to the end, the last page's picture is shown and at most ${MOST_HELD[scope]} ` +
-    `tiles, none of the first half's, hold one`, () => assert.ok(reached && held.length <= MOST_HELD[scope] &&
-    held.every((k) => k > MANY_PAGES / 2), `held ${held.length}: ${shown(held)}`));
+    `tiles, none of the first ${FIRST_PAGES_LEFT}, hold one`, () => assert.ok(reached && held.length <= MOST_HELD[scope] &&
+    held.every((k) => k > FIRST_PAGES_LEFT), `held ${held.length}: ${shown(held)}`));
 }
 
 async function checkManyPages(t, engine, documentPath, name) {

@@ -27,7 +27,7 @@ import test from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import {
-  BLUE, ENCODING_PAGES, GOLD, GREEN, PURPLE, RED, REPOSITORY, TEAL, WHITE, markerProbes, parseEngineArgs,
+  BLUE, ENCODING_PAGES, GOLD, GREEN, PURPLE, RED, REPOSITORY, TEAL, WAIT, WHITE, markerProbes, parseEngineArgs,
   shown,
 } from './checks.mjs';
 import { pagesDrawing, slotCentre, slotColours, writeDocument } from './drawings.mjs';
@@ -45,7 +45,6 @@ function whyPopplerIsMissing() {
 }
 
 const VIEW = { width: 1000, height: 700 };
-const WAIT = { timeout: 60000, polling: 50 };
 const POINTS_PER_PIXEL = 0.75;
 // pdftoppm draws 48 dots per inch: half a CSS pixel each.
 const DOTS_PER_INCH = 48;
