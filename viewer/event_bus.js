@@ -8,9 +8,12 @@
 // gotopage         {page}               toolbar, keys, find      layout
 // zoom             {setting}            toolbar, keys            layout
 // zoomstep         {direction}          toolbar, keys            layout
+// zoomat           {factor or setting,  gestures                 layout
+//                   clientX, clientY}
 // unpin            {}                   keys                     layout
-// pagechange       {page}               layout                   toolbar, keys, sidebar, find
-// zoomchange       {factor, setting}    layout                   toolbar, find
+// pagechange       {page}               layout                   toolbar, keys, sidebar, find,
+//                                                                place
+// zoomchange       {factor, setting}    layout                   toolbar, find, gestures, place
 // togglesidebar    {}                   toolbar                  sidebar
 // sidebarchange    {open}               sidebar                  layout
 // openfind         {}                   toolbar, keys            find bar
@@ -20,6 +23,7 @@
 //                   query}
 // scrollintoview   {element}            find                     layout
 // print            {}                   toolbar                  printing
+// copylink         {}                   toolbar                  place
 //
 // A page is named by its number, 1 for the first.
 

@@ -10,10 +10,14 @@
 // room ("outside") until the view comes near the window's edge, which moves
 // the window and keeps the pages in view where they were.
 //
-// createLayout({bus, pages, area}) -> {start()}
-//   hears gotopage, zoom, zoomstep, unpin, sidebarchange, scrollintoview;
-//   raises pagechange and zoomchange; start() lays the pages out as the
-//   address asks and raises both once.
+// createLayout({bus, pages, area}) -> {start(remembered)}
+//   hears gotopage, zoom, zoomstep, zoomat, unpin, sidebarchange,
+//   scrollintoview; raises pagechange and zoomchange; start() lays the pages
+//   out as the address asks, else at `remembered` ({page, zoom}, either
+//   null), else at the first page, fitting the width in a narrow window, and
+//   raises both once.
+
+import { isNarrowWindow } from './dom.js';
 
 var ZOOM_STEPS = [0.1, 0.25, 0.5, 0.67, 0.75, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3, 4, 5];
 var ZOOM_MODES = ['auto', 'page-width', 'page-fit', 'page-actual'];
@@ -83,6 +87,22 @@ export function zoomStep(factor, direction) {
   }
   for (var j = ZOOM_STEPS.length - 1; j >= 0; j -= 1) if (ZOOM_STEPS[j] < factor - 1e-6) return ZOOM_STEPS[j];
   return Math.min(factor, SMALLEST_ZOOM);
+}
+
+// Returns the zoom setting (a percentage) of `factor`, kept within the
+// smallest and largest zoom.
+export function zoomSettingOf(factor) {
+  var kept = Math.max(SMALLEST_ZOOM, Math.min(LARGEST_ZOOM, factor));
+  return String(Math.round(kept * 1000) / 10);
+}
+
+// Returns {x, y}, how far to scroll so that the point at `point` ({x, y}) in
+// a box at `before` ({left, top, width, height}) stands at `point` again once
+// the box stands at `after`, zoomed.
+export function scrollToKeepPoint(point, before, after) {
+  var x = after.left + (point.x - before.left) * (after.width / before.width);
+  var y = after.top + (point.y - before.top) * (after.height / before.height);
+  return { x: x - point.x, y: y - point.y };
 }
 
 // Returns the index of the page at `y` in `tops` (the pages' tops in order).
@@ -312,6 +332,22 @@ function setZoom(layout, setting) {
   updateAddress(layout, true);
 }
 
+// Sets the zoom to `setting`, keeping the point at (x, y) in the view where
+// it is, as near as the pages' room allows.
+function zoomAt(layout, setting, x, y) {
+  if (layout.pages.length === 0) return;
+  var index = pageIndexAt(layout.tops, window.scrollY + y);
+  var box = layout.pages[index].box;
+  var before = box.getBoundingClientRect();
+  setZoom(layout, setting);
+  var after = box.getBoundingClientRect();
+  if (before.width === 0 || after.width === 0) return;
+  var move = scrollToKeepPoint({ x: x, y: y }, before, after);
+  layout.pinned = null;
+  window.scrollBy(move.x, move.y);
+  followScroll(layout);
+}
+
 // Follows the address's fragment: its page and its zoom.
 function followFragment(layout) {
   var wanted = parseFragment(location.hash);
@@ -334,6 +370,10 @@ function listen(layout) {
   bus.on('zoom', function (details) { setZoom(layout, details.setting); });
   bus.on('zoomstep', function (details) {
     setZoom(layout, String(Math.round(zoomStep(layout.zoom, details.direction) * 100)));
+  });
+  bus.on('zoomat', function (details) {
+    var setting = details.setting || zoomSettingOf(details.factor);
+    zoomAt(layout, setting, details.clientX, details.clientY);
   });
   bus.on('unpin', function () { layout.pinned = null; });
   bus.on('sidebarchange', function () { setZoom(layout, layout.zoomSetting); });
@@ -360,9 +400,10 @@ export function createLayout(parts) {
     // Lays the pages out at the zoom the address asks for (else automatic),
     // at the page it asks for, and from then on keeps the current page and
     // the address in step with the scrolling.
-    start: function () {
+    start: function (remembered) {
       var wanted = parseFragment(location.hash);
-      setZoom(layout, wanted.zoom || 'auto');
+      if (wanted.page === null && wanted.zoom === null && remembered) wanted = remembered;
+      setZoom(layout, wanted.zoom || (isNarrowWindow() ? 'page-width' : 'auto'));
       layout.bus.dispatch('pagechange', { page: layout.current });
       if (wanted.page !== null) goToPage(layout, wanted.page);
       listen(layout);

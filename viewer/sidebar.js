@@ -1,8 +1,9 @@
 // The sidebar: the notice, the source's path and the table of contents
 // beside the pages, or the page numbers when the pages have no titles; the
 // current page's entry is marked. It can be hidden, and is open when the
-// window has room for it. It owns whether it is open (the body's class
-// "sidebar-open") and which entry is marked.
+// window has room for it. In a narrow window, or a tablet's, it opens over
+// the pages and closes again once an entry is chosen. It owns whether it is open (the
+// body's class "sidebar-open") and which entry is marked.
 //
 // createSidebar({bus, words, source, outline, pages}) -> {element,
 //   pagesHeading, start()}
@@ -10,7 +11,7 @@
 //   start() opens the panel when the window has room and says so.
 //   Hears togglesidebar and pagechange; raises sidebarchange.
 
-import { element } from './dom.js';
+import { element, isPanelOverPages } from './dom.js';
 import { FIXED_TEXTS } from './strings.js';
 
 var SIDEBAR_ROOM = 900;
@@ -121,6 +122,14 @@ export function createSidebar(parts) {
     markSoon();
   });
   bus.on('togglesidebar', function () { setOpen(!isOpen()); });
+  // Over the pages, the panel closes after a choice, or a touch elsewhere
+  // than on it and the toolbar.
+  sidebar.addEventListener('click', function (event) {
+    if (event.target.closest('a[href]') !== null && isPanelOverPages()) setOpen(false);
+  });
+  document.addEventListener('pointerdown', function (event) {
+    if (isOpen() && isPanelOverPages() && event.target.closest('#sidebar, #toolbar') === null) setOpen(false);
+  });
   return {
     element: sidebar,
     pagesHeading: parts.outline === null ? null :

@@ -30,6 +30,12 @@ export var WORDS = {
     noMatch: 'No match',
     matchOf: '{0} of {1}',
     pages: 'Pages',
+    more: 'More controls',
+    copyLink: 'Copy a link to this page',
+    linkCopied: 'Link copied',
+    linkToCopy: 'Copy this link',
+    linkField: 'Link to this page',
+    linkClose: 'Close',
   },
   ja: {
     toolbar: '\u30D3\u30E5\u30FC\u30A2\u306E\u64CD\u4F5C',
@@ -58,6 +64,12 @@ export var WORDS = {
     noMatch: '\u898B\u3064\u304B\u308A\u307E\u305B\u3093',
     matchOf: '{0} / {1} \u4EF6',
     pages: '\u30DA\u30FC\u30B8',
+    more: '\u305D\u306E\u4ED6\u306E\u64CD\u4F5C',
+    copyLink: '\u3053\u306E\u30DA\u30FC\u30B8\u3078\u306E\u30EA\u30F3\u30AF\u3092\u30B3\u30D4\u30FC',
+    linkCopied: '\u30EA\u30F3\u30AF\u3092\u30B3\u30D4\u30FC\u3057\u307E\u3057\u305F',
+    linkToCopy: '\u3053\u306E\u30EA\u30F3\u30AF\u3092\u30B3\u30D4\u30FC\u3057\u3066\u304F\u3060\u3055\u3044',
+    linkField: '\u3053\u306E\u30DA\u30FC\u30B8\u3078\u306E\u30EA\u30F3\u30AF',
+    linkClose: '\u9589\u3058\u308B',
   },
 };
 
