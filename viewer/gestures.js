@@ -13,7 +13,7 @@
 // listenToGestures({bus, area}): raises zoomat ({factor} or {setting}, with
 // clientX and clientY, the point that stays); hears zoomchange.
 
-import { zoomSettingOf } from './layout.js';
+import { LARGEST_ZOOM, SMALLEST_ZOOM, zoomSettingOf } from './layout.js';
 
 // How much one pixel of wheel turns the zoom: a wheel's notch (100 px)
 // zooms by about a fifth.
@@ -112,7 +112,10 @@ export function listenToGestures(parts) {
     if (pinch === null || event.touches.length !== 2) return;
     if (event.cancelable) event.preventDefault();
     var now = spread(event.touches);
-    if (pinch.distance > 0) pinch.scale = now.distance / pinch.distance;
+    // Stretched no further than the zoom can go.
+    if (pinch.distance > 0) {
+      pinch.scale = Math.max(SMALLEST_ZOOM / factor, Math.min(LARGEST_ZOOM / factor, now.distance / pinch.distance));
+    }
     area.style.transform = 'scale(' + pinch.scale + ')';
   }, { passive: false });
   area.addEventListener('touchend', function (event) {

@@ -14,7 +14,8 @@
 //   zoom; a double tap zooms in and back to the width; dark surroundings
 //   darken the toolbar and panel but not the pages, and not the print;
 // - Firefox in a narrow window: the layout, and Ctrl+wheel about a point;
-// - WebKit in a narrow window (its smallest): the layout;
+// - WebKit in a narrow window (its smallest): the layout, and a Ctrl+wheel
+//   event raised by the test (its driver holds no keys during a wheel);
 // - "copy link" gives the address of the page and zoom, which opens there;
 //   the file opens again where the reader left it, unless its address names
 //   a page.
@@ -295,6 +296,15 @@ async function checkZoomAbout(t, page, setup, what, gesture) {
     });
 }
 
+// Raises a wheel event with Ctrl at `point` on what lies there: WebKit's
+// driver sends its wheel without the keys held.
+function ctrlWheel({ x, y }) {
+  document.elementFromPoint(x, y).dispatchEvent(new WheelEvent('wheel', {
+    deltaY: -500, deltaMode: 0, ctrlKey: true, clientX: x, clientY: y, bubbles: true, cancelable: true,
+  }));
+  return true;
+}
+
 // Two fingers `from` px apart at `point` spread to `to` px apart.
 async function pinch(page, point, from, to) {
   const fingers = (spread) => [{ x: point.x - spread / 2, y: point.y }, { x: point.x + spread / 2, y: point.y }];
@@ -451,7 +461,9 @@ async function checkView(t, engine, setup, documentPath) {
     await checkDoubleTap(t, page, setup);
     await checkDark(t, page, setup);
   }
-  if (engine.name !== 'webkit') {
+  if (engine.name === 'webkit') {
+    await checkZoomAbout(t, page, setup, 'a Ctrl+wheel event', (point) => page.evaluate(ctrlWheel, point));
+  } else {
     await checkZoomAbout(t, page, setup, 'Ctrl+wheel', (point) => page.wheel({
       ...point, deltaY: -500, modifiers: ['Control'],
     }));
