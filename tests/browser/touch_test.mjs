@@ -8,12 +8,13 @@
 // - the outline panel is closed at first and opens over the pages, and a
 //   choice in it shows its page and closes it;
 // - the pages fit the width at first, and again after a rotation;
-// - Chromium as a phone and as a tablet (touch): a tap, a two-finger pinch
-//   and Ctrl+wheel zoom the pages about a point that stays under the
-//   fingers or the pointer, and leave the pages laid out anew at the new
+// - Chromium as a phone (English) and as a tablet (Japanese), touch: a tap,
+//   a two-finger pinch and Ctrl+wheel zoom the pages about a point that
+//   stays under the fingers or the pointer, and leave the pages laid out anew at the new
 //   zoom; a double tap zooms in and back to the width; dark surroundings
 //   darken the toolbar and panel but not the pages, and not the print;
-// - Firefox in a narrow window: the layout, and Ctrl+wheel about a point;
+// - Firefox in a narrow window, in Japanese: the layout, and Ctrl+wheel
+//   about a point;
 // - WebKit in a narrow window (its smallest): the layout, and a Ctrl+wheel
 //   event raised by the test (its driver holds no keys during a wheel);
 // - "copy link" gives the address of the page and zoom, which opens there;
@@ -50,11 +51,12 @@ const KEPT_WITHIN = 3;
 // row and for the panel beside the pages.
 const PHONE = { name: 'phone', view: { width: 390, height: 844 }, narrow: true,
   device: { deviceScaleFactor: 3, isMobile: true, hasTouch: true } };
-const TABLET = { name: 'tablet', view: { width: 820, height: 1180 }, narrow: false,
+const TABLET = { name: 'tablet in Japanese', view: { width: 820, height: 1180 }, narrow: false, language: 'ja',
   device: { deviceScaleFactor: 2, isMobile: true, hasTouch: true } };
 const NARROW = { name: 'narrow window', view: { width: 420, height: 800 }, narrow: true, device: null };
+const NARROW_JAPANESE = { ...NARROW, name: 'narrow window in Japanese', language: 'ja' };
 // The views each engine is tried in.
-const VIEWS = { chromium: [PHONE, TABLET], firefox: [NARROW], webkit: [NARROW] };
+const VIEWS = { chromium: [PHONE, TABLET], firefox: [NARROW_JAPANESE], webkit: [NARROW] };
 
 // The controls that stay in a narrow toolbar, and those in its menu.
 const KEPT_CONTROLS = ['sidebarToggle', 'previous', 'pageNumber', 'next', 'toolbarMore'];
@@ -532,18 +534,29 @@ test(args.browser, async (t) => {
     return;
   }
   const dir = workFolder(args.screenshots, 'riruride-touch-');
-  const engine = await launchEngine(args.browser);
   try {
-    console.log(`# ${engine.version}`);
     for (const setup of VIEWS[args.browser]) {
       const documentPath = await writeDocument(t, args.exe, dir, setup.name.replace(/ /g, '_'), {
         text: pagesDrawing({ count: PAGES, size: () => PAGE, titles: (k) => `Floor ${k}` }),
       });
-      if (documentPath !== null) await checkView(t, engine, setup, documentPath);
+      if (documentPath === null) continue;
+      const engine = await launchEngine(args.browser, { language: setup.language ?? null });
+      try {
+        console.log(`# ${setup.name}: ${engine.version}`);
+        await checkView(t, engine, setup, documentPath);
+      } finally {
+        await engine.close();
+      }
     }
-    if (args.screenshots && args.browser === 'chromium') await writeScreenshots(t, engine, dir, args.screenshots);
+    if (args.screenshots && args.browser === 'chromium') {
+      const engine = await launchEngine(args.browser);
+      try {
+        await writeScreenshots(t, engine, dir, args.screenshots);
+      } finally {
+        await engine.close();
+      }
+    }
   } finally {
-    await engine.close();
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
