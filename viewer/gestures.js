@@ -1,5 +1,6 @@
 // Zooming by hand: Ctrl (Cmd) with the wheel, and a touchpad's pinch, which
-// browsers pass on as a wheel with ctrlKey, zoom the pages about the pointer;
+// browsers pass on as a wheel with ctrlKey but no Ctrl key pressed, zoom the
+// pages about the pointer;
 // two fingers on a touch screen zoom them about the point between them; a
 // double tap zooms to the page's width, or back to the zoom before (to twice
 // the width when there was none). The
@@ -16,8 +17,10 @@
 import { LARGEST_ZOOM, SMALLEST_ZOOM, zoomSettingOf } from './layout.js';
 
 // How much one pixel of wheel turns the zoom: a wheel's notch (100 px)
-// zooms by about a fifth.
+// zooms by about a fifth; a pinch's wheel (browsers send e^(-delta / 100)
+// of the fingers' spread) follows the fingers.
 var WHEEL_RATE = 0.002;
+var PINCH_RATE = 0.01;
 // A line of wheel (Firefox's unit) and a page of it, in pixels.
 var WHEEL_LINE = 16;
 var WHEEL_PAGE = 800;
@@ -28,11 +31,11 @@ var DOUBLE_TAP_DISTANCE = 30;
 var TAP_SLOP = 10;
 
 // Returns the factor by which a wheel event of `deltaY` in `deltaMode`
-// (0 pixels, 1 lines, 2 pages) zooms: above 1 to zoom in (wheel turned away
-// from the reader, deltaY negative).
-export function wheelZoomFactor(deltaY, deltaMode) {
+// (0 pixels, 1 lines, 2 pages) zooms, from a pinch when `pinch`: above 1 to
+// zoom in (wheel turned away from the reader, deltaY negative).
+export function wheelZoomFactor(deltaY, deltaMode, pinch) {
   var pixels = deltaY * (deltaMode === 1 ? WHEEL_LINE : deltaMode === 2 ? WHEEL_PAGE : 1);
-  return Math.exp(-pixels * WHEEL_RATE);
+  return Math.exp(-pixels * (pinch ? PINCH_RATE : WHEEL_RATE));
 }
 
 // Returns the distance between two touches and the point between them.
@@ -57,6 +60,16 @@ export function listenToGestures(parts) {
     setting = details.setting;
   });
 
+  // Whether Ctrl (Cmd) is down: a wheel with ctrlKey without it is a pinch.
+  var held = false;
+  window.addEventListener('keydown', function (event) {
+    if (event.key === 'Control' || event.key === 'Meta') held = true;
+  });
+  window.addEventListener('keyup', function (event) {
+    if (event.key === 'Control' || event.key === 'Meta') held = false;
+  });
+  window.addEventListener('blur', function () { held = false; });
+
   // The wheel's turns of one frame are taken together.
   var wheel = null;
   window.addEventListener('wheel', function (event) {
@@ -69,7 +82,7 @@ export function listenToGestures(parts) {
         wheel = null;
       });
     }
-    wheel.scale *= wheelZoomFactor(event.deltaY, event.deltaMode);
+    wheel.scale *= wheelZoomFactor(event.deltaY, event.deltaMode, !held);
     wheel.x = event.clientX;
     wheel.y = event.clientY;
   }, { passive: false });

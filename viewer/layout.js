@@ -96,13 +96,16 @@ export function zoomSettingOf(factor) {
   return String(Math.round(kept * 1000) / 10);
 }
 
-// Returns {x, y}, how far to scroll so that the point at `point` ({x, y}) in
-// a box at `before` ({left, top, width, height}) stands at `point` again once
-// the box stands at `after`, zoomed.
-export function scrollToKeepPoint(point, before, after) {
-  var x = after.left + (point.x - before.left) * (after.width / before.width);
-  var y = after.top + (point.y - before.top) * (after.height / before.height);
-  return { x: x - point.x, y: y - point.y };
+// Returns {x, y}, where `point` ({x, y}) falls in `box` ({left, top, width,
+// height}), as fractions of its width and height.
+export function fractionIn(point, box) {
+  return { x: (point.x - box.left) / box.width, y: (point.y - box.top) / box.height };
+}
+
+// Returns {x, y}, how far to scroll so that the place at `fraction` of a box
+// standing at `box` comes to `point`.
+export function scrollToKeepPoint(point, fraction, box) {
+  return { x: box.left + fraction.x * box.width - point.x, y: box.top + fraction.y * box.height - point.y };
 }
 
 // Returns the index of the page at `y` in `tops` (the pages' tops in order).
@@ -190,6 +193,7 @@ function newLayout(parts) {
     first: 0,
     last: parts.pages.length - 1,
     addressTimer: 0,
+    anchor: null,
   };
 }
 
@@ -332,20 +336,36 @@ function setZoom(layout, setting) {
   updateAddress(layout, true);
 }
 
+// Returns where the point (x, y) of the view falls on the pages: {x, y, k,
+// fraction}. A zoom that goes on about the same point, the view not
+// scrolled since, keeps the place it took first, so that the scroll's
+// rounding to whole pixels does not add up over a gesture's steps.
+function anchorAt(layout, x, y) {
+  var last = layout.anchor;
+  if (last !== null && last.x === x && last.y === y && last.scrollX === window.scrollX &&
+    last.scrollY === window.scrollY) return last;
+  var index = pageIndexAt(layout.tops, window.scrollY + y);
+  var box = layout.pages[index].box.getBoundingClientRect();
+  if (box.width === 0 || box.height === 0) return null;
+  return { x: x, y: y, k: index + 1, fraction: fractionIn({ x: x, y: y }, box) };
+}
+
 // Sets the zoom to `setting`, keeping the point at (x, y) in the view where
 // it is, as near as the pages' room allows.
 function zoomAt(layout, setting, x, y) {
   if (layout.pages.length === 0) return;
-  var index = pageIndexAt(layout.tops, window.scrollY + y);
-  var box = layout.pages[index].box;
-  var before = box.getBoundingClientRect();
+  var anchor = anchorAt(layout, x, y);
   setZoom(layout, setting);
-  var after = box.getBoundingClientRect();
-  if (before.width === 0 || after.width === 0) return;
-  var move = scrollToKeepPoint({ x: x, y: y }, before, after);
+  if (anchor === null) return;
+  var after = layout.pages[anchor.k - 1].box.getBoundingClientRect();
+  if (after.width === 0) return;
+  var move = scrollToKeepPoint({ x: x, y: y }, anchor.fraction, after);
   layout.pinned = null;
   window.scrollBy(move.x, move.y);
   followScroll(layout);
+  anchor.scrollX = window.scrollX;
+  anchor.scrollY = window.scrollY;
+  layout.anchor = anchor;
 }
 
 // Follows the address's fragment: its page and its zoom.

@@ -42,6 +42,9 @@
 //                                      Chromium and Firefox: the mouse moved to (x, y) and
 //                                      its wheel turned by deltaY px with the keys held
 //                                      (e.g. ['Control'])
+//   await page.touchpadPinch({ x, y, scale })
+//                                      Chromium only: a touchpad's pinch at (x, y) that
+//                                      spreads the fingers by `scale`
 //   await page.emulateMedia({ type, colorScheme })
 //                                      Chromium only: 'screen' or 'print', 'light' or 'dark'
 //   await page.screenshot()            the view, as a PNG Buffer
@@ -262,6 +265,9 @@ async function puppeteerPage(name, page, viewport, { initScript = null, device =
       await page.mouse.wheel({ deltaY });
       for (const modifier of [...modifiers].reverse()) await page.keyboard.up(modifier);
     },
+    touchpadPinch: ({ x, y, scale }) => cdp('Input.synthesizePinchGesture', {
+      x, y, scaleFactor: scale, gestureSourceType: 'mouse',
+    }),
     emulateMedia: async ({ type = 'screen', colorScheme = 'light' }) => {
       await cdp('Emulation.setEmulatedMedia', {
         media: type, features: [{ name: 'prefers-color-scheme', value: colorScheme }],

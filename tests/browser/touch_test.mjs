@@ -9,8 +9,9 @@
 //   choice in it shows its page and closes it;
 // - the pages fit the width at first, and again after a rotation;
 // - Chromium as a phone (English) and as a tablet (Japanese), touch: a tap,
-//   a two-finger pinch and Ctrl+wheel zoom the pages about a point that
-//   stays under the fingers or the pointer, and leave the pages laid out anew at the new
+//   a two-finger pinch and Ctrl+wheel (and in a desktop window a touchpad's
+//   pinch) zoom the pages about a point that stays under the fingers or the
+//   pointer, and leave the pages laid out anew at the new
 //   zoom; a double tap zooms in and back to the width; dark surroundings
 //   darken the toolbar and panel but not the pages, and not the print;
 // - Firefox in a narrow window, in Japanese: the layout, and Ctrl+wheel
@@ -46,6 +47,9 @@ const PAGE = [600, 800];
 const SMALLEST_TARGET = 40;
 // How far, in CSS px, a point under the fingers or the pointer may move.
 const KEPT_WITHIN = 3;
+// How near a touchpad's pinch comes to the fingers' spread: Chromium's
+// pinch, passed on as wheel events, may lose a step.
+const SCALE_WITHIN = 0.15;
 
 // Each view, and whether it is narrow: too narrow for every control in one
 // row and for the panel beside the pages.
@@ -55,6 +59,7 @@ const TABLET = { name: 'tablet in Japanese', view: { width: 820, height: 1180 },
   device: { deviceScaleFactor: 2, isMobile: true, hasTouch: true } };
 const NARROW = { name: 'narrow window', view: { width: 420, height: 800 }, narrow: true, device: null };
 const NARROW_JAPANESE = { ...NARROW, name: 'narrow window in Japanese', language: 'ja' };
+const DESKTOP = { name: 'desktop', view: { width: 1000, height: 700 }, narrow: false, device: null };
 // The views each engine is tried in.
 const VIEWS = { chromium: [PHONE, TABLET], firefox: [NARROW_JAPANESE], webkit: [NARROW] };
 
@@ -165,11 +170,12 @@ const fractionAt = (page, k, point) => page.evaluate(({ k: n, x, y }) => {
   return { fx: (x - box.left) / box.width, fy: (y - box.top) / box.height };
 }, { k, ...point });
 
-// Waits until the zoom is no longer `percent` (the zoom choice's text).
-const zoomLeaves = (page, percent) => becomes(page, (before) => {
-  const choice = document.getElementById('scaleSelect').selectedOptions[0];
-  return choice && choice.textContent !== before && document.getElementById('viewer').style.transform === '';
-}, percent);
+// Waits until page k's box is at least `least` times `width` wide and no
+// pinch stretches the pages.
+const grown = (page, k, width, least) => becomes(page, ({ n, wanted }) => {
+  const box = document.querySelector(`#viewer .page[data-page="${n}"]`).getBoundingClientRect();
+  return box.width >= wanted && document.getElementById('viewer').style.transform === '';
+}, { n: k, wanted: width * least });
 
 async function checkToolbar(t, page, setup) {
   const row = await page.evaluate(controlBoxes, [...KEPT_CONTROLS, ...MENU_CONTROLS]);
@@ -264,8 +270,9 @@ async function checkFit(t, page, setup) {
 }
 
 // Zooms by `gesture` about page 2's point at (0.3, 0.4) and checks that the
-// point stays there and the pages are laid out anew at the zoom reached.
-async function checkZoomAbout(t, page, setup, what, gesture) {
+// point stays there and the pages are laid out anew at the zoom reached,
+// about `scale` times the zoom before when given (else 1.2 times at least).
+async function checkZoomAbout(t, page, setup, what, gesture, scale = null) {
   await page.evaluate(() => {
     location.hash = '#page=2&zoom=page-width';
     return true;
@@ -278,7 +285,7 @@ async function checkZoomAbout(t, page, setup, what, gesture) {
   const { fx, fy } = await fractionAt(page, 2, target);
   const before = await page.evaluate(showing, 2);
   await gesture(target);
-  const changed = await zoomLeaves(page, before.percent);
+  const changed = await grown(page, 2, before.box.width, scale === null ? 1.2 : scale - SCALE_WITHIN);
   const after = await page.evaluate(showing, 2);
   const moved = await drift(page, 2, fx, fy, target);
   const drawn = await page.evaluate(() => ({
@@ -287,7 +294,10 @@ async function checkZoomAbout(t, page, setup, what, gesture) {
   }));
   await t.test(`${setup.name}: ${what} zooms the pages in about the point, which stays within ` +
     `${KEPT_WITHIN} px`, () => {
-    assert.ok(changed && after.box.width > before.box.width * 1.2, shown({ before, after }));
+    assert.ok(changed, shown({ before, after }));
+    if (scale !== null) {
+      assert.ok(Math.abs(after.box.width / before.box.width - scale) <= SCALE_WITHIN, shown({ before, after }));
+    }
     assert.ok(moved.distance <= KEPT_WITHIN, shown({ target, moved }));
   });
   await t.test(`${setup.name}: after ${what} the pages are laid out anew at the zoom, not stretched as a picture`,
@@ -479,6 +489,17 @@ async function checkView(t, engine, setup, documentPath) {
   await checkRemembered(t, engine, setup, documentPath);
 }
 
+// A laptop's window in Chromium: a touchpad's pinch, which Chromium passes
+// on as wheel events with ctrlKey, zooms the pages by the fingers' spread
+// about the point between them.
+async function checkTouchpad(t, engine, documentPath) {
+  const setup = DESKTOP;
+  const page = await open(engine, setup, documentPath);
+  await checkZoomAbout(t, page, setup, 'a touchpad pinch',
+    (point) => page.touchpadPinch({ ...point, scale: 1.5 }), 1.5);
+  await closeFresh(page);
+}
+
 // A plan of a few rooms on each page, for the README's pictures.
 function planDrawing() {
   const rooms = [['Hall', 40, 60, 300, 220], ['Kitchen', 340, 60, 220, 220], ['Office', 40, 280, 260, 300],
@@ -544,6 +565,7 @@ test(args.browser, async (t) => {
       try {
         console.log(`# ${setup.name}: ${engine.version}`);
         await checkView(t, engine, setup, documentPath);
+        if (setup === PHONE) await checkTouchpad(t, engine, documentPath);
       } finally {
         await engine.close();
       }
