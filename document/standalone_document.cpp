@@ -92,6 +92,7 @@ void write_opening(text_file::TextWriter& document, std::string_view path_text) 
   document.write("<html>\n");
   document.write("<head>\n");
   document.write("<meta charset=\"utf-8\">\n");
+  document.write("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1, minimum-scale=1\">\n");
   document.write("<title>");
   document.write(kViewerCaption);
   document.write(" - ");

@@ -84,6 +84,7 @@ const std::string kOpening =
     "<html>\r\n"
     "<head>\r\n"
     "<meta charset=\"utf-8\">\r\n"
+    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1, minimum-scale=1\">\r\n"
     "<title>ZUV Aduv \xE3\x83\x9E\xE3\x83\xAB\xE3\x83\x81\xE3\x83\x9A\xE3\x83\xBC\xE3\x82\xB8"
     "\xE3\x83\x93\xE3\x83\xA5\xE3\x83\xBC\xE3\x82\xA2 - /w/&#38;&#60;&#22259;.svg</title>\r\n"
     "<style>\r\n" +

@@ -19,7 +19,26 @@ var ICONS = {
   findPrevious: 'M8 4l5.5 7h-11z',
   findNext: 'M8 12L2.5 5h11z',
   findClose: 'M3.5 4.56L4.56 3.5 8 6.94 11.44 3.5l1.06 1.06L9.06 8l3.44 3.44-1.06 1.06L8 9.06 4.56 12.5 3.5 11.44 6.94 8z',
+  copyLink: 'M6.5 9.5l3-3 1 1-3 3zM7 4.5l1.75-1.75a2.5 2.5 0 0 1 3.5 3.5L10.5 8l-1-1 1.75-1.75a1.1 1.1 0 0 0-1.5-1.5L8 5.5zM9 11.5l-1.75 1.75a2.5 2.5 0 0 1-3.5-3.5L5.5 8l1 1-1.75 1.75a1.1 1.1 0 0 0 1.5 1.5L8 10.5z',
+  toolbarMore: 'M2 6.5h3v3H2zM6.5 6.5h3v3h-3zM11 6.5h3v3h-3z',
+  linkClose: 'M3.5 4.56L4.56 3.5 8 6.94 11.44 3.5l1.06 1.06L9.06 8l3.44 3.44-1.06 1.06L8 9.06 4.56 12.5 3.5 11.44 6.94 8z',
 };
+
+// The windows too narrow for the outline panel and the pages side by side,
+// and those where the panel opens over the pages: the narrow ones, and a
+// touch screen's up to a tablet's width (viewer.css says the same).
+var NARROW_QUERY = '(max-width: 699px)';
+var PANEL_OVER_PAGES_QUERY = '(max-width: 699px), (pointer: coarse) and (max-width: 899px)';
+
+// Returns whether the window is narrow: a phone's, or a small window.
+export function isNarrowWindow() {
+  return window.matchMedia(NARROW_QUERY).matches;
+}
+
+// Returns whether the outline panel opens over the pages.
+export function isPanelOverPages() {
+  return window.matchMedia(PANEL_OVER_PAGES_QUERY).matches;
+}
 
 // Returns a new element of `name` with the attributes and children given
 // (a string child is a text node).

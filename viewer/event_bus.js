@@ -9,10 +9,12 @@
 //                                       sidebar, page grid
 // zoom             {setting}            toolbar, keys            layout
 // zoomstep         {direction}          toolbar, keys            layout
+// zoomat           {factor or setting,  gestures                 layout
+//                   clientX, clientY}
 // unpin            {}                   keys                     layout
 // pagechange       {page}               layout                   toolbar, keys, sidebar, find,
-//                                                                page grid
-// zoomchange       {factor, setting}    layout                   toolbar, find
+//                                                                page grid, place
+// zoomchange       {factor, setting}    layout                   toolbar, find, gestures, place
 // togglesidebar    {}                   toolbar                  sidebar
 // sidebarchange    {open}               sidebar                  layout
 // openfind         {}                   toolbar, keys            find bar
@@ -24,6 +26,7 @@
 // print            {}                   toolbar                  printing
 // togglegrid       {}                   toolbar, keys            page grid
 // gridchange       {open}               page grid                toolbar
+// copylink         {}                   toolbar                  place
 //
 // A page is named by its number, 1 for the first.
 

@@ -10,10 +10,14 @@
 // room ("outside") until the view comes near the window's edge, which moves
 // the window and keeps the pages in view where they were.
 //
-// createLayout({bus, pages, area}) -> {start()}
-//   hears gotopage, zoom, zoomstep, unpin, sidebarchange, scrollintoview;
-//   raises pagechange and zoomchange; start() lays the pages out as the
-//   address asks and raises both once.
+// createLayout({bus, pages, area}) -> {start(remembered)}
+//   hears gotopage, zoom, zoomstep, zoomat, unpin, sidebarchange,
+//   scrollintoview; raises pagechange and zoomchange; start() lays the pages
+//   out as the address asks, else at `remembered` ({page, zoom}, either
+//   null), else at the first page, fitting the width in a narrow window, and
+//   raises both once.
+
+import { isNarrowWindow } from './dom.js';
 
 var ZOOM_STEPS = [0.1, 0.25, 0.5, 0.67, 0.75, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3, 4, 5];
 var ZOOM_MODES = ['auto', 'page-width', 'page-fit', 'page-actual'];
@@ -83,6 +87,25 @@ export function zoomStep(factor, direction) {
   }
   for (var j = ZOOM_STEPS.length - 1; j >= 0; j -= 1) if (ZOOM_STEPS[j] < factor - 1e-6) return ZOOM_STEPS[j];
   return Math.min(factor, SMALLEST_ZOOM);
+}
+
+// Returns the zoom setting (a percentage) of `factor`, kept within the
+// smallest and largest zoom.
+export function zoomSettingOf(factor) {
+  var kept = Math.max(SMALLEST_ZOOM, Math.min(LARGEST_ZOOM, factor));
+  return String(Math.round(kept * 1000) / 10);
+}
+
+// Returns {x, y}, where `point` ({x, y}) falls in `box` ({left, top, width,
+// height}), as fractions of its width and height.
+export function fractionIn(point, box) {
+  return { x: (point.x - box.left) / box.width, y: (point.y - box.top) / box.height };
+}
+
+// Returns {x, y}, how far to scroll so that the place at `fraction` of a box
+// standing at `box` comes to `point`.
+export function scrollToKeepPoint(point, fraction, box) {
+  return { x: box.left + fraction.x * box.width - point.x, y: box.top + fraction.y * box.height - point.y };
 }
 
 // Returns the index of the page at `y` in `tops` (the pages' tops in order).
@@ -170,6 +193,7 @@ function newLayout(parts) {
     first: 0,
     last: parts.pages.length - 1,
     addressTimer: 0,
+    anchor: null,
   };
 }
 
@@ -312,6 +336,38 @@ function setZoom(layout, setting) {
   updateAddress(layout, true);
 }
 
+// Returns where the point (x, y) of the view falls on the pages: {x, y, k,
+// fraction}. A zoom that goes on about the same point, the view not
+// scrolled since, keeps the place it took first, so that the scroll's
+// rounding to whole pixels does not add up over a gesture's steps.
+function anchorAt(layout, x, y) {
+  var last = layout.anchor;
+  if (last !== null && last.x === x && last.y === y && last.scrollX === window.scrollX &&
+    last.scrollY === window.scrollY) return last;
+  var index = pageIndexAt(layout.tops, window.scrollY + y);
+  var box = layout.pages[index].box.getBoundingClientRect();
+  if (box.width === 0 || box.height === 0) return null;
+  return { x: x, y: y, k: index + 1, fraction: fractionIn({ x: x, y: y }, box) };
+}
+
+// Sets the zoom to `setting`, keeping the point at (x, y) in the view where
+// it is, as near as the pages' room allows.
+function zoomAt(layout, setting, x, y) {
+  if (layout.pages.length === 0) return;
+  var anchor = anchorAt(layout, x, y);
+  setZoom(layout, setting);
+  if (anchor === null) return;
+  var after = layout.pages[anchor.k - 1].box.getBoundingClientRect();
+  if (after.width === 0) return;
+  var move = scrollToKeepPoint({ x: x, y: y }, anchor.fraction, after);
+  layout.pinned = null;
+  window.scrollBy(move.x, move.y);
+  followScroll(layout);
+  anchor.scrollX = window.scrollX;
+  anchor.scrollY = window.scrollY;
+  layout.anchor = anchor;
+}
+
 // Follows the address's fragment: its page and its zoom.
 function followFragment(layout) {
   var wanted = parseFragment(location.hash);
@@ -334,6 +390,10 @@ function listen(layout) {
   bus.on('zoom', function (details) { setZoom(layout, details.setting); });
   bus.on('zoomstep', function (details) {
     setZoom(layout, String(Math.round(zoomStep(layout.zoom, details.direction) * 100)));
+  });
+  bus.on('zoomat', function (details) {
+    var setting = details.setting || zoomSettingOf(details.factor);
+    zoomAt(layout, setting, details.clientX, details.clientY);
   });
   bus.on('unpin', function () { layout.pinned = null; });
   bus.on('sidebarchange', function () { setZoom(layout, layout.zoomSetting); });
@@ -360,9 +420,10 @@ export function createLayout(parts) {
     // Lays the pages out at the zoom the address asks for (else automatic),
     // at the page it asks for, and from then on keeps the current page and
     // the address in step with the scrolling.
-    start: function () {
+    start: function (remembered) {
       var wanted = parseFragment(location.hash);
-      setZoom(layout, wanted.zoom || 'auto');
+      if (wanted.page === null && wanted.zoom === null && remembered) wanted = remembered;
+      setZoom(layout, wanted.zoom || (isNarrowWindow() ? 'page-width' : 'auto'));
       layout.bus.dispatch('pagechange', { page: layout.current });
       if (wanted.page !== null) goToPage(layout, wanted.page);
       listen(layout);

@@ -3,9 +3,10 @@
 // the page numbers when the pages have no titles) and the thumbnails, a tile
 // per page (page_tiles.js), made the first time that view is shown. The
 // current page's entry and thumbnail are marked; a thumbnail goes to its
-// page. It can be hidden, and is open when the window has room for it. It
-// owns whether it is open (the body's class "sidebar-open"), which view it
-// shows and which entry is marked.
+// page. It can be hidden, and is open when the window has room for it. In a
+// narrow window, or a tablet's, it opens over the pages and closes again
+// once an entry is chosen. It owns whether it is open (the body's class
+// "sidebar-open"), which view it shows and which entry is marked.
 //
 // createSidebar({bus, words, source, outline, pages, pictures}) -> {element,
 //   pagesHeading, start()}
@@ -13,7 +14,7 @@
 //   start() opens the panel when the window has room and says so.
 //   Hears togglesidebar and pagechange; raises sidebarchange and gotopage.
 
-import { element } from './dom.js';
+import { element, isPanelOverPages } from './dom.js';
 import { FIXED_TEXTS } from './strings.js';
 import { createTiles } from './page_tiles.js';
 
@@ -180,6 +181,14 @@ export function createSidebar(parts) {
   bus.on('togglesidebar', function () { setOpen(!isOpen()); });
   sidebar.querySelector('#outlineTab').addEventListener('click', function () { showView(false); });
   sidebar.querySelector('#thumbnailsTab').addEventListener('click', function () { showView(true); });
+  // Over the pages, the panel closes after a choice, or a touch elsewhere
+  // than on it and the toolbar.
+  sidebar.addEventListener('click', function (event) {
+    if (event.target.closest('a[href]') !== null && isPanelOverPages()) setOpen(false);
+  });
+  document.addEventListener('pointerdown', function (event) {
+    if (isOpen() && isPanelOverPages() && event.target.closest('#sidebar, #toolbar') === null) setOpen(false);
+  });
   return {
     element: sidebar,
     pagesHeading: parts.outline === null ? null :

@@ -33,6 +33,12 @@ export var WORDS = {
     panelViews: 'Panel views',
     thumbnails: 'Thumbnails',
     grid: 'All pages',
+    more: 'More controls',
+    copyLink: 'Copy a link to this page',
+    linkCopied: 'Link copied',
+    linkToCopy: 'Copy this link',
+    linkField: 'Link to this page',
+    linkClose: 'Close',
   },
   ja: {
     toolbar: '\u30D3\u30E5\u30FC\u30A2\u306E\u64CD\u4F5C',
@@ -64,6 +70,12 @@ export var WORDS = {
     panelViews: '\u30D1\u30CD\u30EB\u306E\u8868\u793A',
     thumbnails: '\u30B5\u30E0\u30CD\u30A4\u30EB',
     grid: '\u3059\u3079\u3066\u306E\u30DA\u30FC\u30B8',
+    more: '\u305D\u306E\u4ED6\u306E\u64CD\u4F5C',
+    copyLink: '\u3053\u306E\u30DA\u30FC\u30B8\u3078\u306E\u30EA\u30F3\u30AF\u3092\u30B3\u30D4\u30FC',
+    linkCopied: '\u30EA\u30F3\u30AF\u3092\u30B3\u30D4\u30FC\u3057\u307E\u3057\u305F',
+    linkToCopy: '\u3053\u306E\u30EA\u30F3\u30AF\u3092\u30B3\u30D4\u30FC\u3057\u3066\u304F\u3060\u3055\u3044',
+    linkField: '\u3053\u306E\u30DA\u30FC\u30B8\u3078\u306E\u30EA\u30F3\u30AF',
+    linkClose: '\u9589\u3058\u308B',
   },
 };
 

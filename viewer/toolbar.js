@@ -1,13 +1,19 @@
 // The toolbar: the sidebar's switch; the page grid's; first, previous, next
 // and last page; the current page as a field with the count; zoom out, the
-// zoom choice and zoom in; find; print. It only raises what the reader asks for and shows
-// what the layout tells.
+// zoom choice and zoom in; find; print; a link to the page. It only raises
+// what the reader asks for and shows what the layout tells.
 //
-// createToolbar({bus, words, pageCount}) -> the toolbar's element
+// In a narrow window, or wherever the controls would not fit in one row, the
+// toolbar is compact: the switch, previous, the page field and next stay, and
+// the others move into a menu opened by a button of its own.
+//
+// createToolbar({bus, words, pageCount}) -> {element, start()}
 //   raises gotopage, zoom, zoomstep, togglesidebar, togglegrid, openfind,
-//   print; hears pagechange, zoomchange, sidebarchange and gridchange.
+//   print, copylink; hears pagechange, zoomchange, sidebarchange and
+//   gridchange; start(), once the toolbar is in the document, makes it
+//   compact where it must be, and again whenever the window's size changes.
 
-import { button, element } from './dom.js';
+import { button, element, isNarrowWindow } from './dom.js';
 import { LARGEST_ZOOM, SMALLEST_ZOOM } from './layout.js';
 
 function zoomChoices(words) {
@@ -34,20 +40,73 @@ export function createToolbar(parts) {
     value: '1', 'aria-label': words.page, title: words.page, autocomplete: 'off',
   });
   var select = zoomChoices(words);
+  var pageGroup = element('span', { class: 'group' }, [
+    button('firstPage', words.first), button('previous', words.previous), number,
+    element('span', { id: 'numPages' }, [words.of + ' ' + count]),
+    button('next', words.next), button('lastPage', words.last),
+  ]);
+  var zoomGroup = element('span', { class: 'group' }, [button('zoomOut', words.zoomOut), select, button('zoomIn', words.zoomIn)]);
+  var toolGroup = element('span', { class: 'group' }, [
+    button('viewFind', words.find), button('print', words.print), button('copyLink', words.copyLink),
+  ]);
+  var more = button('toolbarMore', words.more);
+  more.setAttribute('aria-expanded', 'false');
+  more.setAttribute('aria-controls', 'toolbarMenu');
+  var menu = element('div', { id: 'toolbarMenu', role: 'group', 'aria-label': words.more, hidden: '' }, [
+    element('span', { class: 'group' }),
+  ]);
   var toolbar = element('div', { id: 'toolbar', role: 'toolbar', 'aria-label': words.toolbar }, [
-    button('sidebarToggle', words.sidebar),
-    button('viewGrid', words.grid),
-    element('span', { class: 'group' }, [
-      button('firstPage', words.first), button('previous', words.previous), number,
-      element('span', { id: 'numPages' }, [words.of + ' ' + count]),
-      button('next', words.next), button('lastPage', words.last),
-    ]),
-    element('span', { class: 'group' }, [button('zoomOut', words.zoomOut), select, button('zoomIn', words.zoomIn)]),
-    element('span', { class: 'group' }, [button('viewFind', words.find), button('print', words.print)]),
+    button('sidebarToggle', words.sidebar), button('viewGrid', words.grid), pageGroup, zoomGroup, toolGroup, more, menu,
   ]);
   function control(id) {
     return toolbar.querySelector('#' + id);
   }
+  function openMenu(open) {
+    menu.hidden = !open;
+    more.setAttribute('aria-expanded', String(open));
+  }
+  // Puts the controls in the toolbar's row, or, when `compact`, the page
+  // grid's switch, the first and last page, zoom and the tools in the menu.
+  function arrange(compact) {
+    toolbar.classList.toggle('compact', compact);
+    if (compact) {
+      menu.firstChild.append(control('viewGrid'), control('firstPage'), control('lastPage'));
+      menu.append(zoomGroup, toolGroup);
+    } else {
+      toolbar.insertBefore(control('viewGrid'), pageGroup);
+      pageGroup.prepend(control('firstPage'));
+      pageGroup.append(control('lastPage'));
+      toolbar.insertBefore(zoomGroup, more);
+      toolbar.insertBefore(toolGroup, more);
+      openMenu(false);
+    }
+  }
+  // Compact in a narrow window, or where the row would run off the edge.
+  function fit() {
+    var open = !menu.hidden;
+    arrange(false);
+    if (isNarrowWindow() || toolbar.scrollWidth > toolbar.clientWidth + 1) {
+      arrange(true);
+      openMenu(open);
+    }
+  }
+  more.addEventListener('click', function () { openMenu(menu.hidden); });
+  // A choice in the menu closes it, but for the zoom's steps, which are
+  // often taken one after another.
+  menu.addEventListener('click', function (event) {
+    var chosen = event.target.closest('button');
+    if (chosen !== null && chosen.id !== 'zoomIn' && chosen.id !== 'zoomOut') openMenu(false);
+  });
+  select.addEventListener('change', function () { openMenu(false); });
+  document.addEventListener('pointerdown', function (event) {
+    if (!menu.hidden && !toolbar.contains(event.target)) openMenu(false);
+  });
+  toolbar.addEventListener('keydown', function (event) {
+    if (event.key === 'Escape' && !menu.hidden) {
+      openMenu(false);
+      more.focus();
+    }
+  });
   function on(id, name, details) {
     control(id).addEventListener('click', function () { bus.dispatch(name, details()); });
   }
@@ -59,6 +118,7 @@ export function createToolbar(parts) {
   on('zoomIn', 'zoomstep', function () { return { direction: 1 }; });
   on('print', 'print', Object);
   on('viewFind', 'openfind', Object);
+  on('copyLink', 'copylink', Object);
   on('sidebarToggle', 'togglesidebar', Object);
   on('viewGrid', 'togglegrid', Object);
   control('viewGrid').setAttribute('aria-pressed', 'false');
@@ -102,5 +162,11 @@ export function createToolbar(parts) {
     control('zoomOut').disabled = details.factor <= SMALLEST_ZOOM + 1e-6;
     control('zoomIn').disabled = details.factor >= LARGEST_ZOOM - 1e-6;
   });
-  return toolbar;
+  return {
+    element: toolbar,
+    start: function () {
+      fit();
+      window.addEventListener('resize', fit);
+    },
+  };
 }

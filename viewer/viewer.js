@@ -24,6 +24,8 @@ import { wholeSize } from './sizes.js';
 import { outlineRows, readViewerData } from './viewer_data.js';
 import { createCopies } from './copies.js';
 import { createLayout } from './layout.js';
+import { listenToGestures } from './gestures.js';
+import { createPlace } from './place.js';
 import { createPrinting } from './print.js';
 import { createToolbar } from './toolbar.js';
 import { listenToKeys } from './keys.js';
@@ -104,12 +106,15 @@ function start() {
   createPrinting({ bus: bus, pages: pages, copies: copies });
   createFindController({ bus: bus, drawing: drawing, pages: pages, copies: copies, area: area });
   listenToKeys({ bus: bus, pageCount: pages.length });
+  listenToGestures({ bus: bus, area: area });
+  var toolbar = createToolbar({ bus: bus, words: words, pageCount: pages.length });
+  var place = createPlace({ bus: bus, words: words });
   // The pages last, since a printer counts whatever follows them.
-  document.body.replaceChildren(createToolbar({ bus: bus, words: words, pageCount: pages.length }),
-    createFindBar({ bus: bus, words: words }), sidebar.element,
-    createPageGrid({ bus: bus, words: words, pages: pages, pictures: pictures }), area);
+  document.body.replaceChildren(toolbar.element, createFindBar({ bus: bus, words: words }), place.element,
+    sidebar.element, createPageGrid({ bus: bus, words: words, pages: pages, pictures: pictures }), area);
+  toolbar.start();
   sidebar.start();
-  createLayout({ bus: bus, pages: pages, area: area }).start();
+  createLayout({ bus: bus, pages: pages, area: area }).start(place.remembered());
   copies.start();
   document.body.setAttribute('data-viewer', 'ready');
 }

@@ -14,10 +14,12 @@
 //     other file:// documents, as old browsers did (--allow-file-access-from-files);
 //     throws what is missing when the engine cannot run here.
 //   engine.name, engine.version, engine.canPrint
-//   const page = await engine.newPage({ width, height }, { initScript });  a view of that size
+//   const page = await engine.newPage({ width, height }, { initScript, device });  a view of that size
 //     `initScript` (optional; Chromium and Firefox) is the source of a script
 //     run in every document the page loads, its frames' too, before the
-//     document's own scripts.
+//     document's own scripts;
+//     `device` (optional; Chromium only) is { deviceScaleFactor, isMobile,
+//     hasTouch }: the view is a phone's or a tablet's, touch screen and all.
 //   await engine.close();
 //
 //   await page.goto(url)               a file:// URL, #fragment included; waits for load
@@ -32,6 +34,19 @@
 //   await page.type(text)              types into the focused element
 //   await page.click(selector)         a real mouse click on the element's centre
 //   await page.hover(selector)         the mouse moved onto the element's centre
+//   await page.tap(selector)           Chromium with a touch device: a tap on the element's centre
+//   await page.touch(type, points)     Chromium only: one touch event, type 'touchStart',
+//                                      'touchMove', 'touchEnd' or 'touchCancel', with the
+//                                      fingers down at points [{ x, y }] (in the view)
+//   await page.wheel({ x, y, deltaY, modifiers })
+//                                      Chromium and Firefox: the mouse moved to (x, y) and
+//                                      its wheel turned by deltaY px with the keys held
+//                                      (e.g. ['Control'])
+//   await page.touchpadPinch({ x, y, scale })
+//                                      Chromium only: a touchpad's pinch at (x, y) that
+//                                      spreads the fingers by `scale`
+//   await page.emulateMedia({ type, colorScheme })
+//                                      Chromium only: 'screen' or 'print', 'light' or 'dark'
 //   await page.screenshot()            the view, as a PNG Buffer
 //   await page.elementScreenshot(selector)  the element, scrolled into view, as a PNG Buffer
 //                                      (in WebKit only its part inside the view)
@@ -193,17 +208,28 @@ async function launchPuppeteer(name, { executables, module: puppeteer }, options
     name,
     version: await browser.version(),
     canPrint: true,
-    newPage: async (viewport, pageOptions) => puppeteerPage(await browser.newPage(), viewport, pageOptions),
+    newPage: async (viewport, pageOptions) => puppeteerPage(name, await browser.newPage(), viewport, pageOptions),
     close: () => browser.close(),
   };
 }
 
-async function puppeteerPage(page, viewport, { initScript = null } = {}) {
+async function puppeteerPage(name, page, viewport, { initScript = null, device = null } = {}) {
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   if (initScript !== null) await page.evaluateOnNewDocument(initScript);
-  const setViewport = ({ width, height }) => page.setViewport({ width, height, deviceScaleFactor: 1 });
+  const chromium = name === 'chromium';
+  if (device !== null && !chromium) throw new Error('a touch device is emulated in Chromium alone');
+  const chromiumOnly = (what) => {
+    if (!chromium) throw new Error(`${what} is emulated in Chromium alone`);
+  };
+  const setViewport = ({ width, height }) => page.setViewport({ width, height, deviceScaleFactor: 1, ...device });
   await setViewport(viewport);
+  let session = null;
+  const cdp = async (method, params) => {
+    chromiumOnly(method);
+    session ??= await page.createCDPSession();
+    return session.send(method, params);
+  };
   const evaluate = (fn, arg) => page.evaluate(fn, arg);
   return {
     goto: async (url) => { await page.goto(url, { waitUntil: 'load' }); },
@@ -229,6 +255,24 @@ async function puppeteerPage(page, viewport, { initScript = null } = {}) {
     type: (text) => page.keyboard.type(text),
     click: (selector) => page.click(selector),
     hover: (selector) => page.hover(selector),
+    tap: (selector) => page.tap(selector),
+    touch: (type, points) => cdp('Input.dispatchTouchEvent', {
+      type, touchPoints: points.map(({ x, y }, id) => ({ x, y, id })),
+    }),
+    wheel: async ({ x, y, deltaY, modifiers = [] }) => {
+      await page.mouse.move(x, y);
+      for (const modifier of modifiers) await page.keyboard.down(modifier);
+      await page.mouse.wheel({ deltaY });
+      for (const modifier of [...modifiers].reverse()) await page.keyboard.up(modifier);
+    },
+    touchpadPinch: ({ x, y, scale }) => cdp('Input.synthesizePinchGesture', {
+      x, y, scaleFactor: scale, gestureSourceType: 'mouse',
+    }),
+    emulateMedia: async ({ type = 'screen', colorScheme = 'light' }) => {
+      await cdp('Emulation.setEmulatedMedia', {
+        media: type, features: [{ name: 'prefers-color-scheme', value: colorScheme }],
+      });
+    },
     screenshot: async () => Buffer.from(await page.screenshot()),
     elementScreenshot: async (selector) => {
       const element = await page.$(selector);
@@ -407,9 +451,10 @@ async function launchWebKit({ executables, module: webdriver }, { language, scri
       name: 'webkit',
       version: `WebKitGTK ${version}`,
       canPrint: false,
-      newPage: async (viewport, { initScript = null } = {}) => {
+      newPage: async (viewport, { initScript = null, device = null } = {}) => {
         if (open) throw new Error('WebKit runs one page at a time: close the other page first');
         if (initScript !== null) throw new Error('WebKit\'s WebDriver cannot run a script before the page\'s own');
+        if (device !== null) throw new Error('a touch device is emulated in Chromium alone');
         open = true;
         return webkitPage(session, webdriver, viewport, () => { open = false; });
       },
