@@ -54,10 +54,12 @@ const SCROLL_STOPS = 10;
 // page 500 may keep its pictures when the later stops make few).
 const FIRST_PAGES_LEFT = 400;
 
-// Opens the document in a new tab and waits for the viewer; returns the tab.
+// Opens the document at page 1 in a new tab (an address without a page
+// would return where an earlier tab left it) and waits for the viewer;
+// returns the tab.
 async function open(engine, documentPath) {
   const page = await engine.newPage(VIEW);
-  await page.goto(pathToFileURL(documentPath).href);
+  await page.goto(`${pathToFileURL(documentPath).href}#page=1`);
   await becomes(page, () => ['ready', 'failed'].includes(document.body.dataset.viewer));
   return page;
 }
