@@ -3,8 +3,8 @@
 // engine, opened from file:// with no flag that changes what a page may do:
 // - the document declares its viewport: a phone lays it out at its own width;
 // - the toolbar never runs off the edge: in a narrow window it keeps the page
-//   field, previous and next, and a menu holds the rest; on a touch screen
-//   or in a narrow window every control is at least 40 px;
+//   field, previous and next, and a menu holds the rest; every control is
+//   at least 40 px, at a phone's, a tablet's and a desktop's size;
 // - the outline panel is closed at first and opens over the pages, and a
 //   choice in it shows its page and closes it;
 // - the pages fit the width at first, and again after a rotation;
@@ -33,15 +33,13 @@ import path from 'node:path';
 import test from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { parseEngineArgs, shown, workFolder } from './checks.mjs';
+import { becomes, parseEngineArgs, shown, workFolder } from './checks.mjs';
 import { pagesDrawing, writeDocument } from './drawings.mjs';
 import { ENGINES, launchEngine, whyEngineCannotRun } from './engines.mjs';
 
 const USAGE = `usage: node touch_test.mjs --exe PATH --browser ${ENGINES.join('|')} [--screenshots DIR]`;
 const args = parseEngineArgs(process.argv.slice(2), USAGE, ENGINES);
 
-// Conditions, never times: a busy machine only makes them come later.
-const WAIT = { timeout: 60000, polling: 50 };
 const PAGES = 12;
 const PAGE = [600, 800];
 const SMALLEST_TARGET = 40;
@@ -65,16 +63,8 @@ const VIEWS = { chromium: [PHONE, TABLET], firefox: [NARROW_JAPANESE], webkit: [
 
 // The controls that stay in a narrow toolbar, and those in its menu.
 const KEPT_CONTROLS = ['sidebarToggle', 'previous', 'pageNumber', 'next', 'toolbarMore'];
-const MENU_CONTROLS = ['firstPage', 'lastPage', 'zoomOut', 'scaleSelect', 'zoomIn', 'viewFind', 'print', 'copyLink'];
-
-async function becomes(page, fn, arg) {
-  try {
-    await page.waitFor(fn, arg, WAIT);
-    return true;
-  } catch {
-    return false;
-  }
-}
+const MENU_CONTROLS = ['viewGrid', 'firstPage', 'lastPage', 'zoomOut', 'scaleSelect', 'zoomIn', 'viewFind', 'print',
+  'copyLink'];
 
 // Opens the document (plus `fragment`) in a new tab in `setup`'s view and
 // waits for the viewer; returns the tab.
@@ -495,6 +485,7 @@ async function checkView(t, engine, setup, documentPath) {
 async function checkTouchpad(t, engine, documentPath) {
   const setup = DESKTOP;
   const page = await open(engine, setup, documentPath);
+  await checkToolbar(t, page, setup);
   await checkZoomAbout(t, page, setup, 'a touchpad pinch',
     (point) => page.touchpadPinch({ ...point, scale: 1.5 }), 1.5);
   await closeFresh(page);
