@@ -9,7 +9,8 @@
 // zoom             {setting}            toolbar, keys            layout
 // zoomstep         {direction}          toolbar, keys            layout
 // unpin            {}                   keys                     layout
-// pagechange       {page}               layout                   toolbar, keys, sidebar, find
+// pagechange       {page}               layout                   toolbar, keys, sidebar, find,
+//                                                                export menu
 // zoomchange       {factor, setting}    layout                   toolbar, find
 // togglesidebar    {}                   toolbar                  sidebar
 // sidebarchange    {open}               sidebar                  layout
@@ -19,7 +20,12 @@
 // findcount        {current, total,     find                     find bar
 //                   query}
 // scrollintoview   {element}            find                     layout
-// print            {}                   toolbar                  printing
+// print            {}                   toolbar, export menu     printing
+// printpages       {from, to}           export menu              printing
+// savepage         {page, format,       export menu              page export
+//                   scale, ground}
+// savedrawing      {}                   export menu              page export
+// savefailed       {message}            page export              export menu
 //
 // A page is named by its number, 1 for the first.
 

@@ -1,9 +1,10 @@
 // The toolbar: the sidebar's switch; first, previous, next and last page;
 // the current page as a field with the count; zoom out, the zoom choice and
-// zoom in; find; print. It only raises what the reader asks for and shows
+// zoom in; find; print; and what other parts add. It only raises what the reader asks for and shows
 // what the layout tells.
 //
-// createToolbar({bus, words, pageCount}) -> the toolbar's element
+// createToolbar({bus, words, pageCount, more}) -> the toolbar's element, with
+//   the controls of `more` (elements made by other parts) after print;
 //   raises gotopage, zoom, zoomstep, togglesidebar, openfind, print;
 //   hears pagechange, zoomchange and sidebarchange.
 
@@ -42,7 +43,8 @@ export function createToolbar(parts) {
       button('next', words.next), button('lastPage', words.last),
     ]),
     element('span', { class: 'group' }, [button('zoomOut', words.zoomOut), select, button('zoomIn', words.zoomIn)]),
-    element('span', { class: 'group' }, [button('viewFind', words.find), button('print', words.print)]),
+    element('span', { class: 'group' }, [button('viewFind', words.find), button('print', words.print)]
+      .concat(parts.more || [])),
   ]);
   function control(id) {
     return toolbar.querySelector('#' + id);

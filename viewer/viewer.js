@@ -25,6 +25,8 @@ import { outlineRows, readViewerData } from './viewer_data.js';
 import { createCopies } from './copies.js';
 import { createLayout } from './layout.js';
 import { createPrinting } from './print.js';
+import { createPageExport } from './page_export.js';
+import { createExportMenu } from './export_menu.js';
 import { createToolbar } from './toolbar.js';
 import { listenToKeys } from './keys.js';
 import { createSidebar } from './sidebar.js';
@@ -57,17 +59,19 @@ function makePages(data, drawing) {
   });
 }
 
-// Returns the source: {drawing, encoding, language}; throws with the reason
-// when there is none.
+// Returns the source: {drawing, bytes, encoding, language}, the bytes as
+// they were read; throws with the reason when there is none.
 function readSource(data) {
   var carrier = document.getElementById('source');
   if (carrier === null) throw new Error('the document holds no drawing');
-  var decoded = decodeText(decodeBase64(carrier.textContent));
+  var bytes = decodeBase64(carrier.textContent);
+  var decoded = decodeText(bytes);
   // The text is needed no more.
   carrier.remove();
   // A relative source path is relative to this document, as an embed's is.
   return {
     drawing: readDrawing(resolveReferences(decoded.text, new URL(data.url, document.baseURI).href)),
+    bytes: bytes,
     encoding: decoded.encoding,
     language: encodingLanguage(decoded.encoding) || navigator.language || 'en',
   };
@@ -98,11 +102,18 @@ function start() {
   if (sidebar.pagesHeading !== null) area.prepend(sidebar.pagesHeading);
   var copies = createCopies({ drawing: drawing, pages: pages, words: words });
   createPrinting({ bus: bus, pages: pages, copies: copies });
+  createPageExport({
+    bus: bus, drawing: drawing, pages: pages, bytes: source.bytes, source: data.source, language: source.language,
+  });
+  var exportMenu = createExportMenu({
+    bus: bus, words: words, pageCount: pages.length, firefox: /\bFirefox\//.test(navigator.userAgent),
+  });
   createFindController({ bus: bus, drawing: drawing, pages: pages, copies: copies, area: area });
   listenToKeys({ bus: bus, pageCount: pages.length });
   // The pages last, since a printer counts whatever follows them.
-  document.body.replaceChildren(createToolbar({ bus: bus, words: words, pageCount: pages.length }),
-    createFindBar({ bus: bus, words: words }), sidebar.element, area);
+  document.body.replaceChildren(
+    createToolbar({ bus: bus, words: words, pageCount: pages.length, more: [exportMenu.toggle] }),
+    createFindBar({ bus: bus, words: words }), exportMenu.panel, sidebar.element, area);
   sidebar.start();
   createLayout({ bus: bus, pages: pages, area: area }).start();
   copies.start();
