@@ -113,7 +113,7 @@ function start() {
   // The pages last, since a printer counts whatever follows them.
   document.body.replaceChildren(
     createToolbar({ bus: bus, words: words, pageCount: pages.length, more: [exportMenu.toggle] }),
-    createFindBar({ bus: bus, words: words }), exportMenu.panel, sidebar.element, area);
+    createFindBar({ bus: bus, words: words }), sidebar.element, exportMenu.panel, area);
   sidebar.start();
   createLayout({ bus: bus, pages: pages, area: area }).start();
   copies.start();

@@ -13,7 +13,10 @@
 //   ground white or transparent as chosen, its marker drawn;
 // - the drawing saved is the bytes of the source (Shift_JIS and UTF-16);
 // - "Print this page" and a range leave the other pages out of print and
-//   take them back afterwards; Firefox alone says it prints on one paper.
+//   take them back afterwards; Firefox alone says it prints on one paper;
+// - every page of the hostile drawings (hostile_drawings.mjs) saved as SVG
+//   holds nothing that would act (read from the file as the browser parses
+//   it), and opened and clicked in the browser leaves no mark of a payload.
 //
 // Usage: node --test-reporter=./tests/node_reporter.mjs tests/browser/export_test.mjs
 //          --exe PATH --browser chromium|firefox|webkit
@@ -30,6 +33,7 @@ import { pathToFileURL } from 'node:url';
 import { REPOSITORY, near, parseEngineArgs, steadyScreenshot, workFolder } from './checks.mjs';
 import { pageColour, pagesDrawing, slotCentre, writeDocument } from './drawings.mjs';
 import { ENGINES, launchEngine, whyEngineCannotRun } from './engines.mjs';
+import { HOSTILE_DRAWINGS } from './hostile_drawings.mjs';
 import { comparePngs, cropPng, readPng } from './png.mjs';
 
 const USAGE = `usage: node export_test.mjs --exe PATH --browser ${ENGINES.join('|')}`;
@@ -303,6 +307,58 @@ async function checkPrintRange(t, page, dir) {
     () => assert.equal(notice, args.browser === 'firefox'));
 }
 
+// Returns what in the SVG text would act once the file is opened: script
+// elements, HTML elements that load or run something, event handlers, script
+// URLs and animations that set either, each as "element" or "element
+// attribute".
+function actingParts(text) {
+  const file = new DOMParser().parseFromString(text, 'image/svg+xml');
+  const found = [];
+  for (const element of file.getElementsByTagName('*')) {
+    const name = element.localName;
+    if (['script', 'iframe', 'frame', 'object', 'embed', 'form', 'meta', 'base'].includes(name)) found.push(name);
+    const animated = (element.getAttribute('attributeName') || '').replace(/^.*:/, '');
+    if (['animate', 'set'].includes(name) && (animated === 'href' || /^on/i.test(animated))) found.push(name);
+    for (const attribute of element.attributes) {
+      if (/^on/i.test(attribute.localName) || /(?:java|vb)script:/i.test(attribute.value.replace(/[\t\n\r]/g, ''))) {
+        found.push(`${name} ${attribute.name}`);
+      }
+    }
+  }
+  return found;
+}
+
+// Returns the marks that the hostile drawings' payload leaves in a window.
+function payloadMarks() {
+  return [typeof window.PWNED !== 'undefined', document.title === 'PWNED',
+    document.documentElement.getAttribute('data-pwned') !== null].some(Boolean);
+}
+
+async function checkHostile(t, page, dir) {
+  for (const [index, drawing] of HOSTILE_DRAWINGS.entries()) {
+    const name = `hostile${index + 1}`;
+    const documentPath = await writeDocument(t, args.exe, dir, name, { text: drawing.text });
+    if (!documentPath) continue;
+    const count = (drawing.text.match(/<g id="page/g) || []).length;
+    for (let k = 1; k <= count; k += 1) {
+      if (!await openAt(page, documentPath, k)) continue;
+      const saved = await save(page, 'saveSvg');
+      const text = saved?.bytes.toString('utf8') ?? '';
+      const acting = await page.evaluate(actingParts, text);
+      const file = path.join(dir, name, `page${k}.svg`);
+      fs.writeFileSync(file, text);
+      await page.goto(pathToFileURL(file).href);
+      await page.click(':root');
+      const marked = await page.evaluate(payloadMarks);
+      await t.test(`${drawing.name}: page ${k} as SVG holds nothing that acts, and runs nothing opened`, () => {
+        assert.ok(text.includes(`<g id="page${k}"`), 'the file holds the page');
+        assert.deepEqual(acting, []);
+        assert.equal(marked, false, 'the payload left its mark');
+      });
+    }
+  }
+}
+
 test(args.browser, { skip: await whyEngineCannotRun(args.browser) ?? false }, async (t) => {
   const engine = await launchEngine(args.browser);
   console.log(`# ${engine.version}`);
@@ -314,6 +370,7 @@ test(args.browser, { skip: await whyEngineCannotRun(args.browser) ?? false }, as
     await checkPictures(t, page, work);
     await checkOriginals(t, page, work);
     await checkPrintRange(t, page, work);
+    await checkHostile(t, page, work);
   } finally {
     await page.close();
     await engine.close();
