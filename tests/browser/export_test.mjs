@@ -109,9 +109,11 @@ async function savedFile(index) {
 }
 
 // Opens the document at page k at 1:1 and waits until the viewer is ready
-// and the page is the current one; returns whether it is.
-async function openAt(page, documentPath, k) {
-  await page.goto('about:blank');
+// and the page is the current one; returns whether it is. Unless `fresh`
+// (a page that has shown nothing yet), a blank page comes first, so that a
+// new page number opens the document anew.
+async function openAt(page, documentPath, k, { fresh = false } = {}) {
+  if (!fresh) await page.goto('about:blank');
   await page.goto(`${pathToFileURL(documentPath).href}#page=${k}&zoom=100`);
   const ready = await page.waitFor((wanted) => document.body.dataset.viewer === 'ready' &&
     document.getElementById('pageNumber').value === String(wanted), k, WAIT).then(() => true, () => false);
@@ -334,45 +336,67 @@ function payloadMarks() {
     document.documentElement.getAttribute('data-pwned') !== null].some(Boolean);
 }
 
-async function checkHostile(t, page, dir) {
+// Each drawing's pages are saved from a page of their own, with no history
+// before the viewer: a copy that runs the drawing's script in its frame may
+// go back in it.
+async function checkHostile(t, engine, dir) {
   for (const [index, drawing] of HOSTILE_DRAWINGS.entries()) {
     const name = `hostile${index + 1}`;
+    const known = drawing.known?.[args.browser];
+    if (known) {
+      await t.test(drawing.name, { skip: `known: ${known}` });
+      continue;
+    }
     const documentPath = await writeDocument(t, args.exe, dir, name, { text: drawing.text });
     if (!documentPath) continue;
     const count = (drawing.text.match(/<g id="page/g) || []).length;
     for (let k = 1; k <= count; k += 1) {
-      if (!await openAt(page, documentPath, k)) continue;
-      const saved = await save(page, 'saveSvg');
-      const text = saved?.bytes.toString('utf8') ?? '';
-      const acting = await page.evaluate(actingParts, text);
-      const file = path.join(dir, name, `page${k}.svg`);
-      fs.writeFileSync(file, text);
-      await page.goto(pathToFileURL(file).href);
-      await page.click(':root');
-      const marked = await page.evaluate(payloadMarks);
-      await t.test(`${drawing.name}: page ${k} as SVG holds nothing that acts, and runs nothing opened`, () => {
-        assert.ok(text.includes(`<g id="page${k}"`), 'the file holds the page');
-        assert.deepEqual(acting, []);
-        assert.equal(marked, false, 'the payload left its mark');
-      });
+      const page = await engine.newPage(VIEW);
+      try {
+        await checkHostilePage(t, page, drawing, documentPath, k, path.join(dir, name));
+      } finally {
+        await page.close();
+      }
     }
   }
+}
+
+// Saves page k of the hostile drawing as SVG, checks what the file holds,
+// and opens and clicks it; each a check of `t`.
+async function checkHostilePage(t, page, drawing, documentPath, k, dir) {
+  if (!await openAt(page, documentPath, k, { fresh: true })) return;
+  const saved = await save(page, 'saveSvg');
+  const text = saved?.bytes.toString('utf8') ?? '';
+  const acting = await page.evaluate(actingParts, text);
+  const file = path.join(dir, `page${k}.svg`);
+  fs.writeFileSync(file, text);
+  await page.goto(pathToFileURL(file).href);
+  await page.click(':root');
+  const marked = await page.evaluate(payloadMarks);
+  await t.test(`${drawing.name}: page ${k} as SVG holds nothing that acts, and runs nothing opened`, () => {
+    assert.ok(text.includes(`<g id="page${k}"`), 'the file holds the page');
+    assert.deepEqual(acting, []);
+    assert.equal(marked, false, 'the payload left its mark');
+  });
 }
 
 test(args.browser, { skip: await whyEngineCannotRun(args.browser) ?? false }, async (t) => {
   const engine = await launchEngine(args.browser);
   console.log(`# ${engine.version}`);
   const work = workFolder(null, 'riruride-export-');
-  const page = await engine.newPage(VIEW);
   try {
-    for (const drawing of LOOKS) await checkLooks(t, page, drawing, work);
-    await checkSmallAndInert(t, page, work);
-    await checkPictures(t, page, work);
-    await checkOriginals(t, page, work);
-    await checkPrintRange(t, page, work);
-    await checkHostile(t, page, work);
+    const page = await engine.newPage(VIEW);
+    try {
+      for (const drawing of LOOKS) await checkLooks(t, page, drawing, work);
+      await checkSmallAndInert(t, page, work);
+      await checkPictures(t, page, work);
+      await checkOriginals(t, page, work);
+      await checkPrintRange(t, page, work);
+    } finally {
+      await page.close();
+    }
+    await checkHostile(t, engine, work);
   } finally {
-    await page.close();
     await engine.close();
   }
   if (keepWork) console.log(`# the screenshots of the differences are in ${work}`);
