@@ -10,14 +10,15 @@
 // may style another's. Style rules are kept whole: those that name other
 // pages' elements select nothing in the file. When the drawing has a style
 // sheet, every page group keeps its place, emptied, so that rules that
-// select by position select what they did. The root is sized to the page
-// and its viewBox cut to the part of the drawing that the copy shows.
+// select by position select what they did. The file is the page's size and
+// shows the drawing's user space where the copy does (see pageRoot).
 // Scripts, event handlers and script URLs are left out: the file is handed
 // on. It is made from the text, read without parsing the drawing whole.
 
+import { SVG_NS } from './dom.js';
 import { groupAt, markupAt, PAGE_ID } from './markup.js';
 import {
-  CONTENT_SELECTOR, CSS_VISIBILITY, ID_ATTRIBUTE, REFERENCE, STYLE_ELEMENT, STYLE_SHEET, tagIn, visibilityIn,
+  CONTENT_SELECTOR, CSS_VISIBILITY, ID_ATTRIBUTE, REFERENCE, STYLE_ELEMENT, STYLE_SHEET, tagIn, visibilityIn
 } from './copy_text.js';
 import { EVENT_HANDLER, isScriptUrl } from './inert.js';
 import { exactPixels } from './sizes.js';
@@ -27,7 +28,6 @@ var XML_HEAD = '<?xml version="1.0" encoding="UTF-8"?>';
 var BLANKS = /\s*/y;
 var ATTRIBUTE = /(\s+)([^\s=\/>]+)(\s*=\s*)("[^"]*"|'[^']*')/g;
 var ANIMATION = /<(?:[A-Za-z_][\w.\-]*:)?(?:animate|set)[\s\/>A-Z]/;
-var SIZING = new Set(['width', 'height', 'viewBox', 'preserveAspectRatio']);
 
 function localName(name) {
   return name.slice(name.indexOf(':') + 1);
@@ -240,7 +240,7 @@ function usedContent(text, kept) {
 // Returns the length that the root's width or height attribute gives in the
 // copy, where the root's box is the page's (`page` pixels long).
 function rootLength(value, page) {
-  if (value === null) return page;
+  if (value === undefined) return page;
   var percent = /^\s*([0-9]*\.?[0-9]+)\s*%\s*$/.exec(value);
   if (percent !== null) return Number(percent[1]) / 100 * page;
   var exact = exactPixels(value);
@@ -251,49 +251,49 @@ function numberText(value) {
   return String(Math.round(value * 1e6) / 1e6 + 0);
 }
 
-// Returns the viewBox of the file, the part of the drawing's user space that
-// the copy shows in the page's box: the root's viewBox mapped to the root's
-// box as its preserveAspectRatio says, cut to the page. Null when the root
-// has no viewBox (the user space is the box's own, from 0, 0).
-export function pageViewBox(attributes, size) {
-  var box = (attributes.viewBox || '').trim().split(/[\s,]+/).map(Number);
-  if (box.length !== 4 || !box.every(Number.isFinite) || box[2] <= 0 || box[3] <= 0) return null;
-  var width = rootLength(attributes.width === undefined ? null : attributes.width, size.width);
-  var height = rootLength(attributes.height === undefined ? null : attributes.height, size.height);
-  var aspect = (attributes.preserveAspectRatio || 'xMidYMid meet').trim().split(/\s+/);
-  var align = aspect[0];
-  var scaleX = width / box[2];
-  var scaleY = height / box[3];
-  if (align !== 'none') {
-    scaleX = scaleY = aspect[1] === 'slice' ? Math.max(scaleX, scaleY) : Math.min(scaleX, scaleY);
-  }
-  var moveX = -box[0] * scaleX;
-  var moveY = -box[1] * scaleY;
-  if (/xMid/.test(align)) moveX += (width - box[2] * scaleX) / 2;
-  if (/xMax/.test(align)) moveX += width - box[2] * scaleX;
-  if (/YMid/.test(align)) moveY += (height - box[3] * scaleY) / 2;
-  if (/YMax/.test(align)) moveY += height - box[3] * scaleY;
-  return [-moveX / scaleX, -moveY / scaleY, size.width / scaleX, size.height / scaleY];
+// Returns the root's attributes by name, their values read.
+function attributesOf(markup) {
+  var values = {};
+  markup.attributes.replace(ATTRIBUTE, function (whole, space, name, equals, quoted) {
+    values[name] = decodeEntities(quoted.slice(1, -1));
+    return whole;
+  });
+  return values;
 }
 
-// Returns the root's start tag for the file: without the attributes that
-// would act, sized to the page, its viewBox cut to the page, and with
-// `language` as its xml:lang when the drawing names no language of its own.
-function pageRootTag(tag, size, language) {
+// Returns {open, close}: what opens the file's root and what closes it
+// besides the drawing's own end tag. A root whose box is the page's (as a
+// root of 100 % is) keeps its viewBox, its width and height set to the
+// page's. A root of another size keeps its place in an outer root of the
+// page's size, which clips it to the page as the copy does, while the root
+// itself, left as it is, clips what it draws to its own box and gives
+// lengths in percent what it gives them in the copy. The outer root takes
+// the root's background, which the copy paints on the whole page, and
+// `language` as its xml:lang when the drawing names no language.
+function pageRoot(tag, size, language) {
   var markup = markupAt(tag, 0);
-  var sizing = {};
-  var kept = markup.attributes.replace(ATTRIBUTE, function (whole, space, name, equals, quoted) {
-    if (!SIZING.has(name)) return whole;
-    sizing[name] = decodeEntities(quoted.slice(1, -1));
-    return '';
-  });
-  var added = ' width="' + numberText(size.width) + '" height="' + numberText(size.height) + '"';
-  var box = pageViewBox(sizing, size);
-  if (box === null) added += ' viewBox="0 0 ' + numberText(size.width) + ' ' + numberText(size.height) + '"';
-  else added += ' viewBox="' + box.map(numberText).join(' ') + '" preserveAspectRatio="none"';
-  if (language && !/\s(?:xml:)?lang\s*=/.test(kept)) added += ' xml:lang="' + language.replace(/[^\w\-]/g, '') + '"';
+  var values = attributesOf(markup);
+  var pageSize = ' width="' + numberText(size.width) + '" height="' + numberText(size.height) + '"';
+  var pageBox = ' viewBox="0 0 ' + numberText(size.width) + ' ' + numberText(size.height) + '"';
+  var named = /\s(?:xml:)?lang\s*=/.test(markup.attributes);
+  var lang = language && !named ? ' xml:lang="' + language.replace(/[^\w\-]/g, '') + '"' : '';
   var head = 1 + markup.name.length;
-  return tag.slice(0, head) + inertAttributes(kept) + added + tag.slice(head + markup.attributes.length);
+  var tail = tag.slice(head + markup.attributes.length);
+  var fits = Math.abs(rootLength(values.width, size.width) - size.width) < 1e-6 &&
+    Math.abs(rootLength(values.height, size.height) - size.height) < 1e-6;
+  if (fits) {
+    var kept = markup.attributes.replace(ATTRIBUTE, function (whole, space, name) {
+      return name === 'width' || name === 'height' ? '' : whole;
+    });
+    var box = values.viewBox === undefined ? pageBox : '';
+    return { open: tag.slice(0, head) + inertAttributes(kept) + pageSize + box + lang + tail, close: '' };
+  }
+  var background = (values.style || '').match(/background(?:-color)?\s*:[^;]*/g);
+  var style = background === null ? '' : ' style="' + background.join(';').replace(/"/g, "'") + '"';
+  return {
+    open: '<svg xmlns="' + SVG_NS + '"' + pageSize + pageBox + style + lang + '>' + inertTag(tag),
+    close: '\x3C/svg>',
+  };
 }
 
 // Returns the text of the standalone SVG file of page k (from 1) of the
@@ -307,7 +307,8 @@ export function extractPage(drawing, k, size, language) {
   if (root === null) throw new Error('the drawing has no root element');
   var whole = groupsHeldWhole(drawing, k);
   var cut = usedElements(drawing, whole);
-  var pieces = [XML_HEAD, root.prolog, pageRootTag(root.start, size, language)];
+  var outer = pageRoot(root.start, size, language);
+  var pieces = [XML_HEAD, root.prolog, outer.open];
   var from = root.at + root.start.length;
   drawing.groups.forEach(function (group, index) {
     pieces.push(inertText(text, from, group.start));
@@ -327,7 +328,8 @@ export function extractPage(drawing, k, size, language) {
     BLANKS.test(text);
     from = BLANKS.lastIndex;
   });
-  pieces.push(inertText(text, from, text.length));
+  var rootEnd = outer.close === '' ? text.length : elementEnd(text, root.at);
+  pieces.push(inertText(text, from, rootEnd), outer.close, inertText(text, rootEnd, text.length));
   return pieces.join('');
 }
 

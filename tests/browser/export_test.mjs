@@ -30,9 +30,10 @@ import path from 'node:path';
 import test from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { REPOSITORY, near, parseEngineArgs, steadyScreenshot, workFolder } from './checks.mjs';
+import { REPOSITORY, near, parseEngineArgs, runRiruride, steadyScreenshot, workFolder } from './checks.mjs';
 import { pageColour, pagesDrawing, slotCentre, writeDocument } from './drawings.mjs';
 import { ENGINES, launchEngine, whyEngineCannotRun } from './engines.mjs';
+import { generatedDrawings } from './fidelity_drawings.mjs';
 import { HOSTILE_DRAWINGS } from './hostile_drawings.mjs';
 import { comparePngs, cropPng, readPng } from './png.mjs';
 
@@ -144,22 +145,39 @@ async function copyScreenshot(page, k) {
   return steadyScreenshot(page, () => page.elementScreenshot(`#${id}`));
 }
 
-// Returns the screenshot of the SVG file opened in the browser, cut to its
-// W x H pixels at the top left of the view.
+// Returns the screenshot of the SVG file opened in the browser in a view of
+// its W x H pixels; in WebKit, whose window is wider than many pages, cut
+// to them from the top left of a larger view.
 async function fileScreenshot(page, file, [width, height]) {
+  const exact = args.browser !== 'webkit';
+  if (exact) await page.setViewport({ width, height });
   await page.goto(pathToFileURL(file).href);
   const shot = await steadyScreenshot(page, () => page.screenshot());
-  return cropPng(shot, { x: 0, y: 0, width, height });
+  if (exact) await page.setViewport(VIEW);
+  return exact ? shot : cropPng(shot, { x: 0, y: 0, width, height });
+}
+
+// Writes the drawing of fidelity_drawings.mjs as <name>.svg, with the files
+// beside it, into a folder of its own under `dir` and runs riruride on it
+// there, a check of `t`. Returns the document's path, or null.
+async function writeFidelityDrawing(t, dir, name, drawing) {
+  const folder = path.join(dir, name);
+  fs.mkdirSync(folder, { recursive: true });
+  const source = path.join(folder, `${name}.svg`);
+  fs.writeFileSync(source, drawing.bytes);
+  for (const [beside, bytes] of Object.entries(drawing.beside || {})) fs.writeFileSync(path.join(folder, beside), bytes);
+  return runRiruride(t, args.exe, source, folder, 'standalone', `${drawing.name}: riruride writes the standalone document`);
 }
 
 async function checkLooks(t, page, drawing, dir) {
-  const documentPath = await writeDocument(t, args.exe, dir, drawing.name, {
-    text: drawing.text ?? null, copy: drawing.copy ? path.join(REPOSITORY, drawing.copy) : null,
-  });
+  const documentPath = drawing.bytes ? await writeFidelityDrawing(t, dir, drawing.name, drawing)
+    : await writeDocument(t, args.exe, dir, drawing.name, {
+      text: drawing.text ?? null, copy: drawing.copy ? path.join(REPOSITORY, drawing.copy) : null,
+    });
   if (!documentPath) return;
   for (const [index, size] of drawing.pages.entries()) {
     const k = index + 1;
-    const what = `${drawing.name}: page ${k} saved as SVG`;
+    const what = `${drawing.title ?? drawing.name}: page ${k} saved as SVG`;
     if (!await openAt(page, documentPath, k)) {
       await t.test(`${what}: the viewer opens at the page`, () => assert.fail('the viewer is not ready at the page'));
       continue;
@@ -388,6 +406,9 @@ test(args.browser, { skip: await whyEngineCannotRun(args.browser) ?? false }, as
     const page = await engine.newPage(VIEW);
     try {
       for (const drawing of LOOKS) await checkLooks(t, page, drawing, work);
+      for (const [index, drawing] of generatedDrawings().entries()) {
+        await checkLooks(t, page, { ...drawing, name: `fidelity${index + 1}`, title: drawing.name }, work);
+      }
       await checkSmallAndInert(t, page, work);
       await checkPictures(t, page, work);
       await checkOriginals(t, page, work);

@@ -6,7 +6,7 @@ import test from 'node:test';
 
 import { STYLE_SHEET } from '../copy_text.js';
 import { findPageGroups, rootOf } from '../markup.js';
-import { extractPage, pageFileName, pageViewBox } from '../page_extract.js';
+import { extractPage, pageFileName } from '../page_extract.js';
 
 // The drawing as drawing.js reads it, without the skeleton (which needs the
 // browser's parser and which the extraction does not use).
@@ -118,15 +118,6 @@ const CASES = [
     holds: ['<g id="page1" width="400" height="300" visibility="visible"><text>one</text></g>'],
     lacks: ['two', 'page2'],
   },
-  {
-    name: 'the root of a drawing at another place and scale is cut to the page',
-    text: '<svg xmlns="http://www.w3.org/2000/svg" width="1600" height="1200" viewBox="100 50 800 600" ' +
-      'preserveAspectRatio="xMinYMin">' + page(1, '<text>one</text>') + '</svg>',
-    k: 1,
-    holds: ['<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300" viewBox="100 50 200 150" ' +
-      'preserveAspectRatio="none">'],
-    lacks: ['1600'],
-  },
 ];
 
 for (const { name, text, k, holds, lacks } of CASES) {
@@ -140,28 +131,41 @@ for (const { name, text, k, holds, lacks } of CASES) {
 test('the file names the language of a drawing that names none', () => {
   const bare = ROOT + page(1, '<text>one</text>') + '</svg>';
   assert.match(extractPage(drawingOf(bare), 1, SIZE, 'ja'), /viewBox="0 0 400 300" xml:lang="ja">/);
+  const small = bare.replace('width="400"', 'width="200"');
+  assert.match(extractPage(drawingOf(small), 1, SIZE, 'ja'), /viewBox="0 0 400 300" xml:lang="ja"><svg /);
   const named = bare.replace('width="400"', 'xml:lang="en" width="400"');
   assert.doesNotMatch(extractPage(drawingOf(named), 1, SIZE, 'ja'), /"ja"/);
 });
 
-// Each: the root's width, height, viewBox and preserveAspectRatio, the
-// page's size, and the part of user space that the page shows.
-const VIEW_BOXES = [
-  ['no viewBox: the box\'s own space', { width: '842' }, [400, 300], null],
-  ['a viewBox at another place', { width: '400', height: '300', viewBox: '100 50 400 300' }, [400, 300], [100, 50, 400, 300]],
-  ['a root twice the page\'s scale', { width: '800', height: '600', viewBox: '0 0 400 300' }, [400, 300], [0, 0, 200, 150]],
-  ['a root of 100 % centred in a square page', { width: '100%', height: '100%', viewBox: '0 0 200 100' }, [400, 400],
-    [0, -50, 200, 200]],
-  ['a root of no size sliced', { viewBox: '0,0,100,50', preserveAspectRatio: 'xMaxYMax slice' }, [200, 200],
-    [50, 0, 50, 50]],
-  ['no aspect kept, in millimetres', { width: '254mm', height: '96px', viewBox: '0 0 96 96', preserveAspectRatio: 'none' },
-    [960, 96], [0, 0, 96, 96]],
+// Each: the root's start tag, the page's size, and how the file opens and
+// closes: a root whose box is the page's keeps its viewBox, sized to the
+// page; any other keeps its own size inside an outer root of the page's.
+const NS = 'xmlns="http://www.w3.org/2000/svg"';
+const ROOTS = [
+  ['a root of the page\'s size, without a viewBox', `<svg ${NS} width="400" height="300">`, [400, 300],
+    `<svg ${NS} width="400" height="300" viewBox="0 0 400 300">`, '</g></svg>'],
+  ['a root of 100 % with a viewBox at another place', `<svg ${NS} width="100%" height="100%" viewBox="100 50 200 150">`,
+    [450, 300], `<svg ${NS} viewBox="100 50 200 150" width="450" height="300">`, '</g></svg>'],
+  ['a root in millimetres the page\'s size', `<svg ${NS} width="254mm" height="96" viewBox="0 0 10 10">`, [960, 96],
+    `<svg ${NS} viewBox="0 0 10 10" width="960" height="96">`, '</g></svg>'],
+  ['a root smaller than the page, with a background',
+    `<svg ${NS} width="200" height="120" style="fill: red; background: #fff0d0" onload="go()">`, [300, 200],
+    `<svg ${NS} width="300" height="200" viewBox="0 0 300 200" style="background: #fff0d0">` +
+    `<svg ${NS} width="200" height="120" style="fill: red; background: #fff0d0">`, '</g></svg></svg>'],
+  ['a root larger than the page, placed and scaled', `<svg ${NS} width="1600" height="1200" viewBox="100 50 800 600">`,
+    [400, 300], `<svg ${NS} width="400" height="300" viewBox="0 0 400 300"><svg ${NS} width="1600" height="1200" ` +
+    'viewBox="100 50 800 600">', '</g></svg></svg>'],
+  ['a root of 80 % of the page', `<svg ${NS} width="80%" height="100%">`, [400, 300],
+    `<svg ${NS} width="400" height="300" viewBox="0 0 400 300"><svg ${NS} width="80%" height="100%">`,
+    '</g></svg></svg>'],
 ];
 
-for (const [name, attributes, [width, height], expected] of VIEW_BOXES) {
-  test(`viewBox: ${name}`, () => {
-    const box = pageViewBox(attributes, { width, height });
-    assert.deepEqual(box === null ? null : box.map((value) => Math.round(value * 1e6) / 1e6 + 0), expected);
+for (const [name, rootTag, [width, height], opens, closes] of ROOTS) {
+  test(`the file's root: ${name}`, () => {
+    const text = `${rootTag}<g id="page1" visibility="visible"><text>one</text></g></svg>`;
+    const file = extractPage(drawingOf(text), 1, { width, height });
+    assert.ok(file.startsWith(`<?xml version="1.0" encoding="UTF-8"?>${opens}<g id="page1"`), file);
+    assert.ok(file.endsWith(closes), file);
   });
 }
 
