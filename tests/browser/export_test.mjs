@@ -5,10 +5,11 @@
 // cancels, so nothing is downloaded:
 // - page k saved as SVG, opened in the browser as a file of its own, looks
 //   as the viewer's copy of page k does, pixel for pixel (in WebKit but for
-//   the smoothing of edges), for drawings with shared defs, references into
-//   other pages, style rules in other pages' groups, a root placed and
-//   scaled, pages of several sizes; it holds no script, and for a drawing of
-//   many pages it is hardly larger than the page's share of the drawing;
+//   the smoothing of edges and pictures), for drawings with shared defs,
+//   references into other pages, style rules in other pages' groups, a root
+//   placed and scaled, pages of several sizes, and the fidelity test's
+//   generated drawings; for a drawing of many pages it holds no script and
+//   is hardly larger than the page's share of the drawing;
 // - page k saved as PNG is 1x, 2x and 300 dpi of the page's CSS pixels, its
 //   ground white or transparent as chosen, its marker drawn;
 // - the drawing saved is the bytes of the source (Shift_JIS and UTF-16);
@@ -44,10 +45,14 @@ const VIEW = { width: 1200, height: 900 };
 const WAIT = { timeout: 60000, polling: 50 };
 const MANY_PAGES = 300;
 // WebKit smooths the edges of shapes and letters of a copy, drawn inline on a
-// layer of its own, otherwise than those of the file drawn in a window (by
-// up to a seventh of the colour range): at most this share of the pixels may
-// differ there. Chromium and Firefox draw them alike, pixel for pixel.
-const WEBKIT_EDGES = 0.01;
+// layer of its own, otherwise than those of the file cut from a larger
+// window (by up to a fifth of the colour range), and scales pictures a step
+// of colour apart: there a pixel differs when a channel differs by more than
+// WEBKIT_STEPS, and at most WEBKIT_EDGES of the pixels may. Chromium and
+// Firefox, whose view can take the page's size, draw them alike, pixel for
+// pixel.
+const WEBKIT_STEPS = 1;
+const WEBKIT_EDGES = 0.03;
 // Whether the scratch folder keeps the screenshots of a failed comparison.
 let keepWork = false;
 
@@ -135,6 +140,25 @@ async function save(page, id) {
   return { name, bytes: Buffer.from(base64, 'base64') };
 }
 
+// Returns how many pixels of two PNGs of the same size differ by more than
+// `steps` in a channel.
+function pixelsApart(first, second, steps) {
+  const a = readPng(first);
+  const b = readPng(second);
+  let apart = 0;
+  for (let y = 0; y < a.height; y += 1) {
+    for (let x = 0; x < a.width; x += 1) {
+      for (let channel = 0; channel < 3; channel += 1) {
+        if (Math.abs(a.rows[y][x * a.channels + channel] - b.rows[y][x * b.channels + channel]) > steps) {
+          apart += 1;
+          break;
+        }
+      }
+    }
+  }
+  return apart;
+}
+
 // Returns the screenshot of page k's copy in the viewer, once painted. The
 // page is brought to the top of the view, below the toolbar, where it lies
 // on whole pixels (in the middle of a view of an odd height it would not).
@@ -192,9 +216,11 @@ async function checkLooks(t, page, drawing, dir) {
     const file = path.join(dir, drawing.name, saved.name);
     fs.writeFileSync(file, saved.bytes);
     const shown = await fileScreenshot(page, file, size);
-    const { differing, diff } = comparePngs(copy, shown);
+    const { differing: exactly, diff } = comparePngs(copy, shown);
     const total = size[0] * size[1];
-    const allowed = args.browser === 'webkit' ? Math.floor(total * WEBKIT_EDGES) : 0;
+    const webkit = args.browser === 'webkit';
+    const allowed = webkit ? Math.floor(total * WEBKIT_EDGES) : 0;
+    const differing = webkit ? pixelsApart(copy, shown, WEBKIT_STEPS) : exactly;
     if (differing > allowed) {
       keepWork = true;
       fs.writeFileSync(`${file}.copy.png`, copy);
