@@ -1,8 +1,8 @@
 // The menu of taking pages out: save the current page as SVG or as a PNG
 // picture (its scale and ground chosen beside), save the drawing, print the
 // current page, a range of pages or every page. In Firefox the menu says
-// that Firefox prints every sheet on one paper size. A choice closes the
-// menu. It only raises what the reader asks for, and shows what failed.
+// that Firefox prints every sheet on one paper size. A choice, Escape or a
+// click elsewhere closes the menu. It only raises what the reader asks for, and shows what failed.
 //
 // createExportMenu({bus, words, pageCount, firefox}) -> {toggle, panel}
 //   the toolbar's button that opens the menu, and the menu;
@@ -81,6 +81,10 @@ export function createExportMenu(parts) {
   }
 
   toggle.addEventListener('click', function () { show(panel.hidden); });
+  // A click elsewhere closes the menu, as menus close.
+  document.addEventListener('click', function (event) {
+    if (!panel.hidden && !panel.contains(event.target) && !toggle.contains(event.target)) show(false);
+  });
   panel.addEventListener('keydown', function (event) {
     if (event.key === 'Escape') {
       show(false);

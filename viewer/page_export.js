@@ -9,7 +9,8 @@
 // The picture is the page's file drawn by an <img> onto a canvas: an SVG
 // shown as an image runs no script and loads nothing outside it.
 //
-// createPageExport({bus, drawing, pages, bytes, source, language})
+// createPageExport({bus, drawing, pages, original, source, language}):
+//   `original` is the Blob of the source's bytes, `source` its path;
 //   hears savepage {page, format, scale, ground} and savedrawing; raises
 //   savefailed {message} when a file cannot be made.
 
@@ -126,6 +127,6 @@ export function createPageExport(parts) {
   });
   bus.on('savedrawing', function () {
     var name = String(parts.source || 'drawing.svg').split(/[\\/]/).pop() || 'drawing.svg';
-    save(name, new Blob([parts.bytes], { type: SVG_TYPE }));
+    save(name, parts.original);
   });
 }

@@ -59,8 +59,9 @@ function makePages(data, drawing) {
   });
 }
 
-// Returns the source: {drawing, bytes, encoding, language}, the bytes as
-// they were read; throws with the reason when there is none.
+// Returns the source: {drawing, original, encoding, language}, `original`
+// the bytes as they were read, as a Blob, which the browser may keep out of
+// the script's memory; throws with the reason when there is none.
 function readSource(data) {
   var carrier = document.getElementById('source');
   if (carrier === null) throw new Error('the document holds no drawing');
@@ -71,7 +72,7 @@ function readSource(data) {
   // A relative source path is relative to this document, as an embed's is.
   return {
     drawing: readDrawing(resolveReferences(decoded.text, new URL(data.url, document.baseURI).href)),
-    bytes: bytes,
+    original: new Blob([bytes], { type: 'image/svg+xml' }),
     encoding: decoded.encoding,
     language: encodingLanguage(decoded.encoding) || navigator.language || 'en',
   };
@@ -103,7 +104,7 @@ function start() {
   var copies = createCopies({ drawing: drawing, pages: pages, words: words });
   createPrinting({ bus: bus, pages: pages, copies: copies });
   createPageExport({
-    bus: bus, drawing: drawing, pages: pages, bytes: source.bytes, source: data.source, language: source.language,
+    bus: bus, drawing: drawing, pages: pages, original: source.original, source: data.source, language: source.language,
   });
   var exportMenu = createExportMenu({
     bus: bus, words: words, pageCount: pages.length, firefox: /\bFirefox\//.test(navigator.userAgent),
