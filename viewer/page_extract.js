@@ -158,14 +158,12 @@ function idPlaces(text) {
   return places;
 }
 
-// Calls found(id) for each id that text[from, to) refers to.
-function eachReference(text, from, to, found) {
+// Calls found(id, index) for each id that `text` refers to, with the index
+// of the reference.
+function eachReference(text, found) {
   var references = new RegExp(REFERENCE.source, 'g');
-  references.lastIndex = from;
   var match;
-  while ((match = references.exec(text)) !== null && match.index < to) {
-    found(match[2] !== undefined ? match[2] : match[3]);
-  }
+  while ((match = references.exec(text)) !== null) found(match[2] !== undefined ? match[2] : match[3], match.index);
 }
 
 // Returns, for each page group not held whole, the set of its elements that
@@ -193,15 +191,13 @@ function usedElements(drawing, whole) {
     var found = elementAt(trees.get(index), position);
     if (found === null || used[index].has(found)) return;
     used[index].add(found);
-    eachReference(text, found.start, found.end, refer);
+    eachReference(text.slice(found.start, found.end), refer);
   }
-  var from = 0;
-  groups.forEach(function (group, index) {
-    eachReference(text, from, group.start, refer);
-    from = group.end;
-    if (whole[index]) eachReference(text, group.start, group.end, refer);
+  // What the file holds whole refers first.
+  eachReference(text, function (id, position) {
+    var owner = groupAt(groups, position);
+    if (owner === -1 || whole[owner]) refer(id);
   });
-  eachReference(text, from, text.length, refer);
   var styles = new RegExp(STYLE_ELEMENT.source, 'g');
   var match;
   while ((match = styles.exec(text)) !== null) use(match.index);
