@@ -5,17 +5,17 @@
 
 import { PAGE_ID, XML_DECLARATION, groupAt } from './markup.js';
 
-var ID_ATTRIBUTE = /\sid\s*=\s*(["'])([^"']*)\1/g;
-var REFERENCE = /href\s*=\s*(["'])#([^"']*)\1|url\(\s*["']?#([^"')\s]+)/g;
+export var ID_ATTRIBUTE = /\sid\s*=\s*(["'])([^"']*)\1/g;
+export var REFERENCE = /href\s*=\s*(["'])#([^"']*)\1|url\(\s*["']?#([^"')\s]+)/g;
 // A drawing that may run a script or an animation may need every page group
 // whole in each copy. (Whether a copy may run anything at all is decided on
 // its parsed nodes: inert.js.)
 var MAY_RUN_SCRIPT = /<(?:[A-Za-z_][\w.\-]*:)?script[\s\/>]|\son[a-z]+\s*=/i;
-var STYLE_ELEMENT = /<(?:[A-Za-z_][\w.\-]*:)?(?:style|link)[\s\/>]/g;
+export var STYLE_ELEMENT = /<(?:[A-Za-z_][\w.\-]*:)?(?:style|link)[\s\/>]/g;
 export var STYLE_SHEET = /<(?:[A-Za-z_][\w.\-]*:)?(?:style|link)[\s\/>]|<\?xml-stylesheet\s/;
-var CONTENT_SELECTOR = /:(?:has|empty)\b/;
+export var CONTENT_SELECTOR = /:(?:has|empty)\b/;
 var VISIBILITY = /visibility/g;
-var CSS_VISIBILITY = /visibility\s*:/;
+export var CSS_VISIBILITY = /visibility\s*:/;
 var VISIBILITY_ATTRIBUTE = /(\svisibility\s*=\s*)(["'])[^"']*\2/;
 
 // Returns, for each page group, whether copies may empty it where it is

@@ -13,7 +13,7 @@
 //                   clientX, clientY}
 // unpin            {}                   keys                     layout
 // pagechange       {page}               layout                   toolbar, keys, sidebar, find,
-//                                                                page grid, place
+//                                                                page grid, place, export menu
 // zoomchange       {factor, setting}    layout                   toolbar, find, gestures, place
 // togglesidebar    {}                   toolbar                  sidebar
 // sidebarchange    {open}               sidebar                  layout
@@ -23,10 +23,15 @@
 // findcount        {current, total,     find                     find bar
 //                   query}
 // scrollintoview   {element}            find                     layout
-// print            {}                   toolbar                  printing
+// print            {}                   toolbar, export menu     printing
+// printpages       {from, to}           export menu              printing
 // togglegrid       {}                   toolbar, keys            page grid
 // gridchange       {open}               page grid                toolbar
 // copylink         {}                   toolbar                  place
+// savepage         {page, format,       export menu              page export
+//                   scale, ground}
+// savedrawing      {}                   export menu              page export
+// savefailed       {message}            page export              export menu
 //
 // A page is named by its number, 1 for the first.
 

@@ -31,12 +31,12 @@ var SHOWING_HTML = new Set([
 
 var ANIMATIONS = new Set(['animate', 'animateColor', 'animateMotion', 'animateTransform', 'set']);
 
-var EVENT_HANDLER = /^on/i;
+export var EVENT_HANDLER = /^on/i;
 // URL parsers drop tabs and line breaks anywhere in a URL.
 var URL_BREAKS = /[\t\n\r]/g;
 var SCRIPT_URL = /(?:java|vb)script:/i;
 
-function isScriptUrl(value) {
+export function isScriptUrl(value) {
   return SCRIPT_URL.test(value.replace(URL_BREAKS, ''));
 }
 

@@ -29,6 +29,28 @@ function skipMarkup(text, at) {
   return DECLARATION.lastIndex;
 }
 
+// Returns the markup that starts with "<" at `at`: {kind, name, attributes,
+// end}: its kind, "start", "empty" (a tag that closes itself), "end" or
+// "other" (a comment, CDATA section, processing instruction or
+// declaration), the element's name and the text of its attributes, and the
+// index just past it. Throws when it does not end.
+export function markupAt(text, at) {
+  var next = text.charCodeAt(at + 1);
+  if (next === 33 || next === 63) {  // "!" or "?"
+    return { kind: 'other', name: '', attributes: '', end: skipMarkup(text, at) };
+  }
+  if (next === 47) {  // "/"
+    END_TAG.lastIndex = at;
+    var close = END_TAG.exec(text);
+    if (close === null) throw new Error('an end tag that closes no open element: ' + text.substr(at, 40));
+    return { kind: 'end', name: close[1], attributes: '', end: END_TAG.lastIndex };
+  }
+  START_TAG.lastIndex = at;
+  var tag = START_TAG.exec(text);
+  if (tag === null) throw new Error('a tag that does not end: ' + text.substr(at, 40));
+  return { kind: tag[3] === '/' ? 'empty' : 'start', name: tag[1], attributes: tag[2], end: START_TAG.lastIndex };
+}
+
 // Reads the tags of the whole text and returns the outermost page groups,
 // each as {id, start, tagEnd, closeStart, end, visibility}: offsets of its
 // start tag, the end of the start tag, the start and the end of its end tag,
@@ -39,45 +61,35 @@ export function findPageGroups(text) {
   var open = [];
   var group = null;
   for (var at = text.indexOf('<'); at !== -1; at = text.indexOf('<', at)) {
-    var next = text.charCodeAt(at + 1);
-    if (next === 33 || next === 63) {  // "!" or "?"
-      at = skipMarkup(text, at);
-      continue;
-    }
-    if (next === 47) {  // "/"
-      END_TAG.lastIndex = at;
-      var end = END_TAG.exec(text);
-      if (end === null || open.pop() !== end[1]) {
+    var markup = markupAt(text, at);
+    if (markup.kind === 'end') {
+      if (open.pop() !== markup.name) {
         throw new Error('an end tag that closes no open element: ' + text.substr(at, 40));
       }
       if (group !== null && open.length === group.depth) {
         group.closeStart = at;
-        group.end = END_TAG.lastIndex;
+        group.end = markup.end;
         groups.push(group);
         group = null;
       }
-      at = END_TAG.lastIndex;
-      continue;
-    }
-    START_TAG.lastIndex = at;
-    var tag = START_TAG.exec(text);
-    if (tag === null) throw new Error('a tag that does not end: ' + text.substr(at, 40));
-    var selfClosing = tag[3] === '/';
-    var id = group === null && tag[2].indexOf('page') !== -1 ? PAGE_ID_ATTRIBUTE.exec(tag[2]) : null;
-    if (id !== null) {
-      var visibility = VISIBILITY_ATTRIBUTE.exec(tag[2]);
-      group = {
-        id: id[2], start: at, tagEnd: START_TAG.lastIndex, depth: open.length,
-        visibility: visibility === null ? null : visibility[2],
-      };
-      if (selfClosing) {
-        group.closeStart = group.end = group.tagEnd;
-        groups.push(group);
-        group = null;
+    } else if (markup.kind !== 'other') {
+      var id = group === null && markup.attributes.indexOf('page') !== -1 ?
+        PAGE_ID_ATTRIBUTE.exec(markup.attributes) : null;
+      if (id !== null) {
+        var visibility = VISIBILITY_ATTRIBUTE.exec(markup.attributes);
+        group = {
+          id: id[2], start: at, tagEnd: markup.end, depth: open.length,
+          visibility: visibility === null ? null : visibility[2],
+        };
+        if (markup.kind === 'empty') {
+          group.closeStart = group.end = group.tagEnd;
+          groups.push(group);
+          group = null;
+        }
       }
+      if (markup.kind === 'start') open.push(markup.name);
     }
-    if (!selfClosing) open.push(tag[1]);
-    at = START_TAG.lastIndex;
+    at = markup.end;
   }
   if (open.length !== 0) throw new Error('the element "' + open.pop() + '" is never closed');
   return groups;
@@ -123,9 +135,10 @@ export function groupAt(groups, position) {
   return -1;
 }
 
-// Returns what precedes and opens the root element: {prolog, start, name},
-// the text before its start tag without the XML declaration, the start tag
-// and the element's name; null when there is no root that holds anything.
+// Returns what precedes and opens the root element: {prolog, start, name,
+// at}, the text before its start tag without the XML declaration, the start
+// tag, the element's name and where the tag starts; null when there is no
+// root that holds anything.
 export function rootOf(text) {
   for (var at = text.indexOf('<'); at !== -1; at = text.indexOf('<', at)) {
     var next = text.charCodeAt(at + 1);
@@ -140,6 +153,7 @@ export function rootOf(text) {
       prolog: text.slice(0, at).replace(XML_DECLARATION, ''),
       start: text.slice(at, START_TAG.lastIndex),
       name: tag[1],
+      at: at,
     };
   }
   return null;

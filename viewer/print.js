@@ -6,8 +6,13 @@
 // Firefox prints every sheet on one paper size, the default page's, as large
 // as the largest page, and turns each sheet as its named page is turned.
 //
-// createPrinting({bus, pages, copies}): hears print; uses the copies'
-// showNow and releaseIfFar.
+// A range of pages prints alone: the pages outside it are marked
+// "print-skip", which the print style hides, the first page of the range
+// "print-first", which starts on the first sheet, and the paper is chosen
+// for the range's pages; "afterprint" takes the marks off again.
+//
+// createPrinting({bus, pages, copies}): hears print and printpages {from,
+// to}; uses the copies' showNow and releaseIfFar.
 
 // Returns the print style sheet for pages of `sizes` ({width, height}, in
 // order): a named page per size, and the default page, the one paper: its
@@ -44,10 +49,12 @@ export function createPrinting(parts) {
   var copies = parts.copies;
   // The pages given a copy for printing, given back after it.
   var added = [];
+  // The pages that print: all of them unless a range is chosen.
+  var printed = pages;
 
-  // Gives every page a copy now.
+  // Gives every page that prints a copy now.
   function prepare() {
-    pages.forEach(function (page) {
+    printed.forEach(function (page) {
       if (copies.showNow(page)) added.push(page);
     });
     // Firefox lays out the references of copies placed during "beforeprint"
@@ -61,11 +68,37 @@ export function createPrinting(parts) {
   document.head.appendChild(style);
   pages.forEach(function (page) { page.box.style.page = pageName(page); });
   window.addEventListener('beforeprint', prepare);
+  // Marks the pages outside `from` to `to` so that they do not print.
+  function chooseRange(from, to) {
+    printed = pages.filter(function (page) { return page.k >= from && page.k <= to; });
+    pages.forEach(function (page) {
+      page.box.classList.toggle('print-skip', page.k < from || page.k > to);
+      page.box.classList.toggle('print-first', page.k === from);
+    });
+    style.textContent = printRules(printed);
+  }
+
+  function printAll() {
+    if (printed === pages) return;
+    printed.forEach(function (page) { page.box.classList.remove('print-first'); });
+    pages.forEach(function (page) { page.box.classList.remove('print-skip'); });
+    printed = pages;
+    style.textContent = printRules(pages);
+  }
+
   window.addEventListener('afterprint', function () {
     added.forEach(copies.releaseIfFar);
     added = [];
+    printAll();
   });
   bus.on('print', function () {
+    printAll();
+    prepare();
+    window.print();
+  });
+  bus.on('printpages', function (details) {
+    if (!(details.from >= 1 && details.to >= details.from && details.from <= pages.length)) return;
+    chooseRange(details.from, details.to);
     prepare();
     window.print();
   });

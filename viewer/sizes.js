@@ -5,11 +5,17 @@ var LENGTH = /^\s*([0-9]*\.?[0-9]+(?:e[+-]?[0-9]+)?)\s*(px|pt|pc|in|cm|mm)?\s*$/
 var UNIT_PIXELS = { px: 1, pt: 4 / 3, pc: 16, in: 96, cm: 96 / 2.54, mm: 96 / 25.4 };
 
 // Returns the number of CSS pixels that a width or height attribute gives,
-// or null when it is missing, relative or not a number.
-export function pixels(value) {
+// unrounded, or null when it is missing, relative or not a number.
+export function exactPixels(value) {
   var match = value === null ? null : LENGTH.exec(value);
   if (match === null) return null;
-  return Math.round(Number(match[1]) * UNIT_PIXELS[(match[2] || 'px').toLowerCase()]);
+  return Number(match[1]) * UNIT_PIXELS[(match[2] || 'px').toLowerCase()];
+}
+
+// Returns exactPixels(value) rounded to whole pixels, or null.
+export function pixels(value) {
+  var exact = exactPixels(value);
+  return exact === null ? null : Math.round(exact);
 }
 
 // Returns {width, height} of a drawing shown whole: the root's own size,

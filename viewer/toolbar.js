@@ -1,16 +1,18 @@
 // The toolbar: the sidebar's switch; the page grid's; first, previous, next
 // and last page; the current page as a field with the count; zoom out, the
-// zoom choice and zoom in; find; print; a link to the page. It only raises
-// what the reader asks for and shows what the layout tells.
+// zoom choice and zoom in; find; print; a link to the page; and the controls
+// other parts add. It only raises what the reader asks for and shows what
+// the layout tells.
 //
 // In a narrow window, or wherever the controls would not fit in one row, the
 // toolbar is compact: the switch, previous, the page field and next stay, and
 // the others move into a menu opened by a button of its own.
 //
-// createToolbar({bus, words, pageCount}) -> {element, start()}
-//   raises gotopage, zoom, zoomstep, togglesidebar, togglegrid, openfind,
-//   print, copylink; hears pagechange, zoomchange, sidebarchange and
-//   gridchange; start(), once the toolbar is in the document, makes it
+// createToolbar({bus, words, pageCount, extra}) -> {element, start()}
+//   puts the controls of `extra` (elements made by other parts) after the
+//   link's; raises gotopage, zoom, zoomstep, togglesidebar, togglegrid,
+//   openfind, print, copylink; hears pagechange, zoomchange, sidebarchange
+//   and gridchange; start(), once the toolbar is in the document, makes it
 //   compact where it must be, and again whenever the window's size changes.
 
 import { button, element, isNarrowWindow } from './dom.js';
@@ -48,7 +50,7 @@ export function createToolbar(parts) {
   var zoomGroup = element('span', { class: 'group' }, [button('zoomOut', words.zoomOut), select, button('zoomIn', words.zoomIn)]);
   var toolGroup = element('span', { class: 'group' }, [
     button('viewFind', words.find), button('print', words.print), button('copyLink', words.copyLink),
-  ]);
+  ].concat(parts.extra || []));
   var more = button('toolbarMore', words.more);
   more.setAttribute('aria-expanded', 'false');
   more.setAttribute('aria-controls', 'toolbarMenu');

@@ -27,6 +27,8 @@ import { createLayout } from './layout.js';
 import { listenToGestures } from './gestures.js';
 import { createPlace } from './place.js';
 import { createPrinting } from './print.js';
+import { createPageExport } from './page_export.js';
+import { createExportMenu } from './export_menu.js';
 import { createToolbar } from './toolbar.js';
 import { listenToKeys } from './keys.js';
 import { createSidebar } from './sidebar.js';
@@ -61,17 +63,20 @@ function makePages(data, drawing) {
   });
 }
 
-// Returns the source: {drawing, encoding, language}; throws with the reason
-// when there is none.
+// Returns the source: {drawing, original, encoding, language}, `original`
+// the bytes as they were read, as a Blob, which the browser may keep out of
+// the script's memory; throws with the reason when there is none.
 function readSource(data) {
   var carrier = document.getElementById('source');
   if (carrier === null) throw new Error('the document holds no drawing');
-  var decoded = decodeText(decodeBase64(carrier.textContent));
+  var bytes = decodeBase64(carrier.textContent);
+  var decoded = decodeText(bytes);
   // The text is needed no more.
   carrier.remove();
   // A relative source path is relative to this document, as an embed's is.
   return {
     drawing: readDrawing(resolveReferences(decoded.text, new URL(data.url, document.baseURI).href)),
+    original: new Blob([bytes], { type: 'image/svg+xml' }),
     encoding: decoded.encoding,
     language: encodingLanguage(decoded.encoding) || navigator.language || 'en',
   };
@@ -104,14 +109,21 @@ function start() {
   });
   if (sidebar.pagesHeading !== null) area.prepend(sidebar.pagesHeading);
   createPrinting({ bus: bus, pages: pages, copies: copies });
+  createPageExport({
+    bus: bus, drawing: drawing, pages: pages, original: source.original, source: data.source, language: source.language,
+  });
+  var exportMenu = createExportMenu({
+    bus: bus, words: words, pageCount: pages.length, firefox: /\bFirefox\//.test(navigator.userAgent),
+  });
   createFindController({ bus: bus, drawing: drawing, pages: pages, copies: copies, area: area });
   listenToKeys({ bus: bus, pageCount: pages.length });
   listenToGestures({ bus: bus, area: area });
-  var toolbar = createToolbar({ bus: bus, words: words, pageCount: pages.length });
+  var toolbar = createToolbar({ bus: bus, words: words, pageCount: pages.length, extra: [exportMenu.toggle] });
   var place = createPlace({ bus: bus, words: words });
   // The pages last, since a printer counts whatever follows them.
   document.body.replaceChildren(toolbar.element, createFindBar({ bus: bus, words: words }), place.element,
-    sidebar.element, createPageGrid({ bus: bus, words: words, pages: pages, pictures: pictures }), area);
+    sidebar.element, createPageGrid({ bus: bus, words: words, pages: pages, pictures: pictures }),
+    exportMenu.panel, area);
   toolbar.start();
   sidebar.start();
   createLayout({ bus: bus, pages: pages, area: area }).start(place.remembered());

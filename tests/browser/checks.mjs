@@ -159,3 +159,24 @@ export async function paintedColours(shoot, pixels, expected) {
     await pause(100);
   }
 }
+
+const STEADY_TRIES = 30;
+
+// Returns a screenshot once two taken in a row are the same: fonts, pictures
+// and copies may still be arriving when the page says it is ready. A frame
+// is painted before each.
+export async function steadyScreenshot(page, take) {
+  const painted = () => page.evaluate(() => new Promise((resolve) => {
+    requestAnimationFrame(() => requestAnimationFrame(resolve));
+  }));
+  await painted();
+  let last = await take();
+  for (let i = 0; i < STEADY_TRIES; i += 1) {
+    await pause(50);
+    await painted();
+    const next = await take();
+    if (next.equals(last)) return next;
+    last = next;
+  }
+  return last;
+}

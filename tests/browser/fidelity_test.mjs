@@ -23,7 +23,7 @@ import path from 'node:path';
 import test from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { parseEngineArgs, pause, runRiruride, workFolder } from './checks.mjs';
+import { parseEngineArgs, runRiruride, steadyScreenshot, workFolder } from './checks.mjs';
 import { launchEngine, whyEngineCannotRun } from './engines.mjs';
 import { generatedDrawings, realDrawings, referenceBytes } from './fidelity_drawings.mjs';
 import { comparePngs, readPng } from './png.mjs';
@@ -33,27 +33,6 @@ const USAGE = 'usage: node fidelity_test.mjs --exe PATH --browser chromium|firef
 // size, so it cannot draw the source in a window of a page's own size.
 const BROWSERS = ['chromium', 'firefox'];
 const COPY_TIME = 15000;
-const STEADY_TRIES = 30;
-
-// Returns a screenshot once two taken in a row are the same: fonts, pictures
-// and copies may still be arriving when the page says it is ready. A frame
-// is painted before each.
-async function steadyScreenshot(page, take) {
-  const painted = () => page.evaluate(() => new Promise((resolve) => {
-    requestAnimationFrame(() => requestAnimationFrame(resolve));
-  }));
-  await painted();
-  let last = await take();
-  for (let i = 0; i < STEADY_TRIES; i += 1) {
-    await pause(50);
-    await painted();
-    const next = await take();
-    if (next.equals(last)) return next;
-    last = next;
-  }
-  return last;
-}
-
 // Returns whether element `id` exists, after scrolling it to the middle of
 // the view, clear of bars that stay at the view's edges.
 function showInMiddle(id) {

@@ -1,0 +1,112 @@
+// The menu of taking pages out: save the current page as SVG or as a PNG
+// picture (its scale and ground chosen beside), save the drawing, print the
+// current page, a range of pages or every page. In Firefox the menu says
+// that Firefox prints every sheet on one paper size. A choice, Escape or a
+// click elsewhere closes the menu. It only raises what the reader asks for, and shows what failed.
+//
+// createExportMenu({bus, words, pageCount, firefox}) -> {toggle, panel}
+//   the toolbar's button that opens the menu, and the menu;
+//   raises savepage, savedrawing, printpages, print;
+//   hears pagechange and savefailed.
+
+import { button, element } from './dom.js';
+
+function choice(id, label, options) {
+  var select = element('select', { id: id, title: label, 'aria-label': label });
+  options.forEach(function (option) {
+    select.append(element('option', { value: option[0] }, [option[1]]));
+  });
+  return select;
+}
+
+function pageField(id, label, count, value) {
+  return element('input', {
+    id: id, type: 'number', min: '1', max: String(count), value: String(value),
+    'aria-label': label, title: label,
+  });
+}
+
+function action(id, label) {
+  return element('button', { id: id, type: 'button' }, [label]);
+}
+
+export function createExportMenu(parts) {
+  var bus = parts.bus;
+  var words = parts.words;
+  var count = parts.pageCount;
+  var current = 1;
+  var toggle = button('exportMenuToggle', words.takeOut);
+  toggle.setAttribute('aria-expanded', 'false');
+  toggle.setAttribute('aria-controls', 'exportMenu');
+  var status = element('p', { id: 'exportStatus', role: 'status' });
+  var panel = element('div', { id: 'exportMenu', role: 'group', 'aria-label': words.takeOut, hidden: '' }, [
+    action('saveSvg', words.saveSvg),
+    element('div', { class: 'row' }, [
+      action('savePng', words.savePng),
+      choice('pngScale', words.pngScale, [['1x', '1\u00D7'], ['2x', '2\u00D7'], ['300dpi', '300 dpi']]),
+      choice('pngGround', words.pngGround, [['white', words.white], ['transparent', words.transparent]]),
+    ]),
+    action('saveDrawing', words.saveDrawing),
+    element('hr'),
+    action('printPage', words.printPage),
+    element('div', { class: 'row' }, [
+      action('printRange', words.printRange),
+      pageField('printFrom', words.printFrom, count, 1), '\u2013', pageField('printTo', words.printTo, count, count),
+    ]),
+    action('printAll', words.printAll),
+    element('p', { id: 'printNotice', hidden: '' }, [words.firefoxPaper]),
+    status,
+  ]);
+  if (parts.firefox) panel.querySelector('#printNotice').hidden = false;
+
+  function field(id) {
+    return panel.querySelector('#' + id);
+  }
+  function show(open) {
+    panel.hidden = !open;
+    toggle.setAttribute('aria-expanded', String(open));
+    if (open) status.textContent = '';
+  }
+  function on(id, name, details) {
+    field(id).addEventListener('click', function () {
+      var chosen = details();
+      show(false);
+      bus.dispatch(name, chosen);
+    });
+  }
+  // Returns the page the field names, within the drawing.
+  function pageIn(id) {
+    var wanted = Math.round(Number(field(id).value));
+    return Math.min(count, Math.max(1, Number.isFinite(wanted) ? wanted : 1));
+  }
+
+  toggle.addEventListener('click', function () { show(panel.hidden); });
+  // A click elsewhere closes the menu, as menus close.
+  document.addEventListener('click', function (event) {
+    if (!panel.hidden && !panel.contains(event.target) && !toggle.contains(event.target)) show(false);
+  });
+  panel.addEventListener('keydown', function (event) {
+    if (event.key === 'Escape') {
+      show(false);
+      toggle.focus();
+    }
+  });
+  on('saveSvg', 'savepage', function () { return { page: current, format: 'svg' }; });
+  on('savePng', 'savepage', function () {
+    return { page: current, format: 'png', scale: field('pngScale').value, ground: field('pngGround').value };
+  });
+  on('saveDrawing', 'savedrawing', Object);
+  on('printPage', 'printpages', function () { return { from: current, to: current }; });
+  on('printRange', 'printpages', function () {
+    var from = pageIn('printFrom');
+    var to = pageIn('printTo');
+    return { from: Math.min(from, to), to: Math.max(from, to) };
+  });
+  on('printAll', 'print', Object);
+  bus.on('pagechange', function (details) { current = details.page; });
+  bus.on('savefailed', function (details) {
+    show(true);
+    status.textContent = words.saveFailed + ' ' + details.message;
+  });
+  return { toggle: toggle, panel: panel };
+}
