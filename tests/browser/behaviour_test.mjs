@@ -56,8 +56,8 @@ const ENGLISH = { next: 'Next page', print: 'Print', matchOf: (k, n) => `${k} of
 const JAPANESE = { next: '次のページ', print: '印刷', matchOf: (k, n) => `${k} / ${n} 件`, noMatch: '見つかりません' };
 
 // The controls that the toolbar and the find bar must have, in Tab order.
-const TOOLBAR_CONTROLS = ['sidebarToggle', 'firstPage', 'previous', 'pageNumber', 'next', 'lastPage',
-  'zoomOut', 'scaleSelect', 'zoomIn', 'viewFind', 'print', 'exportMenuToggle'];
+const TOOLBAR_CONTROLS = ['sidebarToggle', 'viewGrid', 'firstPage', 'previous', 'pageNumber', 'next', 'lastPage',
+  'zoomOut', 'scaleSelect', 'zoomIn', 'viewFind', 'print', 'copyLink', 'exportMenuToggle'];
 const FIND_CONTROLS = ['findInput', 'findPrevious', 'findNext', 'findClose'];
 
 // Writes the documents, each a check of `t`; returns their paths by name, or

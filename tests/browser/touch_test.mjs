@@ -64,7 +64,7 @@ const VIEWS = { chromium: [PHONE, TABLET], firefox: [NARROW_JAPANESE], webkit: [
 // The controls that stay in a narrow toolbar, and those in its menu.
 const KEPT_CONTROLS = ['sidebarToggle', 'previous', 'pageNumber', 'next', 'toolbarMore'];
 const MENU_CONTROLS = ['viewGrid', 'firstPage', 'lastPage', 'zoomOut', 'scaleSelect', 'zoomIn', 'viewFind', 'print',
-  'copyLink'];
+  'copyLink', 'exportMenuToggle'];
 
 // Opens the document (plus `fragment`) in a new tab in `setup`'s view and
 // waits for the viewer; returns the tab.
