@@ -308,6 +308,10 @@ async function checkZoomChoice(t, page, name) {
   await t.test(`${name}: page width in a narrow view fills the width`, () => assert.ok(
     narrow.box[0] <= narrow.room[0] + 0.5 && narrow.box[0] >= narrow.room[0] - 40, shown(narrow)));
   await page.setViewport(VIEW);
+  // Some engines resize the window after the call returns, and the toolbar
+  // lays its controls out again for the width.
+  await becomes(page, (width) => window.innerWidth === width &&
+    !document.getElementById('toolbar').classList.contains('compact'), VIEW.width);
   await page.evaluate(choose, 'auto');
 }
 
