@@ -50,15 +50,34 @@ export function throttled(action, interval) {
   };
 }
 
-// Returns the list of the outline's rows (outlineRows), nested as the rows
-// say: each entry's children in a list inside its item.
+// The deepest level of the outline's list: deeper entries are shown there,
+// in their order.
+export var OUTLINE_LEVELS = 12;
+
+// Returns the level at which each of the outline's rows (outlineRows) is
+// shown, 0 at the top: the number of rows before it that hold it (those of
+// a smaller depth, each within the one before), but no deeper than
+// OUTLINE_LEVELS allow.
+export function outlineLevels(rows) {
+  var holders = [];
+  return rows.map(function (row) {
+    while (holders.length !== 0 && holders[holders.length - 1] >= row.depth) holders.pop();
+    var level = Math.min(holders.length, OUTLINE_LEVELS - 1);
+    holders.push(row.depth);
+    return level;
+  });
+}
+
+// Returns the list of the outline's rows, nested as outlineLevels says: each
+// entry's children in a list inside its item. Built without recursion.
 function outlineList(rows) {
   var top = element('ul');
   var lists = [top];
   var last = null;
-  rows.forEach(function (row) {
-    while (lists.length - 1 > row.depth) lists.pop();
-    if (lists.length - 1 < row.depth) {
+  outlineLevels(rows).forEach(function (level, index) {
+    var row = rows[index];
+    while (lists.length - 1 > level) lists.pop();
+    if (lists.length - 1 < level) {
       var children = element('ul');
       last.append(children);
       lists.push(children);

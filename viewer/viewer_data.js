@@ -1,11 +1,12 @@
 // The viewer's data, as riruride hands it over once: a JSON object in the
 // element "viewer-data" (document/viewer_data.h): the source's path and URL,
-// the pages with their sizes, and the outline with its titles. A title holds
+// the pages with their sizes, and the outline, a flat list of entries with
+// their titles and depths. A title holds
 // the source's bytes, one character per byte; it reads as the drawing means
 // it once decoded in the drawing's encoding, with its character references
 // resolved.
 
-import { decodeEntities } from './find_text.js';
+import { decodeEntities } from './markup.js';
 
 // Returns the object in the element "viewer-data"; throws when there is none.
 export function readViewerData() {
@@ -24,21 +25,11 @@ export function titleText(characters, encoding) {
 }
 
 // Returns the outline's entries in their order, each {page, title, depth}
-// with its title read and its depth of nesting (0 at the top); null when the
-// pages have no titles. Any depth of nesting is read.
+// with its title read and its depth of nesting (0 at the top), as the data
+// lists them; null when the pages have no titles.
 export function outlineRows(entries, encoding) {
   if (entries === null) return null;
-  var rows = [];
-  var lists = [{ entries: entries, next: 0 }];
-  while (lists.length !== 0) {
-    var list = lists[lists.length - 1];
-    if (list.next === list.entries.length) {
-      lists.pop();
-      continue;
-    }
-    var entry = list.entries[list.next++];
-    rows.push({ page: entry.page, title: titleText(entry.title, encoding), depth: lists.length - 1 });
-    if (entry.children && entry.children.length !== 0) lists.push({ entries: entry.children, next: 0 });
-  }
-  return rows;
+  return entries.map(function (entry) {
+    return { page: entry.page, title: titleText(entry.title, encoding), depth: entry.depth };
+  });
 }
