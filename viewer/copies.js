@@ -8,6 +8,11 @@
 // element's data-copy attribute says the same ("shown" once its copy is
 // painted), for the tests to see.
 //
+// A page whose group the viewer does not read where riruride found it
+// (drawing.js, pageProblems) shows a message instead of a copy. The copies
+// of a drawing too large to copy exactly (copy_text.js, copyPlan) carry a
+// note on their page that the drawing's style may show it otherwise.
+//
 // createCopies({drawing, pages, words}) -> {start(), showNow(page),
 //   releaseIfFar(page), inlineRoot(page), pictureCopy(page)}
 //   start() makes copies near the view from then on; showNow, releaseIfFar
@@ -16,8 +21,9 @@
 
 import { parseDrawing } from './markup.js';
 import { copyText } from './copy_text.js';
-import { copyBuilder, selectRootInCopy } from './copy_tree.js';
+import { confineCopyStyles, copyBuilder } from './copy_tree.js';
 import { activeParts, removeActiveParts } from './inert.js';
+import { fill } from './strings.js';
 
 // The shadow root's own rules: the drawing's root is a block the size that
 // the drawing gives itself, or the whole page, as a browser shows an SVG file.
@@ -165,7 +171,7 @@ export function createCopies(parts) {
     var acting = activeParts(whole);
     if (acting.length !== 0 && !now) return null;
     removeActiveParts(acting);
-    if (drawing.namesRoot) selectRootInCopy(whole);
+    confineCopyStyles(whole);
     return document.adoptNode(whole);
   }
 
@@ -197,6 +203,14 @@ export function createCopies(parts) {
     page.host.style.backgroundColor = '';
   }
 
+  // Returns the message that a page with a problem shows in place of its
+  // copy, or null.
+  function problemMessage(page) {
+    var problem = drawing.problems[page.k - 1];
+    if (!problem) return null;
+    return fill(problem === 'large' ? words.pageTooLarge : words.pageUnread, page.k);
+  }
+
   function markShown(page, state) {
     if (!live.has(page)) return;
     shown.add(page);
@@ -212,13 +226,20 @@ export function createCopies(parts) {
     if (live.has(page)) return;
     live.add(page);
     var state = 'shown';
+    var problem = problemMessage(page);
     try {
-      var root = inertRoot(page.k, now);
-      if (root === null) {
-        drawInFrame(page, function () { markShown(page, 'shown'); });
-        return;
+      if (problem !== null) {
+        drawMessage(page, problem);
+        state = 'failed';
+      } else {
+        var root = inertRoot(page.k, now);
+        if (root === null) {
+          drawInFrame(page, function () { markShown(page, 'shown'); });
+          return;
+        }
+        drawInline(page, root);
+        if (drawing.styleMayDiffer) page.box.setAttribute('data-note', words.styleMayDiffer);
       }
-      drawInline(page, root);
     } catch (error) {
       drawMessage(page, error.message);
       state = 'failed';
@@ -272,7 +293,7 @@ export function createCopies(parts) {
     // that would act (it belongs in a frame) or does not parse.
     pictureCopy: function (page) {
       try {
-        return inertRoot(page.k, false);
+        return problemMessage(page) === null ? inertRoot(page.k, false) : null;
       } catch (error) {
         return null;
       }

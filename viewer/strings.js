@@ -54,6 +54,13 @@ export var WORDS = {
     printAll: 'Print all pages',
     firefoxPaper: 'Firefox prints every sheet on one paper size, that of the largest page.',
     saveFailed: 'The file cannot be made:',
+    pageUnread: 'This page could not be read as the drawing\'s page {0}.',
+    pageTooLarge: 'Page {0} is larger than the viewer shows: at most 100,000 pixels a side.',
+    styleMayDiffer: 'Drawn without the other pages: the drawing\'s style may show this page otherwise.',
+    saveNotParsed: 'the page\'s file does not parse: {0}',
+    savePictureFailed: 'the browser cannot draw the page as a picture.',
+    saveTooLarge: 'the picture is too large for this browser.',
+    saveOther: 'an unexpected error: {0}',
   },
   ja: {
     toolbar: '\u30D3\u30E5\u30FC\u30A2\u306E\u64CD\u4F5C',
@@ -106,6 +113,13 @@ export var WORDS = {
     printAll: '\u3059\u3079\u3066\u306E\u30DA\u30FC\u30B8\u3092\u5370\u5237',
     firefoxPaper: 'Firefox\u3067\u306F\u3001\u3059\u3079\u3066\u306E\u30DA\u30FC\u30B8\u304C\u6700\u5927\u306E\u30DA\u30FC\u30B8\u3068\u540C\u3058\u7528\u7D19\u30B5\u30A4\u30BA\u3067\u5370\u5237\u3055\u308C\u307E\u3059\u3002',
     saveFailed: '\u30D5\u30A1\u30A4\u30EB\u3092\u4F5C\u6210\u3067\u304D\u307E\u305B\u3093:',
+    pageUnread: '\u3053\u306E\u30DA\u30FC\u30B8\u306F\u56F3\u9762\u306E{0}\u30DA\u30FC\u30B8\u76EE\u3068\u3057\u3066\u8AAD\u307F\u53D6\u308C\u307E\u305B\u3093\u3067\u3057\u305F\u3002',
+    pageTooLarge: '{0}\u30DA\u30FC\u30B8\u76EE\u306F\u5927\u304D\u3059\u304E\u308B\u305F\u3081\u8868\u793A\u3067\u304D\u307E\u305B\u3093\uFF08\u4E00\u8FBA\u306F\u6700\u5927100,000\u30D4\u30AF\u30BB\u30EB\u3067\u3059\uFF09\u3002',
+    styleMayDiffer: '\u307B\u304B\u306E\u30DA\u30FC\u30B8\u3092\u7701\u3044\u3066\u8868\u793A\u3057\u3066\u3044\u307E\u3059\u3002\u56F3\u9762\u306E\u30B9\u30BF\u30A4\u30EB\u306B\u3088\u3063\u3066\u306F\u8868\u793A\u304C\u7570\u306A\u308B\u5834\u5408\u304C\u3042\u308A\u307E\u3059\u3002',
+    saveNotParsed: '\u30DA\u30FC\u30B8\u306E\u30D5\u30A1\u30A4\u30EB\u3092\u89E3\u6790\u3067\u304D\u307E\u305B\u3093: {0}',
+    savePictureFailed: '\u30D6\u30E9\u30A6\u30B6\u30FC\u3067\u30DA\u30FC\u30B8\u3092\u753B\u50CF\u3068\u3057\u3066\u63CF\u753B\u3067\u304D\u307E\u305B\u3093\u3002',
+    saveTooLarge: '\u753B\u50CF\u304C\u3053\u306E\u30D6\u30E9\u30A6\u30B6\u30FC\u3067\u6271\u3048\u308B\u5927\u304D\u3055\u3092\u8D85\u3048\u3066\u3044\u307E\u3059\u3002',
+    saveOther: '\u4E88\u671F\u3057\u306A\u3044\u30A8\u30E9\u30FC: {0}',
   },
 };
 

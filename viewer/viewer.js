@@ -18,8 +18,8 @@
 import { element } from './dom.js';
 import { createEventBus } from './event_bus.js';
 import { wordsFor } from './strings.js';
-import { decodeBase64, decodeText, encodingLanguage, resolveReferences } from './source_text.js';
-import { readDrawing } from './drawing.js';
+import { decodeBase64, decodeText, resolveReferences } from './source_text.js';
+import { LONGEST_PAGE_SIDE, drawingLanguage, readDrawing } from './drawing.js';
 import { wholeSize } from './sizes.js';
 import { outlineRows, readViewerData } from './viewer_data.js';
 import { createCopies } from './copies.js';
@@ -46,9 +46,11 @@ function showMessage(text) {
 
 // Returns the pages, each {k, box, host, width, height}: the page list of
 // the data, or one page, the drawing shown whole, when it has no page groups.
+// No side is longer than the viewer shows (such a page shows a message).
 function makePages(data, drawing) {
   var sizes = data.pages.length !== 0 ? data.pages : [wholeSize(drawing.skeleton.documentElement)];
-  return sizes.map(function (size, index) {
+  return sizes.map(function (given, index) {
+    var size = { width: Math.min(given.width, LONGEST_PAGE_SIDE), height: Math.min(given.height, LONGEST_PAGE_SIDE) };
     var k = index + 1;
     var host = element('div', { id: 'svg' + k });
     host.style.width = size.width + 'px';
@@ -74,11 +76,12 @@ function readSource(data) {
   // The text is needed no more.
   carrier.remove();
   // A relative source path is relative to this document, as an embed's is.
+  var drawing = readDrawing(resolveReferences(decoded.text, new URL(data.url, document.baseURI).href), data.pages);
   return {
-    drawing: readDrawing(resolveReferences(decoded.text, new URL(data.url, document.baseURI).href)),
+    drawing: drawing,
     original: new Blob([bytes], { type: 'image/svg+xml' }),
     encoding: decoded.encoding,
-    language: encodingLanguage(decoded.encoding) || navigator.language || 'en',
+    language: drawingLanguage(drawing, decoded.encoding),
   };
 }
 
@@ -110,7 +113,8 @@ function start() {
   if (sidebar.pagesHeading !== null) area.prepend(sidebar.pagesHeading);
   createPrinting({ bus: bus, pages: pages, copies: copies });
   createPageExport({
-    bus: bus, drawing: drawing, pages: pages, original: source.original, source: data.source, language: source.language,
+    bus: bus, words: words, drawing: drawing, pages: pages, original: source.original, source: data.source,
+    language: source.language,
   });
   var exportMenu = createExportMenu({
     bus: bus, words: words, pageCount: pages.length, firefox: /\bFirefox\//.test(navigator.userAgent),

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import test from 'node:test';
 
 import { copyText, removableGroups, withVisibility } from '../copy_text.js';
+import { confinedStyle } from '../css_text.js';
 import { readDrawing } from '../drawing.js';
 import { findPageGroups, withEmptyPages } from '../markup.js';
 import { pixels } from '../sizes.js';
@@ -147,7 +148,7 @@ const REMOVABLE = [
   ['a reference inside its own group',
     '<svg><g id="page1"/><g id="page2"><rect id="s"/><use xlink:href="#s"/></g></svg>', [true, true]],
   ['a style element inside page 2', '<svg><g id="page1"/><g id="page2"><style>rect{}</style></g></svg>', [true, false]],
-  ['a style sheet that selects by content', '<svg><style>g:has(rect){fill:red}</style><g id="page1"/><g id="page2"/></svg>', [false, false]],
+  ['a style sheet that selects by content', '<svg><style>g:has(rect){fill:red}</style><g id="page1"><rect/></g><g id="page2"><rect/></g></svg>', [false, false]],
   ['a style sheet outside that sets visibility',
     '<svg><style>rect { visibility: hidden }</style><g id="page1"/><g id="page2"/></svg>', [false, false]],
   ['a visibility inside page 2', '<svg><g id="page1"/><g id="page2"><rect visibility="visible"/></g></svg>', [true, false]],
@@ -185,10 +186,10 @@ test('readDrawing says whether the drawing has style sheets, and keeps the group
   assert.deepEqual(scripted.removable, [false]);
 });
 
-test('readDrawing tells each drawing alike whether its styles name the root', () => {
-  const named = '<svg><style>:root { fill: red }</style><g id="page1"/></svg>';
-  assert.deepEqual([readDrawing(named).namesRoot, readDrawing(named).namesRoot, readDrawing(named).namesRoot],
-    [true, true, true]);
+test('confinedStyle makes each style alike name the copy\'s root for :root', () => {
+  const named = ':root { fill: red }';
+  assert.deepEqual([confinedStyle(named), confinedStyle(named), confinedStyle(named)],
+    [':host > * { fill: red }', ':host > * { fill: red }', ':host > * { fill: red }']);
 });
 
 const THREE_PAGES = '<?xml version="1.0" encoding="UTF-8"?>\n<svg>' +
@@ -204,9 +205,12 @@ const COPIES = [
     '\n<svg><g id="page2" visibility="visible"><rect id="b"/></g></svg>'],
   ['page 3', THREE_PAGES, 3,
     '\n<svg><g id="page3" visibility="visible"><rect id="c"/></g></svg>'],
-  ['hidden groups kept empty in place for a style sheet',
+  ['hidden groups left out for a style sheet that selects by names alone',
     '<svg><style>rect{fill:red}</style><g id="page1" visibility="visible"><rect/></g><g id="page2" visibility="hidden"><rect/></g></svg>', 2,
-    '<svg><style>rect{fill:red}</style><g id="page1" visibility="hidden"></g><g id="page2" visibility="visible"><rect/></g></svg>'],
+    '<svg><style>rect{fill:red}</style><g id="page2" visibility="visible"><rect/></g></svg>'],
+  ['hidden groups kept empty in place for a style sheet that selects by position',
+    '<svg><style>g:nth-of-type(2) rect{fill:red}</style><g id="page1" visibility="visible"><rect/></g><g id="page2" visibility="hidden"><rect/></g></svg>', 2,
+    '<svg><style>g:nth-of-type(2) rect{fill:red}</style><g id="page1" visibility="hidden"></g><g id="page2" visibility="visible"><rect/></g></svg>'],
   ['a group something refers into kept whole, hidden',
     '<svg><g id="page1" visibility="visible"><rect id="r"/></g><g id="page2" visibility="hidden"><use href="#r"/></g></svg>', 2,
     '<svg><g id="page1" visibility="hidden"><rect id="r"/></g><g id="page2" visibility="visible"><use href="#r"/></g></svg>'],
