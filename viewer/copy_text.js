@@ -1,7 +1,9 @@
-// The text of copy k: the drawing with page1 hidden and page k shown, as the
-// classic document's script shows page k, and with the page groups hidden in
-// it emptied (or left out when no style sheet could tell), unless something
-// else in the drawing refers into them or could show them.
+// How copies treat the page groups hidden in them (copyPlan), read from the
+// drawing's tags and its style sheets' rules, and the text of copy k: the
+// drawing with page1 hidden and page k shown, as the classic document's
+// script shows page k, and with the page groups hidden in it emptied (or
+// left out when no style rule could tell), unless something else in the
+// drawing refers into them or could show them.
 
 import { PAGE_ID, decodeEntities, eachMarkup, localName, markupAt, readAttributes, withoutXmlDeclaration } from './markup.js';
 import { styleFacts, urlReferences } from './css_text.js';

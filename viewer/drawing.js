@@ -12,9 +12,11 @@ import { attributeValue, decodeEntities, findPageGroups, parseDrawing, rootOf, w
 import { encodingLanguage } from './source_text.js';
 import { copyPlan } from './copy_text.js';
 
-// The longest side of a page that the viewer shows, in CSS pixels (26.5 m at
-// 96 to the inch): far beyond any paper. A longer page shows a message.
-export var LONGEST_PAGE_SIDE = 100000;
+// The longest side of a page that the viewer shows, in CSS pixels: 200
+// inches (5.08 m) at 96 to the inch, beyond any paper and the most a sheet
+// of a PDF holds, so that every page shown can be printed. A longer page
+// shows a message.
+export var LONGEST_PAGE_SIDE = 19200;
 
 // What riruride counts as a page group: a line that holds this marker and,
 // anywhere on it, "width" and "height" each followed by a digit

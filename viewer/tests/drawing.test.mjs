@@ -323,8 +323,8 @@ const PROBLEMS = [
   ['a width that riruride reads from stroke-width', '<svg>\n<g id="page1" stroke-width="2" width="300" height="200">\n</g>\n</svg>',
     [{ width: 2, height: 200 }], ['unread']],
   ['a page without its group', `<svg>\n${line(1)}\n</g>\n</svg>`, [SIZE, SIZE], [null, 'unread']],
-  ['a side beyond 100,000 pixels', `<svg>\n${line(1, 300, 200000)}\n</g>\n${line(2)}\n</g>\n</svg>`,
-    [{ width: 300, height: 200000 }, SIZE], ['large', null]],
+  ['a side beyond 200 inches', `<svg>\n${line(1, 19201, 200)}\n</g>\n${line(2, 300, 19200)}\n</g>\n</svg>`,
+    [{ width: 19201, height: 200 }, { width: 300, height: 19200 }], ['large', null]],
   ['lengths with a fraction and trailing zeros', '<svg>\n<g id="page1" width="595.280" height="841.89">\n</g>\n</svg>',
     [{ width: 595.28, height: 841.89 }], [null]],
 ];
