@@ -5,7 +5,7 @@
 // left out when no style rule could tell), unless something else in the
 // drawing refers into them or could show them.
 
-import { PAGE_ID, decodeEntities, eachMarkup, localName, markupAt, readAttributes, withoutXmlDeclaration } from './markup.js';
+import { PAGE_ID, decodeEntities, eachMarkup, localName, markupAt, readAttributes } from './markup.js';
 import { styleFacts, urlReferences } from './css_text.js';
 
 // How much of the drawing a copy may hold beyond its own page and the part
@@ -266,14 +266,30 @@ export function tagIn(drawing, k, group) {
   return withVisibility(tag, visibilityIn(k, group));
 }
 
-// Returns the text of copy k: without its XML declaration (the copy is
-// parsed from text whatever the source's encoding was), with page1 hidden and
-// page k shown (k >= 2), and with the page groups hidden in it emptied, or
-// left out when no style sheet could select by position.
-export function copyText(drawing, k) {
-  var text = drawing.text;
+// Returns the drawing's prolog, text[0, end), without its processing
+// instructions (its XML declaration among them).
+function prologWithoutInstructions(text, end) {
   var pieces = [];
   var from = 0;
+  eachMarkup(text, 0, end, function (markup, at) {
+    if (!text.startsWith('<?', at)) return;
+    pieces.push(text.slice(from, at));
+    from = markup.end;
+  });
+  pieces.push(text.slice(from, end));
+  return pieces.join('');
+}
+
+// Returns the text of copy k: without the processing instructions of its
+// prolog (its XML declaration, since the copy is parsed from text whatever
+// the source's encoding was, and the style sheets by instruction, which no
+// copy applies: one drawn inline has no prolog), with page1 hidden and page
+// k shown (k >= 2), and with the page groups hidden in it emptied, or left
+// out when no style rule could select by position.
+export function copyText(drawing, k) {
+  var text = drawing.text;
+  var from = drawing.root === null ? 0 : drawing.root.at;
+  var pieces = [prologWithoutInstructions(text, from)];
   drawing.groups.forEach(function (group, index) {
     pieces.push(text.slice(from, group.start));
     from = group.end;
@@ -286,5 +302,5 @@ export function copyText(drawing, k) {
     pieces.push(tag, text.slice(group.tagEnd, group.end));
   });
   pieces.push(text.slice(from));
-  return withoutXmlDeclaration(pieces.join(''));
+  return pieces.join('');
 }

@@ -15,8 +15,9 @@ import { copyPlan } from './copy_text.js';
 // The longest side of a page that the viewer shows, in CSS pixels: 200
 // inches (5.08 m) at 96 to the inch, beyond any paper and the most a sheet
 // of a PDF holds, so that every page shown can be printed. A longer page
-// shows a message.
-export var LONGEST_PAGE_SIDE = 19200;
+// shows a message, in a box of MESSAGE_SIZE.
+var LONGEST_PAGE_SIDE = 19200;
+var MESSAGE_SIZE = { width: 600, height: 200 };
 
 // What riruride counts as a page group: a line that holds this marker and,
 // anywhere on it, "width" and "height" each followed by a digit
@@ -93,6 +94,13 @@ export function pageLines(text) {
     if (numberAfter(line, 'width') && numberAfter(line, 'height')) places.push(at);
   }
   return places;
+}
+
+// Returns the size at which the viewer lays out a page of `size` ({width,
+// height}) with `problem` (pageProblems'): its own, or for a page longer
+// than it shows, the size of the box of its message.
+export function shownSize(size, problem) {
+  return problem === 'large' ? MESSAGE_SIZE : size;
 }
 
 // Returns the number that riruride reads in an attribute's value: the first

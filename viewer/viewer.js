@@ -19,7 +19,7 @@ import { element } from './dom.js';
 import { createEventBus } from './event_bus.js';
 import { wordsFor } from './strings.js';
 import { decodeBase64, decodeText, resolveReferences } from './source_text.js';
-import { LONGEST_PAGE_SIDE, drawingLanguage, readDrawing } from './drawing.js';
+import { drawingLanguage, readDrawing, shownSize } from './drawing.js';
 import { wholeSize } from './sizes.js';
 import { outlineRows, readViewerData } from './viewer_data.js';
 import { createCopies } from './copies.js';
@@ -46,11 +46,11 @@ function showMessage(text) {
 
 // Returns the pages, each {k, box, host, width, height}: the page list of
 // the data, or one page, the drawing shown whole, when it has no page groups.
-// No side is longer than the viewer shows (such a page shows a message).
+// A page longer than the viewer shows is the size of its message.
 function makePages(data, drawing) {
   var sizes = data.pages.length !== 0 ? data.pages : [wholeSize(drawing.skeleton.documentElement)];
   return sizes.map(function (given, index) {
-    var size = { width: Math.min(given.width, LONGEST_PAGE_SIDE), height: Math.min(given.height, LONGEST_PAGE_SIDE) };
+    var size = shownSize(given, drawing.problems[index]);
     var k = index + 1;
     var host = element('div', { id: 'svg' + k });
     host.style.width = size.width + 'px';

@@ -416,8 +416,9 @@ async function checkHostile(t, engine, dir) {
   for (const [index, drawing] of HOSTILE_DRAWINGS.entries()) {
     const name = `hostile${index + 1}`;
     const known = drawing.known?.[args.browser];
-    if (known) {
-      await t.test(drawing.name, { skip: `known: ${known}` });
+    const unparsed = drawing.unparsed?.[args.browser];
+    if (known || unparsed) {
+      await t.test(drawing.name, { skip: known ? `known: ${known}` : `no pages to save: ${unparsed}` });
       continue;
     }
     const documentPath = await writeDocument(t, args.exe, dir, name, { text: drawing.text });

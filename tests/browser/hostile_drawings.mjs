@@ -64,7 +64,9 @@ const everyPage = (text) => () => text;
 
 // Each drawing: its name and text; `freezes` marks the drawing whose script
 // keeps the thread it runs on busy for FREEZE_SECONDS; `known` names the
-// engines where the drawing still gets through, with the reason; `pages`,
+// engines where the drawing still gets through, with the reason;
+// `unparsed` names those whose parser refuses the drawing, so that the
+// viewer shows why instead of its pages; `pages`,
 // where given, says for each page that riruride finds what the viewer shows
 // there: "own" (the page's own marker, and nothing of another page) or
 // "message" (that the page cannot be shown, in place of a copy).
@@ -137,6 +139,7 @@ export const HOSTILE_DRAWINGS = [
   { name: "the root's load handler given as a default by the DOCTYPE",
     text: drawing({ prolog: `<!DOCTYPE svg [\n<!ATTLIST svg onload CDATA "${PAYLOAD}">\n]>` }) },
   { name: 'the same default declared through a parameter entity after an external one',
+    unparsed: { webkit: 'WebKit\'s parser stops at a parameter entity it does not read, as it does for the drawing alone' },
     text: drawing({ prolog: '<!DOCTYPE svg [\n<!ENTITY % outside SYSTEM "missing.dtd">\n%outside;\n' +
       `<!ENTITY % handler '<!ATTLIST svg onload CDATA ${PAYLOAD_IN_ENTITY}>'>\n%handler;\n]>` }) },
   { name: "a javascript: link that is a link's default by the DOCTYPE",

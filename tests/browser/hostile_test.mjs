@@ -104,13 +104,19 @@ async function checkDrawing(t, engine, testCase, written) {
   try {
     await page.goto(`${address}#zoom=100`);
     await page.evaluate(watchTimer);
-    const ready = await page.waitFor(() => document.body?.dataset.viewer === 'ready', null, WAIT).catch(() => false);
-    await t.test(`${name}: the viewer starts`, () => assert.ok(ready, 'data-viewer is not "ready"'));
+    const unparsed = testCase.unparsed?.[engine.name];
+    const started = await page.waitFor((state) => document.body?.dataset.viewer === state, unparsed ? 'failed' : 'ready',
+      WAIT).catch(() => false);
+    await t.test(unparsed ? `${name}: the viewer says that the drawing cannot be shown (${unparsed})` : `${name}: the viewer starts`,
+      () => assert.ok(started, `data-viewer is not "${unparsed ? 'failed' : 'ready'}"`));
+    const ready = started && !unparsed;
     const ownFirst = (testCase.pages?.[0] ?? 'own') === 'own';
     const painted = ready && await page.waitFor((state) => document.getElementById('svg1')?.dataset.copy === state,
       ownFirst ? 'shown' : 'failed', WAIT).catch(() => false);
-    await t.test(ownFirst ? `${name}: page 1's copy is made` : `${name}: page 1 shows a message in place of a copy`,
-      () => assert.ok(painted, `svg1 holds no ${ownFirst ? 'shown copy' : 'message'}`));
+    if (!unparsed) {
+      await t.test(ownFirst ? `${name}: page 1's copy is made` : `${name}: page 1 shows a message in place of a copy`,
+        () => assert.ok(painted, `svg1 holds no ${ownFirst ? 'shown copy' : 'message'}`));
+    }
     if (painted && ownFirst) {
       // Read through the page's box: the drawing may have moved its copy
       // about inside it.

@@ -6,7 +6,7 @@ import test from 'node:test';
 
 import { COPY_BUDGET, copyPlan, copyText, removableGroups, withVisibility } from '../copy_text.js';
 import { confinedStyle } from '../css_text.js';
-import { drawingLanguage, pageLines, pageProblems, readDrawing } from '../drawing.js';
+import { drawingLanguage, pageLines, pageProblems, readDrawing, shownSize } from '../drawing.js';
 import { findPageGroups, rootOf, withEmptyPages } from '../markup.js';
 import { pixels } from '../sizes.js';
 import { decodeText, encodingLanguage, resolveReferences } from '../source_text.js';
@@ -217,6 +217,9 @@ const COPIES = [
   ['a group without visibility stays as the source has it',
     '<svg><g id="page1" visibility="visible"/><g id="page2"><rect/></g><g id="page3"><circle/></g></svg>', 3,
     '<svg><g id="page2"><rect/></g><g id="page3" visibility="visible"><circle/></g></svg>'],
+  ['no processing instruction before the root: no copy applies a style sheet by instruction',
+    '<?xml version="1.0"?>\n<?xml-stylesheet type="text/xsl" href="#t"?>\n<!DOCTYPE svg>\n<svg><g id="page1" visibility="visible"/></svg>', 1,
+    '\n\n<!DOCTYPE svg>\n<svg><g id="page1" visibility="visible"/></svg>'],
   ['a drawing with a script keeps every group',
     '<svg><script>1</script><g id="page1" visibility="visible"><rect/></g><g id="page2" visibility="hidden"><rect/></g><g id="page3" visibility="hidden"/></svg>', 2,
     '<svg><script>1</script><g id="page1" visibility="hidden"><rect/></g><g id="page2" visibility="visible"><rect/></g><g id="page3" visibility="hidden"/></svg>'],
@@ -335,6 +338,12 @@ for (const [name, text, sizes, expected] of PROBLEMS) {
     assert.deepEqual(pageProblems({ text, groups }, sizes), expected);
   });
 }
+
+test('shownSize: a page is laid out at its own size, one longer than the viewer shows at its message\'s', () => {
+  assert.deepEqual(shownSize({ width: 300, height: 19200 }, null), { width: 300, height: 19200 });
+  assert.deepEqual(shownSize({ width: 300, height: 19200 }, 'unread'), { width: 300, height: 19200 });
+  assert.deepEqual(shownSize({ width: 300, height: 9000000 }, 'large'), { width: 600, height: 200 });
+});
 
 // A line without the digits after "width" is no page; two groups on one
 // line are one.
