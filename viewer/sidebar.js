@@ -68,23 +68,38 @@ export function outlineLevels(rows) {
   });
 }
 
+// How many entries of the outline are made at once; the rest follow a batch
+// per task, so that a long outline holds up neither the first screen nor
+// the reader.
+var OUTLINE_BATCH = 2000;
+
 // Returns the list of the outline's rows, nested as outlineLevels says: each
-// entry's children in a list inside its item. Built without recursion.
-function outlineList(rows) {
+// entry's children in a list inside its item. Built without recursion, the
+// first OUTLINE_BATCH entries at once; calls added(link) for each entry's
+// link as it is made, and more() after each later batch.
+function outlineList(rows, added, more) {
   var top = element('ul');
   var lists = [top];
   var last = null;
-  outlineLevels(rows).forEach(function (level, index) {
-    var row = rows[index];
-    while (lists.length - 1 > level) lists.pop();
-    if (lists.length - 1 < level) {
-      var children = element('ul');
-      last.append(children);
-      lists.push(children);
+  var levels = outlineLevels(rows);
+  var next = 0;
+  function build() {
+    for (var end = Math.min(rows.length, next + OUTLINE_BATCH); next < end; next += 1) {
+      var row = rows[next];
+      while (lists.length - 1 > levels[next]) lists.pop();
+      if (lists.length - 1 < levels[next]) {
+        var children = element('ul');
+        last.append(children);
+        lists.push(children);
+      }
+      var link = element('a', { href: '#page' + row.page }, ['[' + row.page + '] ' + row.title]);
+      last = element('li', {}, [link]);
+      lists[lists.length - 1].append(last);
+      added(link);
     }
-    last = element('li', {}, [element('a', { href: '#page' + row.page }, ['[' + row.page + '] ' + row.title])]);
-    lists[lists.length - 1].append(last);
-  });
+    if (next < rows.length) setTimeout(function () { build(); more(); }, 0);
+  }
+  build();
   return top;
 }
 
@@ -96,22 +111,23 @@ function tab(id, label, view, selected) {
 }
 
 // Returns the panel: the tabs, the outline's view and the thumbnails' view,
-// empty and hidden.
-function panel(parts) {
+// empty and hidden; added(link) and more() as outlineList's.
+function panel(parts, added, more) {
   var words = parts.words;
   return element('nav', { id: 'sidebar', 'aria-label': words.outline }, [
     element('div', { class: 'panel-tabs', role: 'tablist', 'aria-label': words.panelViews }, [
       tab('outlineTab', words.outline, 'outlineView', true),
       tab('thumbnailsTab', words.thumbnails, 'thumbnailView', false),
     ]),
-    outlineView(parts),
+    outlineView(parts, added, more),
     element('div', { id: 'thumbnailView', role: 'tabpanel', 'aria-labelledby': 'thumbnailsTab', hidden: '' }),
   ]);
 }
 
 // Returns the outline's view: the notice, then the source's path and its
-// table of contents, or the page numbers when the pages have no titles.
-function outlineView(parts) {
+// table of contents, or the page numbers when the pages have no titles;
+// added(link) and more() as outlineList's.
+function outlineView(parts, added, more) {
   var view = element('div', { id: 'outlineView', role: 'tabpanel', 'aria-labelledby': 'outlineTab' }, [
     element('p', { class: 'notice' }, [FIXED_TEXTS.notice]),
   ]);
@@ -120,11 +136,13 @@ function outlineView(parts) {
     view.append(element('h4', { class: 'page-bar' }, [FIXED_TEXTS.pageBar]));
     outline.classList.add('page-numbers');
     parts.pages.forEach(function (page) {
-      outline.append(element('a', { href: '#page' + page.k }, ['[' + page.k + ']']));
+      var link = element('a', { href: '#page' + page.k }, ['[' + page.k + ']']);
+      outline.append(link);
+      added(link);
     });
   } else {
     view.append(element('h3', {}, [parts.source]), element('h4', {}, [FIXED_TEXTS.tableOfContents]));
-    outline.append(outlineList(parts.outline));
+    outline.append(outlineList(parts.outline, added, more));
   }
   view.append(outline);
   return view;
@@ -132,14 +150,15 @@ function outlineView(parts) {
 
 export function createSidebar(parts) {
   var bus = parts.bus;
-  var sidebar = panel(parts);
   var links = new Map();
-  Array.prototype.forEach.call(sidebar.querySelectorAll('#outline a[href^="#page"]'), function (link) {
-    var k = Number(link.getAttribute('href').slice('#page'.length));
-    if (!links.has(k)) links.set(k, link);
-  });
   var marked = null;
   var current = 1;
+  var sidebar = panel(parts, function (link) {
+    var k = Number(link.getAttribute('href').slice('#page'.length));
+    if (!links.has(k)) links.set(k, link);
+  }, function () {
+    if (marked === null && links.has(current)) markCurrent();
+  });
   var thumbnailView = sidebar.querySelector('#thumbnailView');
   var thumbnails = null;
 

@@ -19,9 +19,13 @@ export function readViewerData() {
 // its character references resolved, its tabs and line breaks blanks, as an
 // XML attribute's value reads.
 export function titleText(characters, encoding) {
+  return readTitle(characters, new TextDecoder(encoding));
+}
+
+function readTitle(characters, decoder) {
   var bytes = new Uint8Array(characters.length);
   for (var i = 0; i < characters.length; i += 1) bytes[i] = characters.charCodeAt(i);
-  return decodeEntities(new TextDecoder(encoding).decode(bytes).replace(/[\t\n\r]/g, ' '));
+  return decodeEntities(decoder.decode(bytes).replace(/[\t\n\r]/g, ' '));
 }
 
 // Returns the outline's entries in their order, each {page, title, depth}
@@ -29,7 +33,8 @@ export function titleText(characters, encoding) {
 // lists them; null when the pages have no titles.
 export function outlineRows(entries, encoding) {
   if (entries === null) return null;
+  var decoder = new TextDecoder(encoding);
   return entries.map(function (entry) {
-    return { page: entry.page, title: titleText(entry.title, encoding), depth: entry.depth };
+    return { page: entry.page, title: readTitle(entry.title, decoder), depth: entry.depth };
   });
 }
