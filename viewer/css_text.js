@@ -6,6 +6,8 @@
 // the name it spells. The tokenizer steps over each character a fixed number
 // of times: every pass here is linear in the text's length.
 
+import { runEnd } from './markup.js';
+
 var BLANK_RUN = /[ \t\n\r\f]*/y;
 var NAME_RUN = /[A-Za-z0-9_\-\u0080-\uFFFF]*/y;
 var NUMBER_RUN = /[0-9.]*/y;
@@ -63,10 +65,9 @@ function readEscape(text, at) {
 function readName(text, at) {
   var name = '';
   for (;;) {
-    NAME_RUN.lastIndex = at;
-    NAME_RUN.test(text);
-    name += text.slice(at, NAME_RUN.lastIndex);
-    at = NAME_RUN.lastIndex;
+    var end = runEnd(NAME_RUN, text, at);
+    name += text.slice(at, end);
+    at = end;
     if (!isEscape(text, at)) return { end: at, name: name };
     var escape = readEscape(text, at);
     name += escape.text;
@@ -127,9 +128,7 @@ export function cssTokens(text) {
       var close = text.indexOf('*/', at + 2);
       at = close === -1 ? text.length : close + 2;
     } else if (isBlankCode(code)) {
-      BLANK_RUN.lastIndex = at;
-      BLANK_RUN.test(text);
-      push('space', BLANK_RUN.lastIndex, ' ');
+      push('space', runEnd(BLANK_RUN, text, at), ' ');
     } else if (c === '"' || c === "'") {
       var string = readString(text, at);
       push('string', string.end, string.value);
@@ -139,9 +138,8 @@ export function cssTokens(text) {
         push('ident', word.end, word.name);
         continue;
       }
-      BLANK_RUN.lastIndex = word.end + 1;
-      BLANK_RUN.test(text);
-      var quoted = text.charAt(BLANK_RUN.lastIndex) === '"' || text.charAt(BLANK_RUN.lastIndex) === "'";
+      var argument = text.charAt(runEnd(BLANK_RUN, text, word.end + 1));
+      var quoted = argument === '"' || argument === "'";
       if (word.name.toLowerCase() === 'url' && !quoted) {
         var urlEnd = text.indexOf(')', word.end);
         urlEnd = urlEnd === -1 ? text.length : urlEnd + 1;
@@ -156,9 +154,7 @@ export function cssTokens(text) {
       var rule = readName(text, at + 1);
       push('at', rule.end, rule.name);
     } else if ((code >= 48 && code <= 57) || ((c === '+' || c === '-' || c === '.') && /[0-9]/.test(text.charAt(at + 1)))) {
-      NUMBER_RUN.lastIndex = at + 1;
-      NUMBER_RUN.test(text);
-      var unitStart = NUMBER_RUN.lastIndex;
+      var unitStart = runEnd(NUMBER_RUN, text, at + 1);
       push('number', startsName(text, unitStart) ? readName(text, unitStart).end : unitStart, '');
     } else if (c === ':' || c === ',' || c === ';') {
       push(c === ':' ? 'colon' : c === ',' ? 'comma' : 'semicolon', at + 1, c);

@@ -33,7 +33,16 @@ var DECLARATION_RUN = /[^>"'\[\]<]*/y;
 var BLANKS = /[ \t\n\r]*/y;
 var ATTRIBUTE_NAME = /[^ \t\n\r=\/>"']+/y;
 
-function isBlank(code) {
+// Returns the index past the run of the sticky pattern `run` (one that
+// cannot fail, such as a class of characters with *) that starts at `at`.
+export function runEnd(run, text, at) {
+  run.lastIndex = at;
+  run.test(text);
+  return run.lastIndex;
+}
+
+// Whether the character code is XML white space.
+export function isBlank(code) {
   return code === 32 || code === 9 || code === 10 || code === 13;
 }
 
@@ -52,9 +61,7 @@ function pastQuoted(text, at) {
 function declarationEnd(text, at) {
   var inSubset = false;
   for (var i = at + 2; i < text.length;) {
-    DECLARATION_RUN.lastIndex = i;
-    DECLARATION_RUN.test(text);
-    i = DECLARATION_RUN.lastIndex;
+    i = runEnd(DECLARATION_RUN, text, i);
     var c = text.charAt(i);
     if (c === '"' || c === "'") {
       i = pastQuoted(text, i);
@@ -98,9 +105,7 @@ function skipMarkup(text, at) {
 function startTagEnd(text, from) {
   var at = from;
   for (;;) {
-    TAG_RUN.lastIndex = at;
-    TAG_RUN.test(text);
-    at = TAG_RUN.lastIndex;
+    at = runEnd(TAG_RUN, text, at);
     if (at >= text.length) return -1;
     if (text.charCodeAt(at) === 62) return at;  // ">"
     at = pastQuoted(text, at);
@@ -146,9 +151,7 @@ export function readAttributes(attributes) {
   var found = [];
   var at = 0;
   while (at < attributes.length) {
-    BLANKS.lastIndex = at;
-    BLANKS.test(attributes);
-    at = BLANKS.lastIndex;
+    at = runEnd(BLANKS, attributes, at);
     var c = attributes.charAt(at);
     if (c === '"' || c === "'") {
       at = pastQuoted(attributes, at);
@@ -162,13 +165,9 @@ export function readAttributes(attributes) {
     }
     var start = at;
     var name = attributes.slice(start, ATTRIBUTE_NAME.lastIndex);
-    BLANKS.lastIndex = ATTRIBUTE_NAME.lastIndex;
-    BLANKS.test(attributes);
-    at = BLANKS.lastIndex;
+    at = runEnd(BLANKS, attributes, ATTRIBUTE_NAME.lastIndex);
     if (attributes.charAt(at) !== '=') continue;
-    BLANKS.lastIndex = at + 1;
-    BLANKS.test(attributes);
-    at = BLANKS.lastIndex;
+    at = runEnd(BLANKS, attributes, at + 1);
     var quote = attributes.charAt(at);
     if (quote !== '"' && quote !== "'") continue;
     var end = pastQuoted(attributes, at);
@@ -206,9 +205,7 @@ export function eachMarkup(text, from, to, visit) {
 
 // Returns the text without the XML declaration that may open it.
 export function withoutXmlDeclaration(text) {
-  BLANKS.lastIndex = 0;
-  BLANKS.test(text);
-  var at = BLANKS.lastIndex;
+  var at = runEnd(BLANKS, text, 0);
   if (!text.startsWith('<?xml', at) || !isBlank(text.charCodeAt(at + 5))) return text;
   var end = text.indexOf('?>', at + 5);
   return end === -1 ? text : text.slice(end + 2);

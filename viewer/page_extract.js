@@ -16,7 +16,7 @@
 // on. It is made from the text, read without parsing the drawing whole.
 
 import { SVG_NS } from './dom.js';
-import { decodeEntities, eachMarkup, localName, markupAt, readAttributes } from './markup.js';
+import { decodeEntities, eachMarkup, isBlank, localName, markupAt, readAttributes } from './markup.js';
 import { attributeReferences, readMarkup, tagIn, visibilityIn } from './copy_text.js';
 import { EVENT_HANDLER, isScriptUrl } from './inert.js';
 import { exactPixels, readLength } from './sizes.js';
@@ -24,10 +24,6 @@ import { urlReferences } from './css_text.js';
 
 var XML_HEAD = '<?xml version="1.0" encoding="UTF-8"?>';
 var BLANKS = /\s*/y;
-
-function isBlank(code) {
-  return code === 32 || code === 9 || code === 10 || code === 13;
-}
 
 // Returns the attributes' text without those that `drop(attribute)` (one of
 // readAttributes') names, each with the blanks before it.

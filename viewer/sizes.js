@@ -1,6 +1,8 @@
 // The sizes that a drawing gives in its width, height and viewBox
 // attributes, in CSS pixels.
 
+import { runEnd } from './markup.js';
+
 // A length is read by sticky runs, which cannot backtrack: a crafted value
 // costs its length.
 var BLANK_RUN = /\s*/y;
@@ -8,27 +10,21 @@ var NUMBER = /(?:[0-9]+(?:\.[0-9]+)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?/y;
 var UNIT = /px|pt|pc|in|cm|mm|%/iy;
 var UNIT_PIXELS = { px: 1, pt: 4 / 3, pc: 16, in: 96, cm: 96 / 2.54, mm: 96 / 25.4 };
 
-function pastBlanks(value, at) {
-  BLANK_RUN.lastIndex = at;
-  BLANK_RUN.test(value);
-  return BLANK_RUN.lastIndex;
-}
-
 // Returns {number, unit} that a width or height attribute's value gives: a
 // number that is not negative, blanks around it, and its unit in lower case
 // ("" without one, "%" for a percentage); null for anything else.
 export function readLength(value) {
   if (value === null) return null;
-  NUMBER.lastIndex = pastBlanks(value, 0);
+  NUMBER.lastIndex = runEnd(BLANK_RUN, value, 0);
   var number = NUMBER.exec(value);
   if (number === null) return null;
-  var at = pastBlanks(value, NUMBER.lastIndex);
+  var at = runEnd(BLANK_RUN, value, NUMBER.lastIndex);
   var unit = '';
   UNIT.lastIndex = at;
   var named = UNIT.exec(value);
   if (named !== null) {
     unit = named[0].toLowerCase();
-    at = pastBlanks(value, UNIT.lastIndex);
+    at = runEnd(BLANK_RUN, value, UNIT.lastIndex);
   }
   return at === value.length ? { number: Number(number[0]), unit: unit } : null;
 }
