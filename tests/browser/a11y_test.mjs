@@ -114,7 +114,10 @@ const focusedId = () => {
   if (!active || active === document.body) return null;
   return active.id || (active.dataset.page ? `${active.className.split(' ')[0]}${active.dataset.page}` : active.tagName);
 };
+// Focuses the element, the window first: a Tab past the last control takes
+// Firefox's focus out of the document.
 const focusOn = (page, selector) => page.evaluate((wanted) => {
+  window.focus();
   document.querySelector(wanted).focus();
   return document.activeElement === document.querySelector(wanted);
 }, selector);
@@ -257,11 +260,15 @@ async function checkTabs(t, page, name) {
   await page.press('Enter');
   const went = await becomes(page, (k) => document.getElementById('pageNumber').value === String(k), Number(current) + 1);
   const kept = await page.evaluate(focusedId);
-  const out = await pressAndSee(page, 'Tab');
   const back = await pressAndSee(page, 'Shift+Tab');
+  const again = await pressAndSee(page, 'Tab');
+  // Last, since Firefox then leaves the document.
+  const out = await pressAndSee(page, 'Tab');
   await t.test(`${name}: the thumbnails are one Tab stop, the current page's; ArrowDown moves, Enter goes and keeps the focus`,
     () => assert.ok(intoList === `tile${current}` && down === `tile${Number(current) + 1}` && went &&
-      kept === down && !/^tile/.test(out ?? '') && back === down, shown({ current, intoList, down, went, kept, out, back })));
+      kept === down && back === 'thumbnailsTab' && again === down && !/^tile/.test(out ?? ''),
+    shown({ current, intoList, down, went, kept, back, again, out })));
+  await focusOn(page, `#thumbnailView .tile[data-page="${Number(current) + 1}"]`);
   const home = await pressAndSee(page, 'Home');
   const end = await pressAndSee(page, 'End');
   await t.test(`${name}: Home and End move to the first and last thumbnail, not the pages`, () => assert.deepEqual(
