@@ -109,6 +109,9 @@ const isShownById = (id) => {
   const found = document.getElementById(id);
   return found !== null && found.getClientRects().length !== 0 && getComputedStyle(found).visibility !== 'hidden';
 };
+// Returns the tiles in `scope` that the Tab key stops at.
+const tabStops = (scope) => [...document.querySelectorAll(`#${scope} .tile`)].filter((tile) => tile.tabIndex >= 0)
+  .map((tile) => `tile${tile.dataset.page}`);
 const focusedId = () => {
   const active = document.activeElement;
   if (!active || active === document.body) return null;
@@ -224,7 +227,7 @@ async function pressAndSee(page, key) {
 }
 
 async function checkSkipLink(t, page, name) {
-  await page.evaluate(() => { document.activeElement?.blur(); window.scrollTo(0, 0); return true; });
+  await page.evaluate(() => { document.activeElement?.blur(); window.focus(); window.scrollTo(0, 0); return true; });
   const first = await pressAndSee(page, 'Tab');
   const seen = await page.evaluate(() => {
     const box = document.getElementById('skipLink').getBoundingClientRect();
@@ -234,6 +237,28 @@ async function checkSkipLink(t, page, name) {
     first === 'skipLink' && seen.text === WORDS.en.skip && seen.top >= 0 && seen.bottom <= VIEW.height, shown({ first, seen })));
   const after = await pressAndSee(page, 'Enter');
   await t.test(`${name}: the skip link takes the focus to the current page`, () => assert.equal(after, 'page1'));
+}
+
+// Walks the Tab key from the skip link once round the document; returns the
+// stops that show no focus ring of 2 px or more.
+async function ringlessStops(page) {
+  await focusOn(page, '#skipLink');
+  const ringless = [];
+  for (let i = 0; i < 80; i += 1) {
+    const stop = await page.evaluate(() => {
+      const active = document.activeElement;
+      if (!active || active === document.body) return null;
+      const style = getComputedStyle(active);
+      return {
+        id: active.id || active.getAttribute('href') || active.className || active.tagName,
+        ring: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2,
+      };
+    });
+    if (stop === null || (i > 0 && stop.id === 'skipLink')) break;
+    if (!stop.ring) ringless.push(stop.id);
+    await page.press('Tab');
+  }
+  return ringless;
 }
 
 async function checkOutlineChoice(t, page, name) {
@@ -262,13 +287,13 @@ async function checkTabs(t, page, name) {
   const kept = await page.evaluate(focusedId);
   const back = await pressAndSee(page, 'Shift+Tab');
   const again = await pressAndSee(page, 'Tab');
-  // Last, since Firefox then leaves the document.
-  const out = await pressAndSee(page, 'Tab');
+  // A Tab past the last stop would leave the document (Firefox then keeps
+  // the keys from the page): the stops are counted instead.
+  const stops = await page.evaluate(tabStops, 'thumbnailView');
   await t.test(`${name}: the thumbnails are one Tab stop, the current page's; ArrowDown moves, Enter goes and keeps the focus`,
     () => assert.ok(intoList === `tile${current}` && down === `tile${Number(current) + 1}` && went &&
-      kept === down && back === 'thumbnailsTab' && again === down && !/^tile/.test(out ?? ''),
-    shown({ current, intoList, down, went, kept, back, again, out })));
-  await focusOn(page, `#thumbnailView .tile[data-page="${Number(current) + 1}"]`);
+      kept === down && back === 'thumbnailsTab' && again === down && shown(stops) === shown([down]),
+    shown({ current, intoList, down, went, kept, back, again, stops })));
   const home = await pressAndSee(page, 'Home');
   const end = await pressAndSee(page, 'End');
   await t.test(`${name}: Home and End move to the first and last thumbnail, not the pages`, () => assert.deepEqual(
@@ -302,9 +327,9 @@ async function checkGrid(t, page, name, words) {
     () => assert.equal(label, words.page(Number(current), PAGES, title(Number(current)))));
   const closeButton = await pressAndSee(page, 'Shift+Tab');
   const back = await pressAndSee(page, 'Tab');
-  const leaves = await pressAndSee(page, 'Tab');
-  await t.test(`${name}: Shift+Tab from the tile goes to the grid's close button, Tab back to the tile, and Tab on never to a second tile`,
-    () => assert.ok(closeButton === 'gridClose' && back === first && !/^tile/.test(leaves ?? ''), shown({ closeButton, back, leaves })));
+  const stops = await page.evaluate(tabStops, 'pageGrid');
+  await t.test(`${name}: Shift+Tab from the tile goes to the grid's close button, Tab back to the tile, the one tile Tab stops at`,
+    () => assert.ok(closeButton === 'gridClose' && back === first && shown(stops) === shown([first]), shown({ closeButton, back, stops })));
   await focusOn(page, `#pageGrid .tile[data-page="${current}"]`);
   const moves = [];
   for (const key of ['Home', 'ArrowRight', 'ArrowRight', 'End', 'Home', 'ArrowRight', 'ArrowRight']) moves.push(await pressAndSee(page, key));
@@ -401,6 +426,9 @@ async function checkKeyboard(t, engine, documentPath, name, words) {
   await checkEscape(t, page, name);
   await checkEnds(t, page, name);
   await checkResize(t, page, name);
+  // Last: Firefox's focus leaves the document after the last stop.
+  const ringless = await ringlessStops(page);
+  await t.test(`${name}: every Tab stop shows a focus ring`, () => assert.deepEqual(ringless, []));
   await checkNoErrors(t, page, name);
   await page.close();
 }
