@@ -233,10 +233,20 @@ async function checkSkipLink(t, page, name) {
     const box = document.getElementById('skipLink').getBoundingClientRect();
     return { text: document.getElementById('skipLink').textContent, top: box.top, bottom: box.bottom };
   });
-  await t.test(`${name}: the first Tab stop is the skip link, shown`, () => assert.ok(
-    first === 'skipLink' && seen.text === WORDS.en.skip && seen.top >= 0 && seen.bottom <= VIEW.height, shown({ first, seen })));
+  await t.test(`${name}: the first Tab stop is the skip link`,
+    () => assert.deepEqual({ first, text: seen.text }, { first: 'skipLink', text: WORDS.en.skip }));
+  await t.test(`${name}: the skip link is shown while it has the focus`, { skip: await unfocusedWindow(page) },
+    () => assert.ok(seen.top >= 0 && seen.bottom <= VIEW.height, shown(seen)));
   const after = await pressAndSee(page, 'Enter');
   await t.test(`${name}: the skip link takes the focus to the current page`, () => assert.equal(after, 'page1'));
+}
+
+// Returns why the focus cannot be seen in the page (a reason to skip), or
+// false: a window without the system's focus matches no :focus (WebKit's
+// MiniBrowser under an Xvfb without a window manager).
+async function unfocusedWindow(page) {
+  return (await page.evaluate(() => document.hasFocus())) ? false :
+    'the browser\'s window does not have the system\'s focus here, so :focus and :focus-visible match nothing';
 }
 
 // Walks the Tab key from the skip link once round the document; returns the
@@ -427,8 +437,9 @@ async function checkKeyboard(t, engine, documentPath, name, words) {
   await checkEnds(t, page, name);
   await checkResize(t, page, name);
   // Last: Firefox's focus leaves the document after the last stop.
-  const ringless = await ringlessStops(page);
-  await t.test(`${name}: every Tab stop shows a focus ring`, () => assert.deepEqual(ringless, []));
+  const skip = await unfocusedWindow(page);
+  const ringless = skip ? [] : await ringlessStops(page);
+  await t.test(`${name}: every Tab stop shows a focus ring`, { skip }, () => assert.deepEqual(ringless, []));
   await checkNoErrors(t, page, name);
   await page.close();
 }
