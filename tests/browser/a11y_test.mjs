@@ -105,13 +105,11 @@ async function checkAxe(t, page, what) {
   await t.test(`${what}: axe finds no violation`, () => assert.deepEqual(violations, [], JSON.stringify(violations, null, 1)));
 }
 
-const isShownById = (id) => {
-  const found = document.getElementById(id);
-  return found !== null && found.getClientRects().length !== 0 && getComputedStyle(found).visibility !== 'hidden';
-};
 // Returns the tiles in `scope` that the Tab key stops at.
 const tabStops = (scope) => [...document.querySelectorAll(`#${scope} .tile`)].filter((tile) => tile.tabIndex >= 0)
   .map((tile) => `tile${tile.dataset.page}`);
+// Returns what has the focus: its id, "tile<k>" or "page<k>" for a tile or a
+// page's box, null for none.
 const focusedId = () => {
   const active = document.activeElement;
   if (!active || active === document.body) return null;
