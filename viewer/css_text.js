@@ -225,10 +225,14 @@ export function styleFacts(text) {
   // One level per open block: whether selectors may stand in it, whether it
   // is the argument of :has(), its compound now and its last one.
   var levels = [{ selectors: true, has: false, current: null, last: null }];
+  var compounds = [];
+  // The delimiter just before the token ("." before a class, "|" before a
+  // type after its namespace), or ''.
   var after = '';
   function level() {
     return levels[levels.length - 1];
   }
+  // Returns the compound being read, begun when none is.
   function compound() {
     var here = level();
     if (here.current === null) {
@@ -238,14 +242,12 @@ export function styleFacts(text) {
     }
     return here.current;
   }
-  var compounds = [];
   function endSubject() {
     var here = level();
     if (here.has && here.last !== null) facts.contentSubjects.push(here.last);
     here.last = null;
   }
   function open(selectors, has) {
-    level().current = null;
     levels.push({ selectors: selectors, has: has, current: null, last: null });
   }
   for (var i = 0; i < tokens.length; i += 1) {
@@ -264,12 +266,9 @@ export function styleFacts(text) {
       }
       compound();
       i += 1;
-      if (named.type === 'function') {
-        var here = level().current;
-        open(inSelector && SELECTOR_FUNCTIONS.has(named.key), !doubled && named.key === 'has');
-        levels[levels.length - 2].current = here;
-      }
+      if (named.type === 'function') open(inSelector && SELECTOR_FUNCTIONS.has(named.key), !doubled && named.key === 'has');
     } else if (opens(token)) {
+      if (token.name === '{') level().current = null;
       open(token.name === '{', false);
     } else if (token.type === 'close') {
       if (levels.length > 1) {
@@ -298,10 +297,8 @@ export function styleFacts(text) {
       after = token.name;
     }
   }
-  compounds.forEach(function (found) {
-    if (found.type === '*') found.type = null;
-  });
-  facts.contentSubjects.forEach(function (found) {
+  // "*" stood for a type written as any, which no later name replaces.
+  compounds.concat(facts.contentSubjects).forEach(function (found) {
     if (found.type === '*') found.type = null;
   });
   facts.emptySubjects = compounds.filter(function (found) { return found.empty; });

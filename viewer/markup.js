@@ -281,19 +281,6 @@ export function parseDrawing(text) {
   return drawing;
 }
 
-// Returns the index of the page group that holds `position`, or -1.
-export function groupAt(groups, position) {
-  var low = 0;
-  var high = groups.length - 1;
-  while (low <= high) {
-    var middle = (low + high) >> 1;
-    if (position < groups[middle].start) high = middle - 1;
-    else if (position >= groups[middle].end) low = middle + 1;
-    else return middle;
-  }
-  return -1;
-}
-
 // Returns what precedes and opens the root element: {prolog, start, name,
 // at}, the text before its start tag without the XML declaration, the start
 // tag, the element's name and where the tag starts; null when there is no
