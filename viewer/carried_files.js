@@ -4,8 +4,11 @@
 // names a carried file (an href, xlink:href or src value, or what stands in
 // a url()) is swapped for a data: URL of the file, so that the copies, the
 // pictures of the thumbnails and the pages saved as SVG or PNG hold the file
-// itself; every other link stays as the drawing spells it, and the
-// document's policy lets it load nothing.
+// itself. A link to the network (http:, https:, //host) becomes an empty
+// data: URL, so that nothing of the drawing is fetched from a server, but
+// the href of an <a>, which loads nothing until it is followed; every other
+// link stays as the drawing spells it, and the document's policy lets it
+// load nothing.
 //
 // carriedLinks(files, encoding, readCarrier) -> Map
 //   what takes the place of each spelling of each carried file (its data:
@@ -22,10 +25,17 @@ var LINE_BREAKS = /[\t\r\n]/g;
 // or the start of a url(); neither has a quantifier inside another.
 var LINK_START = /(\s(?:[A-Za-z_][\w.\-]*:)?(?:href|src)[ \t\r\n]*=[ \t\r\n]*)(["'])|[uU][rR][lL]\(/g;
 var CSS_NAME_CHARACTER = /[\w\-]/;
-// How many characters of a link's spelling one character of its key may
-// take at most (a character reference), and what blanks may add.
-var SPELLING_PER_KEY = 10;
-var SPELLING_EXTRA = 64;
+// A link to the network once the URL parser has read it: no tab or line
+// end inside, no control character or blank around it.
+var URL_IGNORED = /[\t\n\r]/g;
+var URL_AROUND = /^[\x00-\x20]+|[\x00-\x20]+$/g;
+var NETWORK_LINK = /^(?:https?:|[\\/]{2})/i;
+// What takes the place of a link to the network: a picture of nothing.
+export var NOTHING = 'data:,';
+// The name of an element after its "<": a hyperlink's is "a", with or
+// without a prefix.
+var ELEMENT_NAME = /[^\s\/>]*/y;
+var HYPERLINK = /(?:^|:)a$/;
 
 // Returns the key of a link's value as the drawing spells it: its tabs and
 // line ends read as blanks, its character references resolved, the blanks
@@ -63,11 +73,13 @@ export function carriedLinks(files, encoding, readCarrier) {
 }
 
 // Returns the end of the url() value that starts at `start` (just after
-// "url("): the index of its ")", or -1 when it has none within `limit`
-// characters or holds what a url() cannot.
-function urlEnd(text, start, limit) {
+// "url("): the index of its ")", or -1 when it holds what a url() cannot
+// before. The search stops at the next quote of its own kind, or, unquoted,
+// at the next "(" or quote; as each "url(" holds one of those, searches of
+// one kind never pass over the same text.
+function urlEnd(text, start) {
   var at = start;
-  var stop = Math.min(text.length, start + limit);
+  var stop = text.length;
   while (at < stop && ' \t\r\n'.indexOf(text.charAt(at)) >= 0) at += 1;
   var quote = text.charAt(at);
   if (quote === '"' || quote === "'") {
@@ -85,18 +97,37 @@ function urlEnd(text, start, limit) {
   return -1;
 }
 
+// Returns whether the link of that key leads to the network.
+export function isNetworkLink(key) {
+  return NETWORK_LINK.test(key.replace(URL_IGNORED, '').replace(URL_AROUND, ''));
+}
+
 export function carryLinks(text, links) {
-  if (links.size === 0) return text;
-  var longest = 0;
-  links.forEach(function (value, key) { longest = Math.max(longest, key.length); });
-  var limit = longest * SPELLING_PER_KEY + SPELLING_EXTRA;
   var pieces = [];
   var copied = 0;
-  var swap = function (start, end) {
-    var replacement = links.get(linkKey(text.slice(start, end)));
+  var swap = function (start, end, loads) {
+    var key = linkKey(text.slice(start, end));
+    var replacement = links.get(key);
+    if (replacement === undefined && loads && isNetworkLink(key)) replacement = NOTHING;
     if (replacement === undefined) return;
     pieces.push(text.slice(copied, start), replacement);
     copied = end;
+  };
+  // The tag the search is in, followed from one "<" to the next: whether it
+  // is a hyperlink's.
+  var nextTag = text.indexOf('<');
+  var hyperlink = false;
+  var inHyperlink = function (at) {
+    var tagStart = -1;
+    while (nextTag >= 0 && nextTag < at) {
+      tagStart = nextTag;
+      nextTag = text.indexOf('<', nextTag + 1);
+    }
+    if (tagStart >= 0) {
+      ELEMENT_NAME.lastIndex = tagStart + 1;
+      hyperlink = HYPERLINK.test(ELEMENT_NAME.exec(text)[0]);
+    }
+    return hyperlink;
   };
   var start = new RegExp(LINK_START.source, 'g');
   var match;
@@ -106,12 +137,12 @@ export function carryLinks(text, links) {
       // An attribute's value is passed over whole, whatever it holds.
       var valueEnd = text.indexOf(match[2], valueStart);
       if (valueEnd < 0) break;
-      swap(valueStart, valueEnd);
+      swap(valueStart, valueEnd, !inHyperlink(match.index));
       start.lastIndex = valueEnd + 1;
     } else if (!CSS_NAME_CHARACTER.test(text.charAt(match.index - 1))) {
-      var close = urlEnd(text, valueStart, limit);
+      var close = urlEnd(text, valueStart);
       if (close >= 0) {
-        swap(valueStart, close);
+        swap(valueStart, close, true);
         start.lastIndex = close + 1;
       }
     }

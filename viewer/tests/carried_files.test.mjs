@@ -43,9 +43,18 @@ const TEXTS = [
     '<image href="sprite.svg#a"/>', `<image href="${PHOTO}#a"/>`],
   ['links of files not carried stay as they are',
     '<image href="missing.png"/><image href="file:///etc/passwd"/><use href="#part"/>' +
-      '<image href="https://example.org/p.png"/><rect fill="url(#g)"/>',
+      '<image href="../../etc/hostname"/><rect fill="url(#g)"/><image href="httpx://h/p.png"/>',
     '<image href="missing.png"/><image href="file:///etc/passwd"/><use href="#part"/>' +
-      '<image href="https://example.org/p.png"/><rect fill="url(#g)"/>'],
+      '<image href="../../etc/hostname"/><rect fill="url(#g)"/><image href="httpx://h/p.png"/>'],
+  ['links to the network load nothing, however spelled',
+    '<image href="https://example.org/p.png"/><image xlink:href=" HTTP://h/p.png"/>' +
+      '<image href="//cdn.example/p.png"/><image href="\\\\cdn\\p.png"/>' +
+      '<image href="ht&#10;tp://h/p.png"/><rect style="fill:url( \'https://h/p.png\' )"/>',
+    '<image href="data:,"/><image xlink:href="data:,"/><image href="data:,"/><image href="data:,"/>' +
+      '<image href="data:,"/><rect style="fill:url(data:,)"/>'],
+  ['a hyperlink to the network stays, a picture inside it does not',
+    '<a href="https://example.org/"><image href="http://h/p.png"/></a><svg:a\nxlink:href="//h/x">',
+    '<a href="https://example.org/"><image href="data:,"/></a><svg:a\nxlink:href="//h/x">'],
   ['no whole attribute or function of that name, no swap',
     '<g data-href="photo.png" x="myurl(photo.png)"/><t>href="photo.png"</t>',
     '<g data-href="photo.png" x="myurl(photo.png)"/><t>href="photo.png"</t>'],
