@@ -4,11 +4,13 @@
 // names a carried file (an href, xlink:href or src value, or what stands in
 // a url()) is swapped for a data: URL of the file, so that the copies, the
 // pictures of the thumbnails and the pages saved as SVG or PNG hold the file
-// itself. A link to the network (http:, https:, //host) becomes an empty
-// data: URL, so that nothing of the drawing is fetched from a server, but
-// the href of an <a>, which loads nothing until it is followed; every other
-// link stays as the drawing spells it, and the document's policy lets it
-// load nothing.
+// itself. Every other link that would load a file or a resource of the
+// network (a path, file:, http:, https:, //host) becomes a picture of
+// nothing, so that opening the document fetches nothing, from the disk or a
+// server: its policy keeps Chromium and WebKit from it, but Firefox loads
+// files beside a page opened from disk all the same. The href of an <a>,
+// which loads nothing until it is followed, stays, as do fragments (#id),
+// data: URLs and other schemes.
 //
 // carriedLinks(files, encoding, readCarrier) -> Map
 //   what takes the place of each spelling of each carried file (its data:
@@ -25,13 +27,15 @@ var LINE_BREAKS = /[\t\r\n]/g;
 // or the start of a url(); neither has a quantifier inside another.
 var LINK_START = /(\s(?:[A-Za-z_][\w.\-]*:)?(?:href|src)[ \t\r\n]*=[ \t\r\n]*)(["'])|[uU][rR][lL]\(/g;
 var CSS_NAME_CHARACTER = /[\w\-]/;
-// A link to the network once the URL parser has read it: no tab or line
-// end inside, no control character or blank around it.
+// A link as the URL parser reads it: no tab or line end inside, no control
+// character or blank around it.
 var URL_IGNORED = /[\t\n\r]/g;
 var URL_AROUND = /^[\x00-\x20]+|[\x00-\x20]+$/g;
-var NETWORK_LINK = /^(?:https?:|[\\/]{2})/i;
-// What takes the place of a link to the network: a picture of nothing.
-export var NOTHING = 'data:,';
+var SCHEME = /^([A-Za-z][A-Za-z0-9+.\-]*):/;
+var LOADING_SCHEMES = { file: true, http: true, https: true };
+// What takes the place of a link that would load from outside: an empty SVG
+// picture, which shows nothing (no broken picture's sign either).
+export var NOTHING = 'data:image/svg+xml,%3Csvg%20xmlns=%22http://www.w3.org/2000/svg%22/%3E';
 // The name of an element after its "<": a hyperlink's is "a", with or
 // without a prefix.
 var ELEMENT_NAME = /[^\s\/>]*/y;
@@ -97,9 +101,14 @@ function urlEnd(text, start) {
   return -1;
 }
 
-// Returns whether the link of that key leads to the network.
-export function isNetworkLink(key) {
-  return NETWORK_LINK.test(key.replace(URL_IGNORED, '').replace(URL_AROUND, ''));
+// Returns whether the link of that key would load a file or a resource of
+// the network: a path (relative, absolute or //host, the empty one naming
+// the document itself), or a file:, http: or https: URL.
+export function loadsFromOutside(key) {
+  var url = key.replace(URL_IGNORED, '').replace(URL_AROUND, '');
+  if (url.charAt(0) === '#') return false;
+  var scheme = SCHEME.exec(url);
+  return scheme === null || LOADING_SCHEMES[scheme[1].toLowerCase()] === true;
 }
 
 export function carryLinks(text, links) {
@@ -108,7 +117,7 @@ export function carryLinks(text, links) {
   var swap = function (start, end, loads) {
     var key = linkKey(text.slice(start, end));
     var replacement = links.get(key);
-    if (replacement === undefined && loads && isNetworkLink(key)) replacement = NOTHING;
+    if (replacement === undefined && loads && loadsFromOutside(key)) replacement = NOTHING;
     if (replacement === undefined) return;
     pieces.push(text.slice(copied, start), replacement);
     copied = end;

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import { carriedLinks, carryLinks, linkKey } from '../carried_files.js';
+import { NOTHING, carriedLinks, carryLinks, linkKey } from '../carried_files.js';
 
 const KEYS = [
   ['plain', 'photo.png', 'photo.png'],
@@ -41,20 +41,25 @@ const TEXTS = [
       `<p style='a:url(${PHOTO})'/>`],
   ['a fragment is kept after the file',
     '<image href="sprite.svg#a"/>', `<image href="${PHOTO}#a"/>`],
-  ['links of files not carried stay as they are',
-    '<image href="missing.png"/><image href="file:///etc/passwd"/><use href="#part"/>' +
-      '<image href="../../etc/hostname"/><rect fill="url(#g)"/><image href="httpx://h/p.png"/>',
-    '<image href="missing.png"/><image href="file:///etc/passwd"/><use href="#part"/>' +
-      '<image href="../../etc/hostname"/><rect fill="url(#g)"/><image href="httpx://h/p.png"/>'],
-  ['links to the network load nothing, however spelled',
+  ['links that would load a file not carried show nothing',
+    '<image href="missing.png"/><image href="file:///etc/passwd"/><image href="../../etc/hostname"/>' +
+      '<image href="/home/a/p.png"/><image src=""/><use href="other.svg#part"/><p style="a:url(f.woff)"/>',
+    `<image href="${NOTHING}"/><image href="${NOTHING}"/><image href="${NOTHING}"/>` +
+      `<image href="${NOTHING}"/><image src="${NOTHING}"/><use href="${NOTHING}"/><p style="a:url(${NOTHING})"/>`],
+  ['links to the network show nothing, however spelled',
     '<image href="https://example.org/p.png"/><image xlink:href=" HTTP://h/p.png"/>' +
       '<image href="//cdn.example/p.png"/><image href="\\\\cdn\\p.png"/>' +
       '<image href="ht&#10;tp://h/p.png"/><rect style="fill:url( \'https://h/p.png\' )"/>',
-    '<image href="data:,"/><image xlink:href="data:,"/><image href="data:,"/><image href="data:,"/>' +
-      '<image href="data:,"/><rect style="fill:url(data:,)"/>'],
-  ['a hyperlink to the network stays, a picture inside it does not',
-    '<a href="https://example.org/"><image href="http://h/p.png"/></a><svg:a\nxlink:href="//h/x">',
-    '<a href="https://example.org/"><image href="data:,"/></a><svg:a\nxlink:href="//h/x">'],
+    `<image href="${NOTHING}"/><image xlink:href="${NOTHING}"/><image href="${NOTHING}"/>` +
+      `<image href="${NOTHING}"/><image href="${NOTHING}"/><rect style="fill:url(${NOTHING})"/>`],
+  ['fragments, data: URLs and other schemes stay',
+    '<use href="#part"/><rect fill="url(#g)"/><image href="data:image/png;base64,AA"/>' +
+      '<image href="httpx://h/p.png"/><use href="javascript:void(0)"/><image href="C:/p.png"/>',
+    '<use href="#part"/><rect fill="url(#g)"/><image href="data:image/png;base64,AA"/>' +
+      '<image href="httpx://h/p.png"/><use href="javascript:void(0)"/><image href="C:/p.png"/>'],
+  ['a hyperlink stays, a picture inside it does not',
+    '<a href="https://example.org/"><image href="http://h/p.png"/></a><svg:a\nxlink:href="page2.svg">',
+    `<a href="https://example.org/"><image href="${NOTHING}"/></a><svg:a\nxlink:href="page2.svg">`],
   ['no whole attribute or function of that name, no swap',
     '<g data-href="photo.png" x="myurl(photo.png)"/><t>href="photo.png"</t>',
     '<g data-href="photo.png" x="myurl(photo.png)"/><t>href="photo.png"</t>'],
@@ -62,8 +67,8 @@ const TEXTS = [
     '<t>url(photo.png</t><t>url("photo.png\n")</t>',
     '<t>url(photo.png</t><t>url("photo.png\n")</t>'],
   ['a value that holds another link is passed over whole',
-    '<image href="x url(photo.png) y"/><image href="photo.png"/>',
-    `<image href="x url(photo.png) y"/><image href="${PHOTO}"/>`],
+    '<image href="#x url(photo.png) y"/><image href="photo.png"/>',
+    `<image href="#x url(photo.png) y"/><image href="${PHOTO}"/>`],
   ['an attribute that never closes ends the search',
     '<image href="photo.png"/><image href="photo.png', `<image href="${PHOTO}"/><image href="photo.png`],
 ];
@@ -72,9 +77,9 @@ for (const [name, text, expected] of TEXTS) {
   test(`carryLinks: ${name}`, () => assert.equal(carryLinks(text, LINKS), expected));
 }
 
-test('carryLinks: the same text when nothing is carried', () => {
-  const text = '<image href="photo.png"/>';
-  assert.equal(carryLinks(text, new Map()), text);
+test('carryLinks: the same text when no link is to be swapped', () => {
+  const text = '<use href="#a"/><rect fill="url(#g)"/><a href="other.svg"/>';
+  assert.equal(carryLinks(text, LINKS), text);
 });
 
 // A search that went back over the text for each "url(" would not end
