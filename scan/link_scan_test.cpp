@@ -12,8 +12,10 @@
 namespace {
 
 // The references the standalone scan keeps of `bytes`, each as its bytes,
-// with " (too long)" after one that was cut.
-std::vector<std::string> links_of(std::string_view bytes, std::size_t* dropped = nullptr) {
+// with " (too long)" after one that was cut; how many it dropped and the
+// widths of the pages it found, when asked.
+std::vector<std::string> links_of(std::string_view bytes, std::size_t* dropped = nullptr,
+                                  std::vector<int>* widths = nullptr) {
   test_support::ScratchDir dir;
   std::string path = dir.file("source.svg");
   test_support::write_bytes(path, bytes);
@@ -25,6 +27,9 @@ std::vector<std::string> links_of(std::string_view bytes, std::size_t* dropped =
   character_scan::start_scan(*scanner, source, references.get());
   character_scan::Event event;
   while (character_scan::next_event(*scanner, event)) {
+    if (widths != nullptr && event.kind == character_scan::EventKind::kPageGroup) {
+      widths->push_back(event.size.width.whole);
+    }
   }
   std::vector<std::string> found;
   for (std::size_t i = 0; i < references->count; ++i) {
@@ -127,24 +132,12 @@ TEST(LinkScan, DropsWhatFindsNoRoom) {
 }
 
 TEST(LinkScan, PageScanFindsThePagesAsBefore) {
-  test_support::ScratchDir dir;
-  std::string path = dir.file("source.svg");
-  test_support::write_bytes(path,
-                            "<g id=\"page1\" width=\"10\" height=\"20\"><image href=\"a.png\"/>\n"
-                            "<g id=\"page2\" width=\"30\" height=\"40\">\n");
-  text_file::ByteReader source;
-  std::string error;
-  ASSERT_TRUE(source.open(path.c_str(), &error)) << error;
-  auto scanner = std::make_unique<character_scan::Scanner>();
-  auto references = std::make_unique<link_scan::References>();
-  character_scan::start_scan(*scanner, source, references.get());
   std::vector<int> widths;
-  character_scan::Event event;
-  while (character_scan::next_event(*scanner, event)) {
-    if (event.kind == character_scan::EventKind::kPageGroup) widths.push_back(event.size.width.whole);
-  }
+  EXPECT_EQ(links_of("<g id=\"page1\" width=\"10\" height=\"20\"><image href=\"a.png\"/>\n"
+                     "<g id=\"page2\" width=\"30\" height=\"40\">\n",
+                     nullptr, &widths),
+            std::vector<std::string>{"a.png"});
   EXPECT_EQ(widths, (std::vector<int>{10, 30}));
-  EXPECT_EQ(references->count, 1u);
 }
 
 }  // namespace
