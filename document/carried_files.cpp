@@ -1,5 +1,6 @@
 #include "document/carried_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -299,17 +300,46 @@ struct Group {
   std::string shown;  // the first reference, as a message shows it
 };
 
-// Reads the whole file at `path` into `bytes` when it may be carried within
-// the `limits`, `carried` bytes being carried so far. Returns an empty
+// How many bytes of a file tell its kind: an SVG's "<svg" may stand after
+// its declaration and comments.
+constexpr std::size_t kHeadBytes = 4096;
+
+// Reads up to `count` more bytes of `stream` onto the end of `bytes`.
+// Returns an empty reason, or why the read failed.
+std::string read_more(std::FILE* stream, std::size_t count, std::string& bytes) {
+  std::size_t had = bytes.size();
+  bytes.resize(had + count);
+  errno = 0;
+  bytes.resize(had + std::fread(bytes.data() + had, 1, count, stream));
+  if (!std::ferror(stream)) return std::string();
+  return std::string("cannot be read (") + std::strerror(errno != 0 ? errno : EIO) + ")";
+}
+
+// Reads the open file of `size` bytes into `bytes` when its first bytes say
+// it is a picture or a font, whose kind goes into `file`. Returns an empty
 // reason then, else why it is left out.
+std::string read_picture(std::FILE* stream, std::uint64_t size, std::string& bytes,
+                         CarriedFile& file) {
+  bytes.clear();
+  std::string reason = read_more(stream, std::min<std::uint64_t>(size, kHeadBytes), bytes);
+  if (!reason.empty()) return reason;
+  file.type = sniff_type(bytes, &file.font);
+  if (file.type.empty()) return "not a picture";
+  return read_more(stream, static_cast<std::size_t>(size - bytes.size()), bytes);
+}
+
+// Reads the file at `path` into `bytes`, and its kind into `file`, when it
+// is a regular file, a picture or a font, that may be carried within the
+// `limits`, `carried` bytes being carried so far. Returns an empty reason
+// then, else why it is left out.
 std::string read_file(const std::string& path, std::uint64_t carried, const Limits& limits,
-                      std::string& bytes) {
+                      std::string& bytes, CarriedFile& file) {
   std::string system_path = platform::path_from_utf8(path);
-  std::FILE* file = nullptr;
+  std::FILE* stream = nullptr;
   std::uint64_t size = 0;
   errno = 0;
   switch (system_path.empty() ? platform::FileOpening::kFailed
-                              : platform::open_regular_file(system_path.c_str(), &file, &size)) {
+                              : platform::open_regular_file(system_path.c_str(), &stream, &size)) {
     case platform::FileOpening::kNotRegular:
       return "not a regular file";
     case platform::FileOpening::kFailed:
@@ -324,14 +354,9 @@ std::string read_file(const std::string& path, std::uint64_t carried, const Limi
   } else if (carried + size > limits.total) {
     reason = "the files carried would pass " + size_text(limits.total);
   } else {
-    bytes.resize(static_cast<std::size_t>(size));
-    errno = 0;
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    if (std::ferror(file)) {
-      reason = std::string("cannot be read (") + std::strerror(errno != 0 ? errno : EIO) + ")";
-    }
+    reason = read_picture(stream, size, bytes, file);
   }
-  std::fclose(file);
+  std::fclose(stream);
   return reason;
 }
 
@@ -496,14 +521,13 @@ Outcome carry(text_file::TextWriter& document, const link_scan::References& refe
   }
   std::string bytes;
   for (Group& group : groups) {
-    std::string reason = read_file(group.path, outcome.bytes, limits, bytes);
-    CarriedFile file{std::move(group.references), {}, bytes.size(), false};
-    if (reason.empty()) file.type = sniff_type(bytes, &file.font);
-    if (reason.empty() && file.type.empty()) reason = "not a picture";
+    CarriedFile file{std::move(group.references), {}, 0, false};
+    std::string reason = read_file(group.path, outcome.bytes, limits, bytes, file);
     if (!reason.empty()) {
       outcome.left_out.push_back({group.shown, reason});
       continue;
     }
+    file.size = bytes.size();
     write_carrier(document, outcome.files.size() + 1, bytes);
     outcome.bytes += bytes.size();
     outcome.files.push_back(std::move(file));
