@@ -544,7 +544,7 @@ CASES = [
                  "run riruride once for each",), posix_only=True),
     Case("two dropped files: riruride takes one drawing per run", THREE, None, exit_code=1,
          place="a.svg", setup="second-drawing",
-         stderr=("text:one drawing per run: ", "{abs}",
+         stderr=("text:one drawing per run: ", "{source}",
                  "text: are 2 files; run riruride once for each"),
          windows_only=True, command_line='{program} "{abs}" "{dir}\\b.svg"'),
 ]
