@@ -187,12 +187,12 @@ std::size_t step_text(LinkScanner& scanner, Window& window, std::size_t at) {
 }
 
 std::size_t step_tag_name(LinkScanner& scanner, const Window& window, std::size_t at) {
-  char c = window.text[at];
-  if (is_tag_name_character(c)) {
-    add_to_name(scanner, c);
-    return at + 1;
+  while (at < window.count && is_tag_name_character(window.text[at])) {
+    add_to_name(scanner, window.text[at++]);
   }
-  scanner.mode = names_image(name_of(scanner)) ? Mode::kImageTag : Mode::kText;
+  if (at < window.count) {
+    scanner.mode = names_image(name_of(scanner)) ? Mode::kImageTag : Mode::kText;
+  }
   return at;
 }
 
