@@ -57,7 +57,8 @@ const OptionName* find_option(std::string_view argument) {
 bool set_output(std::string_view path, std::string_view option, Command& command) {
   if (path.empty()) {
     command.action = Action::kUsageError;
-    command.usage_error = "option '" + std::string(option) + "' needs the path of the file to write";
+    command.usage_error =
+        "option '" + std::string(option) + "' needs the path of the file to write";
     return false;
   }
   command.options.output = path;
@@ -121,7 +122,8 @@ Command parse(std::span<const char* const> arguments) {
       continue;
     }
     if (argument.substr(0, kOutputWithValue.size()) == kOutputWithValue) {
-      if (!set_output(argument.substr(kOutputWithValue.size()), "--output", command)) return command;
+      std::string_view path = argument.substr(kOutputWithValue.size());
+      if (!set_output(path, "--output", command)) return command;
       continue;
     }
     const OptionName* known = find_option(argument);

@@ -212,7 +212,9 @@ bool create_files(RunFiles& files, std::string_view source_path, FilesToRemove& 
   if (!create_new_document(files.document_path, files.document, files.new_document_path,
                            error)) {
     int reason = errno;
-    if (!platform::entry_exists(files.folder.c_str())) *error = missing_folder_message(files, reason);
+    if (!platform::entry_exists(files.folder.c_str())) {
+      *error = missing_folder_message(files, reason);
+    }
     return false;
   }
   cleanup.add(files.new_document_path);

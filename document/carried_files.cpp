@@ -101,10 +101,9 @@ std::string resolve_character_references(std::string_view text) {
   constexpr std::size_t kLongestName = 10;  // "#x0010FFFF"
   std::string resolved;
   for (std::size_t at = 0; at < text.size(); ++at) {
-    std::size_t end = text.substr(at + 1, kLongestName + 1).find(';');
-    char32_t c = text[at] == '&' && end != std::string_view::npos
-                     ? character_named(text.substr(at + 1, end))
-                     : 0;
+    std::size_t end = text[at] == '&' ? text.substr(at + 1, kLongestName + 1).find(';')
+                                      : std::string_view::npos;
+    char32_t c = end != std::string_view::npos ? character_named(text.substr(at + 1, end)) : 0;
     if (c == 0) {
       resolved += text[at];
       continue;
@@ -135,7 +134,9 @@ bool is_drive(std::string_view name) {
   return name.size() == 2 && is_ascii_letter(name[0]) && (name[1] == ':' || name[1] == '|');
 }
 
-bool is_single_dot(std::string_view name) { return name == "." || equals_ignoring_case(name, "%2e"); }
+bool is_single_dot(std::string_view name) {
+  return name == "." || equals_ignoring_case(name, "%2e");
+}
 
 bool is_double_dot(std::string_view name) {
   return name == ".." || equals_ignoring_case(name, ".%2e") ||
@@ -238,6 +239,8 @@ std::size_t scheme_length(std::string_view url) {
   return 0;
 }
 
+// Returns the path that the base's names make, as the system writes it: on
+// Windows a share's host first, or the drive.
 std::string path_of(const Base& base, bool windows) {
   char separator = windows ? '\\' : '/';
   std::string path;

@@ -115,8 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
     Spellings, ReferenceTextTest,
     testing::Values(
         TextCase{"plain", "photo.png", kBytes, "photo.png"},
-        TextCase{"references, blanks and quotes around", " &quot;a&amp;b &#x56F3;&#22259;.png&quot; ",
-                 kBytes, "a&b \xE5\x9B\xB3\xE5\x9B\xB3.png"},
+        TextCase{"references, blanks and quotes around",
+                 " &quot;a&amp;b &#x56F3;&#22259;.png&quot; ", kBytes,
+                 "a&b \xE5\x9B\xB3\xE5\x9B\xB3.png"},
         TextCase{"what is no reference stays", "&#0;&bogus;&amp", kBytes, "&#0;&bogus;&amp"},
         TextCase{"tabs and line ends as blanks", "a\tb\nc\r", kBytes, "a b c"},
         TextCase{"one pair of quotes", "'\"q.png\"'", kBytes, "\"q.png\""},
@@ -160,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                   false},
         SniffCase{"text that starts with BM", "BM is a text of mine", "", false},
         SniffCase{"SVG with a mark and an XML declaration",
-                  "\xEF\xBB\xBF\n  <?xml version=\"1.0\"?>\n<svg xmlns=\"\"/>", "image/svg+xml", false},
+                  "\xEF\xBB\xBF\n  <?xml version=\"1.0\"?>\n<svg xmlns=\"\"/>", "image/svg+xml",
+                  false},
         SniffCase{"SVG", "<svg/>", "image/svg+xml", false},
         SniffCase{"HTML", "<!DOCTYPE html><html><body>", "", false},
         SniffCase{"WOFF", "wOFF\0\1", "font/woff", true},
@@ -285,7 +287,8 @@ TEST_F(CarryTest, KeepsWithinTheLimitsOfOneFileAndOfAll) {
 TEST_F(CarryTest, NamesAReferenceTooLongToKeepByItsStart) {
   std::string written;
   carried_files::Outcome outcome = carry(
-      "<image href=\"" + std::string(link_scan::kMostReferenceBytes + 1, 'a') + ".png\"/>", written);
+      "<image href=\"" + std::string(link_scan::kMostReferenceBytes + 1, 'a') + ".png\"/>",
+      written);
   EXPECT_EQ(left_out_of(outcome),
             (std::vector<std::string>{std::string(60, 'a') + "...: longer than 4096 bytes"}));
   EXPECT_TRUE(outcome.files.empty());

@@ -141,7 +141,8 @@ TEST(ViewerData, FilesNameTheirSpellingsAndCarriers) {
   EXPECT_EQ(object_of(inputs, "{\"number\":1,\"width\":1,\"height\":2}", ""),
             "{\"source\":\"p.svg\",\"networkPictures\":2,\"files\":[\r\n"
             "{\"refs\":[\"a.png\",\"./a.png\"],\"type\":\"image/png\",\"carrier\":\"file-1\"},\r\n"
-            "{\"refs\":[\"\\u0022f\\u00e5\\u0022.woff\"],\"type\":\"font/woff\",\"carrier\":\"file-2\"}"
+            "{\"refs\":[\"\\u0022f\\u00e5\\u0022.woff\"],\"type\":\"font/woff\","
+            "\"carrier\":\"file-2\"}"
             "\r\n],\"pages\":[\r\n"
             "{\"number\":1,\"width\":1,\"height\":2}\r\n"
             "],\"outline\":null}\r\n");

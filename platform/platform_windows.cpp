@@ -272,7 +272,8 @@ std::string path_to_utf8(std::string_view path) {
 }
 
 std::string path_from_utf8(std::string_view utf8) {
-  return utf16_to_code_page(CP_ACP, windows::code_page_to_utf16(CP_UTF8, MB_ERR_INVALID_CHARS, utf8));
+  return utf16_to_code_page(CP_ACP,
+                            windows::code_page_to_utf16(CP_UTF8, MB_ERR_INVALID_CHARS, utf8));
 }
 
 std::string shift_jis_to_utf8(std::string_view text) {
