@@ -156,16 +156,14 @@ inline void take_ascii_units(const char* units, std::size_t count, bool little_e
 // first byte's the lowest bit.
 inline constexpr std::ptrdiff_t kWideStep = 64;
 
-// Returns the first byte of the step at `step` whose bit is set in `hits` and
-// at which `accept(at)` holds, or nullptr.
-template <typename Accept>
-const char* first_accepted(const char* step, unsigned long long hits, Accept& accept) {
-  for (; hits != 0; hits &= hits - 1) {
-    const char* at = step + __builtin_ctzll(hits);
-    if (accept(at)) return at;
-  }
-  return nullptr;
-}
+// The first step of 64 bytes from where a search starts that holds the byte
+// it looks for, `at`, with the bytes that hit in `hits`; or, when no whole
+// step from there holds it, the start of the bytes after the last whole step,
+// with no hit.
+struct Step {
+  const char* at;
+  unsigned long long hits;
+};
 
 // Returns the last byte of the step at `step` whose bit is set in `hits`,
 // which is not 0.
@@ -175,13 +173,8 @@ inline const char* last_hit(const char* step, unsigned long long hits) {
 
 namespace plain {
 
-template <typename Accept>
-const char* find_byte_if(const char* begin, const char* end, char byte, Accept& accept) {
-  for (; begin != end; ++begin) {
-    if (*begin == byte && accept(begin)) return begin;
-  }
-  return nullptr;
-}
+// Leaves every step to the byte loop of find_byte_if_by.
+inline Step next_step_with(const char* begin, const char*, char) { return Step{begin, 0}; }
 
 inline const char* find_last_line_end(const char* begin, const char* end) {
   while (end != begin) {
@@ -237,15 +230,13 @@ inline StepHits line_end_bytes(const char* step) {
   return hits;
 }
 
-template <typename Accept>
-const char* find_byte_if(const char* begin, const char* end, char byte, Accept& accept) {
+inline Step next_step_with(const char* begin, const char* end, char byte) {
   const __m128i wanted = _mm_set1_epi8(byte);
   for (; end - begin >= kWideStep; begin += kWideStep) {
     StepHits hits = equal_bytes(begin, wanted);
-    if (!hits.any()) continue;
-    if (const char* at = first_accepted(begin, hits.mask(), accept)) return at;
+    if (hits.any()) return Step{begin, hits.mask()};
   }
-  return plain::find_byte_if(begin, end, byte, accept);
+  return Step{begin, 0};
 }
 
 inline const char* find_last_line_end(const char* begin, const char* end) {
@@ -284,17 +275,14 @@ RIRURIDE_TARGET_AVX2 inline __m256i line_end_half(const char* at) {
                          _mm256_cmpeq_epi8(half, _mm256_set1_epi8('\n')));
 }
 
-template <typename Accept>
-RIRURIDE_TARGET_AVX2 const char* find_byte_if(const char* begin, const char* end, char byte,
-                                              Accept& accept) {
+RIRURIDE_TARGET_AVX2 inline Step next_step_with(const char* begin, const char* end, char byte) {
   const __m256i wanted = _mm256_set1_epi8(byte);
   for (; end - begin >= kWideStep; begin += kWideStep) {
     __m256i low = _mm256_cmpeq_epi8(load_half(begin), wanted);
     __m256i high = _mm256_cmpeq_epi8(load_half(begin + 32), wanted);
-    if (!any(low, high)) continue;
-    if (const char* at = first_accepted(begin, step_mask(low, high), accept)) return at;
+    if (any(low, high)) return Step{begin, step_mask(low, high)};
   }
-  return plain::find_byte_if(begin, end, byte, accept);
+  return Step{begin, 0};
 }
 
 RIRURIDE_TARGET_AVX2 inline const char* find_last_line_end(const char* begin, const char* end) {
@@ -309,18 +297,47 @@ RIRURIDE_TARGET_AVX2 inline const char* find_last_line_end(const char* begin, co
 }  // namespace avx2
 #endif
 
+// As find_byte_if, with the steps found by the `next_step_with` of one width.
+// The wide loops only find the steps and return; `accept` runs outside them:
+// SSE code run from inside an AVX2 loop would find the upper halves of the
+// registers in use, which slows every SSE instruction down.
+template <typename NextStep, typename Accept>
+const char* find_byte_if_by(NextStep next_step_with, const char* begin, const char* end,
+                            char byte, Accept& accept) {
+  for (;;) {
+    Step step = next_step_with(begin, end, byte);
+    begin = step.at;
+    if (step.hits == 0) break;
+    for (unsigned long long hits = step.hits; hits != 0; hits &= hits - 1) {
+      const char* at = begin + __builtin_ctzll(hits);
+      if (accept(at)) return at;
+    }
+    begin += kWideStep;
+  }
+  for (; begin != end; ++begin) {
+    if (*begin == byte && accept(begin)) return begin;
+  }
+  return nullptr;
+}
+
+// Returns the first step of 64 bytes in [begin, end) that holds `byte`, as
+// the widest loop this processor runs finds it (see Step).
+inline Step next_step_with(const char* begin, const char* end, char byte) {
+#if defined(RIRURIDE_WIDE_BYTES_AVX2)
+  if (avx2_runs()) return avx2::next_step_with(begin, end, byte);
+#endif
+#if defined(RIRURIDE_WIDE_BYTES_SSE2)
+  return sse2::next_step_with(begin, end, byte);
+#else
+  return plain::next_step_with(begin, end, byte);
+#endif
+}
+
 // Returns the first `byte` in [begin, end) at which `accept(at)` holds, or
 // nullptr. `accept` may look at the bytes from `at` up to `end`.
 template <typename Accept>
 const char* find_byte_if(const char* begin, const char* end, char byte, Accept accept) {
-#if defined(RIRURIDE_WIDE_BYTES_AVX2)
-  if (avx2_runs()) return avx2::find_byte_if(begin, end, byte, accept);
-#endif
-#if defined(RIRURIDE_WIDE_BYTES_SSE2)
-  return sse2::find_byte_if(begin, end, byte, accept);
-#else
-  return plain::find_byte_if(begin, end, byte, accept);
-#endif
+  return find_byte_if_by(next_step_with, begin, end, byte, accept);
 }
 
 // Returns the first CR or LF in [begin, end), or nullptr.

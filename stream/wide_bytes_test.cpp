@@ -24,29 +24,31 @@ using Accept = std::function<bool(const char*)>;
 struct Width {
   const char* name;
   void (*take_low_bytes)(const char*, std::size_t, bool, char*);
-  const char* (*find_byte_if)(const char*, const char*, char, Accept&);
+  wide_bytes::Step (*next_step_with)(const char*, const char*, char);
   const char* (*find_last_line_end)(const char*, const char*);
+
+  const char* find_byte_if(const char* begin, const char* end, char byte,
+                           Accept& accept) const {
+    return wide_bytes::find_byte_if_by(next_step_with, begin, end, byte, accept);
+  }
 };
 
 // Every width this build has and this processor runs, and the one the
 // program chooses.
 std::vector<Width> widths() {
   std::vector<Width> all = {
-      {"chosen", wide_bytes::take_low_bytes,
-       [](const char* begin, const char* end, char byte, Accept& accept) {
-         return wide_bytes::find_byte_if(begin, end, byte, accept);
-       },
+      {"chosen", wide_bytes::take_low_bytes, wide_bytes::next_step_with,
        wide_bytes::find_last_line_end},
-      {"plain", wide_bytes::plain::take_low_bytes, wide_bytes::plain::find_byte_if<Accept>,
+      {"plain", wide_bytes::plain::take_low_bytes, wide_bytes::plain::next_step_with,
        wide_bytes::plain::find_last_line_end}};
 #if defined(RIRURIDE_WIDE_BYTES_SSE2)
-  all.push_back({"sse2", wide_bytes::sse2::take_low_bytes, wide_bytes::sse2::find_byte_if<Accept>,
+  all.push_back({"sse2", wide_bytes::sse2::take_low_bytes, wide_bytes::sse2::next_step_with,
                  wide_bytes::sse2::find_last_line_end});
 #endif
 #if defined(RIRURIDE_WIDE_BYTES_AVX2)
   if (wide_bytes::avx2_runs()) {
-    all.push_back({"avx2", wide_bytes::avx2::take_low_bytes,
-                   wide_bytes::avx2::find_byte_if<Accept>, wide_bytes::avx2::find_last_line_end});
+    all.push_back({"avx2", wide_bytes::avx2::take_low_bytes, wide_bytes::avx2::next_step_with,
+                   wide_bytes::avx2::find_last_line_end});
   }
 #endif
   return all;
