@@ -340,26 +340,34 @@ const char* find_byte_if(const char* begin, const char* end, char byte, Accept a
   return find_byte_if_by(next_step_with, begin, end, byte, accept);
 }
 
-// Returns the first CR or LF in [begin, end), or nullptr.
-inline const char* find_line_end(const char* begin, const char* end) {
+// Returns the first `first` or `second` in [begin, end), or nullptr.
+inline const char* find_either(const char* begin, const char* end, char first, char second) {
 #if defined(RIRURIDE_WIDE_BYTES_SSE2)
+  const __m128i one = _mm_set1_epi8(first);
+  const __m128i other = _mm_set1_epi8(second);
+  auto hits_of = [&](const char* at) {
+    __m128i block = sse2::load_block(at);
+    return _mm_or_si128(_mm_cmpeq_epi8(block, one), _mm_cmpeq_epi8(block, other));
+  };
   for (; end - begin >= kWideStep; begin += kWideStep) {
-    sse2::StepHits hits = sse2::line_end_bytes(begin);
+    sse2::StepHits hits = {{hits_of(begin), hits_of(begin + 16), hits_of(begin + 32),
+                            hits_of(begin + 48)}};
     if (hits.any()) return begin + __builtin_ctzll(hits.mask());
   }
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
   for (; end - begin >= 16; begin += 16) {
-    __m128i block = sse2::load_block(begin);
-    int hits = _mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
+    int hits = _mm_movemask_epi8(hits_of(begin));
     if (hits != 0) return begin + __builtin_ctz(static_cast<unsigned>(hits));
   }
 #endif
   for (; begin != end; ++begin) {
-    if (is_line_end(*begin)) return begin;
+    if (*begin == first || *begin == second) return begin;
   }
   return nullptr;
+}
+
+// Returns the first CR or LF in [begin, end), or nullptr.
+inline const char* find_line_end(const char* begin, const char* end) {
+  return find_either(begin, end, '\r', '\n');
 }
 
 // Returns the first LF in [begin, end) whose byte before, begin[-1] for the
