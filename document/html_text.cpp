@@ -42,9 +42,11 @@ const char* next_in_path(const char* begin, const char* end) {
 }
 
 // Writes `text` with each byte that `next` finds written as its
-// `replacement`; the runs between them are copied whole.
+// `replacement`; the runs between them are copied whole. An empty text (an
+// untitled entry's, which may point nowhere) writes nothing.
 template <const char* (*next)(const char*, const char*), std::string_view (*replacement)(char)>
 void write_replaced(text_file::TextWriter& out, std::string_view text) {
+  if (text.empty()) return;
   const char* run = text.data();
   const char* end = run + text.size();
   for (const char* at; (at = next(run, end)) != nullptr; run = at + 1) {

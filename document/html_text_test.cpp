@@ -62,4 +62,15 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Empty", "", "", ""}),
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
+// An untitled outline entry hands on a title that points nowhere.
+TEST(HtmlText, WritesNothingOfATextThatPointsNowhere) {
+  std::string_view nowhere;
+  EXPECT_EQ(written([](text_file::TextWriter& out, const std::string&) {
+              html_text::write_title(out, std::string_view());
+            }, ""), "");
+  EXPECT_EQ(written([&](text_file::TextWriter& out, const std::string&) {
+              html_text::write_path(out, nowhere);
+            }, ""), "");
+}
+
 }  // namespace
