@@ -6,12 +6,18 @@
 //     { name, puppeteerName, executablePath, options }, or { name, why }
 //     when the browser is not there
 //   const browser = await launch(puppeteer, kind);
+//   const args = parseBenchArgs(argv, usage, { work, ...numbers });
+//     the command line: RIRURIDE, --work DIR, --browser NAME (repeated),
+//     --smoke and --NAME N for each of `numbers`
 //   processTreePss(pid)          { mib, processes } of pid and its descendants
 //   killTree(pid)                ends pid and its descendants
 //   sheetCount(file)             the pages of a PDF file, from pdfinfo
 
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import path from 'node:path';
+
+import { REPOSITORY } from './common.mjs';
 
 export const WAIT = 300000;   // ms that any one step may take before it fails
 
@@ -49,6 +55,30 @@ export function browserKind(name) {
     return { name, why: `no browser at ${executablePath}; install it or set ${variable}` };
   }
   return { name, executablePath, ...kind };
+}
+
+// Returns the options of a browser benchmark's command line `argv`:
+// {riruride, work, browsers, smoke}, and each other option of `defaults` as
+// "--NAME N", a number above 0. Prints `usage` and exits with 2 on anything
+// else.
+export function parseBenchArgs(argv, usage, defaults) {
+  const args = { riruride: path.join(REPOSITORY, 'build', 'riruride'), browsers: [], smoke: false, ...defaults };
+  for (let i = 0; i < argv.length; i += 1) {
+    const [option, value] = [argv[i], argv[i + 1]];
+    const name = option.slice(2);
+    if (option === '--work' && value) args.work = path.resolve(argv[++i]);
+    else if (option === '--browser' && BROWSER_NAMES.includes(value)) args.browsers.push(argv[++i]);
+    else if (option === '--smoke') args.smoke = true;
+    else if (option.startsWith('--') && Object.hasOwn(defaults, name) && name !== 'work' && Number(value) > 0) {
+      args[name] = Number(argv[++i]);
+    } else if (!option.startsWith('--')) args.riruride = path.resolve(option);
+    else {
+      console.error(usage);
+      process.exit(2);
+    }
+  }
+  if (args.browsers.length === 0) args.browsers = BROWSER_NAMES;
+  return args;
 }
 
 // Returns a headless browser of `kind`, started by puppeteer.

@@ -34,9 +34,9 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  BROWSER_NAMES, browserKind, killTree, launch, processTreePss, sheetCount, tree,
+  browserKind, killTree, launch, parseBenchArgs, processTreePss, sheetCount, tree,
 } from './browsers.mjs';
-import { REPOSITORY, loadPuppeteer, writeDocument } from './common.mjs';
+import { loadPuppeteer, writeDocument } from './common.mjs';
 
 const MOST_TIME_TARGET = 60;      // s, 10,000 titled pages
 const MOST_MEMORY_TARGET = 300;   // MiB above the open viewer while printing
@@ -65,31 +65,9 @@ const CASES = {
 const USAGE = 'usage: node bench/print_bench.mjs [RIRURIDE] [--work DIR] [--browser chromium|firefox] ' +
   '[--timeout SECONDS] [--cap MIB] [--smoke]';
 
-function parseArgs(argv) {
-  const args = {
-    riruride: path.join(REPOSITORY, 'build', 'riruride'),
-    work: path.join(os.tmpdir(), 'riruride-bench-print'),
-    browsers: [],
-    timeout: 300,
-    cap: 6144,
-    smoke: false,
-  };
-  for (let i = 0; i < argv.length; i += 1) {
-    const value = argv[i + 1];
-    if (argv[i] === '--work' && value) args.work = path.resolve(argv[++i]);
-    else if (argv[i] === '--browser' && BROWSER_NAMES.includes(value)) args.browsers.push(argv[++i]);
-    else if (argv[i] === '--timeout' && Number(value) > 0) args.timeout = Number(argv[++i]);
-    else if (argv[i] === '--cap' && Number(value) > 0) args.cap = Number(argv[++i]);
-    else if (argv[i] === '--smoke') args.smoke = true;
-    else if (!argv[i].startsWith('--')) args.riruride = path.resolve(argv[i]);
-    else {
-      console.error(USAGE);
-      process.exit(2);
-    }
-  }
-  if (args.browsers.length === 0) args.browsers = BROWSER_NAMES;
-  return args;
-}
+const parseArgs = (argv) => parseBenchArgs(argv, USAGE, {
+  work: path.join(os.tmpdir(), 'riruride-bench-print'), timeout: 300, cap: 6144,
+});
 
 // Returns the text of a drawing of `pages` pages, each 100 x 60 with a
 // rectangle and a line of text; with `titles` an outline entry for each,

@@ -63,10 +63,10 @@ import {
   anchorPdf, anchorUrl, anchorVersion, fileUrl, serveForBench,
 } from './anchor.mjs';
 import {
-  BROWSER_NAMES, WAIT, browserKind, launch, processTreePss, sheetCount, tree,
+  WAIT, browserKind, launch, parseBenchArgs, processTreePss, sheetCount, tree,
 } from './browsers.mjs';
 import {
-  REPOSITORY, loadPuppeteer, makeSource, median, minimum, show, writeDocument,
+  loadPuppeteer, makeSource, median, minimum, show, writeDocument,
 } from './common.mjs';
 
 const FIRST_PAGE_TARGET = 1000;   // ms, many pages
@@ -84,28 +84,9 @@ const USAGE = 'usage: node bench/viewer_bench.mjs [RIRURIDE] [--work DIR] [--rep
   '[--browser chromium|firefox] [--smoke]';
 
 function parseArgs(argv) {
-  const args = {
-    riruride: path.join(REPOSITORY, 'build', 'riruride'),
-    work: path.join(os.tmpdir(), 'riruride-bench-viewer'),
-    repeat: 9,
-    rounds: null,
-    browsers: [],
-    smoke: false,
-  };
-  for (let i = 0; i < argv.length; i += 1) {
-    const value = argv[i + 1];
-    if (argv[i] === '--work' && value) args.work = path.resolve(argv[++i]);
-    else if (argv[i] === '--repeat' && Number(value) >= 1) args.repeat = Number(argv[++i]);
-    else if (argv[i] === '--rounds' && Number(value) >= 1) args.rounds = Number(argv[++i]);
-    else if (argv[i] === '--browser' && BROWSER_NAMES.includes(value)) args.browsers.push(argv[++i]);
-    else if (argv[i] === '--smoke') args.smoke = true;
-    else if (!argv[i].startsWith('--')) args.riruride = path.resolve(argv[i]);
-    else {
-      console.error(USAGE);
-      process.exit(2);
-    }
-  }
-  if (args.browsers.length === 0) args.browsers = BROWSER_NAMES;
+  const args = parseBenchArgs(argv, USAGE, {
+    work: path.join(os.tmpdir(), 'riruride-bench-viewer'), repeat: 9, rounds: null,
+  });
   args.rounds ??= args.smoke ? 1 : 3;
   return args;
 }
@@ -583,14 +564,14 @@ function makeDrawings(args) {
 
 // Gives the few-, many- and most-page drawings their anchor's PDF; returns
 // why there is no anchor, or null.
-async function addAnchorPdfs(puppeteer, documents) {
+async function addAnchorPdfs(puppeteer, riruride, documents) {
   const { version, why } = anchorVersion();
   if (why) return why;
   const chromium = browserKind('chromium');
   if (chromium.why) return `its PDF is printed by Chromium: ${chromium.why}`;
   for (const role of ['few', 'many', 'most']) {
     const drawing = documents[role];
-    drawing.pdf = await anchorPdf(puppeteer, chromium, drawing.document, drawing.pages);
+    drawing.pdf = await anchorPdf(puppeteer, chromium, riruride, drawing);
   }
   console.log(`# anchor: pdf.js ${version} (pdfjs-dist), its viewer component with its default page cache`);
   return null;
@@ -607,7 +588,7 @@ async function main() {
     console.log(`SKIP pdf.js: ${why}`);
     process.exit(0);
   }
-  const noAnchor = await addAnchorPdfs(puppeteer, documents);
+  const noAnchor = await addAnchorPdfs(puppeteer, args.riruride, documents);
   if (noAnchor) console.log(`SKIP pdf.js: ${noAnchor}`);
   const server = await serveForBench(args.work);
   const context = {
