@@ -12,6 +12,8 @@
 //     /files/ (the benchmark's work folder) on 127.0.0.1
 //   anchorUrl(server, work, pdf)     the anchor's page showing `pdf`
 //   fileUrl(server, work, file)      a file of the work folder, served
+//   drawingParts(text, partPages)    a drawing's text cut into drawings of
+//                                    at most partPages pages
 
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -43,21 +45,21 @@ export function anchorVersion() {
   return { version };
 }
 
-// Returns the lines of `text`, a drawing whose page groups start each on a
-// line of its own, in parts of at most PART_PAGES pages: each part is the
+// Returns the text of `text`, a drawing whose page groups start each on a
+// line of its own, in parts of at most `partPages` pages: each part is the
 // drawing's head (the lines before the first page group, the outline's
 // metadata left out), its page groups renumbered from 1 (the first one
 // visible, the others hidden, as a drawing's are), and the lines after the
 // last page group.
-function drawingParts(text) {
+export function drawingParts(text, partPages = PART_PAGES) {
   const lines = text.split('\n');
   const starts = lines.flatMap((line, i) => (/^<g id="page[0-9]+"/.test(line) ? [i] : []));
   const close = lines.findLastIndex((line) => /^<\/svg>/.test(line));
   const metadata = [lines.findIndex((line) => /^<metadata>/.test(line)), lines.findIndex((line) => /^<\/metadata>/.test(line))];
   const head = lines.slice(0, starts[0]).filter((line, i) => metadata[0] < 0 || i < metadata[0] || i > metadata[1]);
   const parts = [];
-  for (let first = 0; first < starts.length; first += PART_PAGES) {
-    const last = Math.min(first + PART_PAGES, starts.length);
+  for (let first = 0; first < starts.length; first += partPages) {
+    const last = Math.min(first + partPages, starts.length);
     let number = 0;
     const groups = lines.slice(starts[first], last < starts.length ? starts[last] : close).map((line) => {
       if (!/^<g id="page[0-9]+"/.test(line)) return line;
