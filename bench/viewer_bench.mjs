@@ -279,12 +279,14 @@ async function browserHooks(kind, browser, page) {
   };
 }
 
+// Returns `value` in whole MiB with its sign.
+const signed = (value) => `${value >= 0 ? '+' : ''}${value.toFixed(0)}`;
+
 // Returns a line of the browser's accounts at the start, the end and after
 // the forced collection: the totals, and the parts that grew by 2 MiB or
 // more from the start to the end, the most first, each with its growth from
 // the start to the end and to after the collection.
 function describeAccounts({ totalName, begin, end, collected }) {
-  const signed = (value) => `${value >= 0 ? '+' : ''}${value.toFixed(0)}`;
   const grown = Object.keys(end.parts)
     .map((name) => [name, ...[end, collected].map((at) => (at.parts[name] ?? 0) - (begin.parts[name] ?? 0))])
     .filter(([, growth]) => growth >= 2)
@@ -390,7 +392,7 @@ async function printRightAway(browser, file, folder) {
 // file:// and served, and the anchor's page on its PDF when there is one.
 function viewersOf(drawing, server, work) {
   const viewers = [
-    { name: 'riruride from file://', url: pathToFileURL(drawing.document).href, anchor: false, file: true },
+    { name: 'riruride from file://', url: pathToFileURL(drawing.document).href, anchor: false },
     { name: 'riruride served', url: fileUrl(server, work, drawing.document), anchor: false },
   ];
   if (drawing.pdf) viewers.push({ name: 'pdf.js served', url: anchorUrl(server, work, drawing.pdf), anchor: true });
@@ -454,10 +456,7 @@ async function measureLargeAndPrinting(browser, name, documents, context) {
 }
 
 // Returns `values` as "min X MiB, median Y MiB" with signs.
-const showGrowth = (values) => {
-  const signed = (value) => `${value >= 0 ? '+' : ''}${value.toFixed(0)}`;
-  return `min ${signed(minimum(values))} MiB, median ${signed(median(values))} MiB`;
-};
+const showGrowth = (values) => `min ${signed(minimum(values))} MiB, median ${signed(median(values))} MiB`;
 
 // Measures the memory of riruride's served document and of the anchor in
 // turn, round by round (who goes first alternates), each in a browser of its
