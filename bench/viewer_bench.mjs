@@ -85,8 +85,9 @@ const USAGE = 'usage: node bench/viewer_bench.mjs [RIRURIDE] [--work DIR] [--rep
 
 function parseArgs(argv) {
   const args = parseBenchArgs(argv, USAGE, {
-    work: path.join(os.tmpdir(), 'riruride-bench-viewer'), repeat: 9, rounds: null,
+    work: path.join(os.tmpdir(), 'riruride-bench-viewer'), repeat: null, rounds: null,
   });
+  args.repeat ??= args.smoke ? 1 : 9;
   args.rounds ??= args.smoke ? 1 : 3;
   return args;
 }
@@ -255,17 +256,28 @@ async function inFirefoxParent(browser, fn) {
   return evaluated.result.result.value;
 }
 
+// Returns what `read` resolves to, or {error} with its message: a browser
+// that keeps its accounts from the benchmark is measured all the same.
+async function orError(read) {
+  try {
+    return await read();
+  } catch (error) {
+    return { error: error.message.split('\n')[0] };
+  }
+}
+
 // The browser's own accounts of its memory, and a collection of all its
 // garbage, for `kind`: Chromium's memory-infra dumps and a collection asked
 // through the DevTools protocol of the page's renderer; Firefox's
-// about:memory reports and a collection in every process.
+// about:memory reports and a collection in every process. Either gives
+// {error} when the browser refuses.
 async function browserHooks(kind, browser, page) {
   if (kind.puppeteerName === 'chrome') {
     const session = await page.createCDPSession();
     return {
       totalName: 'private footprint',
-      accounts: () => chromiumAccounts(session),
-      collect: () => session.send('HeapProfiler.collectGarbage'),
+      accounts: () => orError(() => chromiumAccounts(session)),
+      collect: () => orError(() => session.send('HeapProfiler.collectGarbage')),
     };
   }
   const mib = ({ total, parts }) => ({
@@ -274,8 +286,8 @@ async function browserHooks(kind, browser, page) {
   });
   return {
     totalName: 'explicit',
-    accounts: async () => mib(JSON.parse(await inFirefoxParent(browser, firefoxReports))),
-    collect: () => inFirefoxParent(browser, firefoxCollect),
+    accounts: () => orError(async () => mib(JSON.parse(await inFirefoxParent(browser, firefoxReports)))),
+    collect: () => orError(() => inFirefoxParent(browser, firefoxCollect)),
   };
 }
 
@@ -287,6 +299,8 @@ const signed = (value) => `${value >= 0 ? '+' : ''}${value.toFixed(0)}`;
 // more from the start to the end, the most first, each with its growth from
 // the start to the end and to after the collection.
 function describeAccounts({ totalName, begin, end, collected }) {
+  const failed = [begin, end, collected].find((at) => at.error);
+  if (failed) return `not available: ${failed.error}`;
   const grown = Object.keys(end.parts)
     .map((name) => [name, ...[end, collected].map((at) => (at.parts[name] ?? 0) - (begin.parts[name] ?? 0))])
     .filter(([, growth]) => growth >= 2)
