@@ -13,7 +13,12 @@
 //                   clientX, clientY}
 // unpin            {}                   keys                     layout
 // pagechange       {page}               layout                   toolbar, keys, sidebar, find,
-//                                                                page grid, place, export menu
+//                                                                page grid, place, export menu,
+//                                                                announcer
+// focuspage        {}                   skip link (viewer.js),   layout
+//                                       sidebar, page grid
+// returnfocus      {control}            find bar, place, export  toolbar
+//                                       menu, sidebar, page grid
 // zoomchange       {factor, setting}    layout                   toolbar, find, gestures, place
 // togglesidebar    {}                   toolbar                  sidebar
 // sidebarchange    {open}               sidebar                  layout
@@ -33,7 +38,9 @@
 // savedrawing      {}                   export menu              page export
 // savefailed       {message}            page export              export menu
 //
-// A page is named by its number, 1 for the first.
+// A page is named by its number, 1 for the first; a control by its id
+// (returnfocus gives the focus back to the toolbar's control that opened
+// a bar, a menu or the grid).
 
 // Returns a new bus: on(name, listener) calls listener(details) for each
 // event of that name; dispatch(name, details) raises one, and returns once

@@ -12,12 +12,13 @@
 //
 // createLayout({bus, pages, area}) -> {start(remembered)}
 //   hears gotopage, zoom, zoomstep, zoomat, unpin, sidebarchange,
-//   scrollintoview; raises pagechange and zoomchange; start() lays the pages
+//   scrollintoview and focuspage (the focus to the current page's box);
+//   raises pagechange and zoomchange; start() lays the pages
 //   out as the address asks, else at `remembered` ({page, zoom}, either
 //   null), else at the first page, fitting the width in a narrow window, and
 //   raises both once.
 
-import { isNarrowWindow } from './dom.js';
+import { focusElement, isNarrowWindow } from './dom.js';
 
 var ZOOM_STEPS = [0.1, 0.25, 0.5, 0.67, 0.75, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3, 4, 5];
 var ZOOM_MODES = ['auto', 'page-width', 'page-fit', 'page-actual'];
@@ -398,6 +399,9 @@ function listen(layout) {
   bus.on('unpin', function () { layout.pinned = null; });
   bus.on('sidebarchange', function () { setZoom(layout, layout.zoomSetting); });
   bus.on('scrollintoview', function (details) { scrollIntoView(details.element); });
+  bus.on('focuspage', function () {
+    if (layout.pages.length !== 0) focusElement(layout.pages[layout.current - 1].box);
+  });
   var pending = false;
   window.addEventListener('scroll', function () {
     if (pending) return;

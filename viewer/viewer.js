@@ -17,7 +17,7 @@
 
 import { element } from './dom.js';
 import { createEventBus } from './event_bus.js';
-import { wordsFor } from './strings.js';
+import { baseName, pageLabel, wordsFor } from './strings.js';
 import { decodeBase64, decodeText, encodingLanguage, resolveReferences } from './source_text.js';
 import { readDrawing } from './drawing.js';
 import { wholeSize } from './sizes.js';
@@ -36,6 +36,7 @@ import { createFindBar } from './find_bar.js';
 import { createFindController } from './find.js';
 import { createPictures } from './page_pictures.js';
 import { createPageGrid } from './page_grid.js';
+import { createAnnouncer } from './announcer.js';
 
 document.documentElement.classList.add('viewer-script');
 
@@ -44,23 +45,49 @@ function showMessage(text) {
   document.body.replaceChildren(element('p', { id: 'viewer-message', role: 'alert' }, [text]));
 }
 
-// Returns the pages, each {k, box, host, width, height}: the page list of
-// the data, or one page, the drawing shown whole, when it has no page groups.
-function makePages(data, drawing) {
+// Returns each page's title by its number: the first outline entry's that
+// names the page.
+function pageTitles(rows) {
+  var titles = new Map();
+  (rows || []).forEach(function (row) {
+    if (!titles.has(row.page)) titles.set(row.page, row.title);
+  });
+  return titles;
+}
+
+// Makes page k's box a region named for the reader ("Page 3 of 40, title"),
+// whether or not its copy is drawn yet.
+function namePageBox(box, k, count, title, words) {
+  box.setAttribute('role', 'region');
+  box.setAttribute('aria-label', pageLabel(words, k, count, title));
+}
+
+// Returns the pages, each {k, box, host, width, height, title}: the page
+// list of the data, or one page, the drawing shown whole, when it has no page
+// groups; `title` is the outline's, or ''.
+function makePages(data, drawing, titles, words) {
   var sizes = data.pages.length !== 0 ? data.pages : [wholeSize(drawing.skeleton.documentElement)];
   return sizes.map(function (size, index) {
     var k = index + 1;
     var host = element('div', { id: 'svg' + k });
     host.style.width = size.width + 'px';
     host.style.height = size.height + 'px';
-    return {
-      k: k,
-      box: element('div', { class: 'page', 'data-page': String(k) }, [element('a', { name: 'page' + k }), host]),
-      host: host,
-      width: size.width,
-      height: size.height,
-    };
+    var box = element('div', { class: 'page', 'data-page': String(k) }, [element('a', { name: 'page' + k }), host]);
+    var title = titles.get(k) || '';
+    namePageBox(box, k, sizes.length, title, words);
+    return { k: k, box: box, host: host, width: size.width, height: size.height, title: title };
   });
+}
+
+// Returns the link that takes the reader past the toolbar and the panel to
+// the current page, the first the Tab key reaches.
+function skipLink(bus, words) {
+  var link = element('a', { id: 'skipLink', class: 'skip-link', href: '#viewer' }, [words.skipToPages]);
+  link.addEventListener('click', function (event) {
+    event.preventDefault();
+    bus.dispatch('focuspage');
+  });
+  return link;
 }
 
 // Returns the source: {drawing, original, encoding, language}, `original`
@@ -83,20 +110,24 @@ function readSource(data) {
 }
 
 function start() {
+  var words = wordsFor([navigator.language]);
+  document.documentElement.lang = words.language;
   var data;
   var source;
   try {
     data = readViewerData();
     source = readSource(data);
   } catch (error) {
-    showMessage('The drawing cannot be shown: ' + error.message);
+    showMessage(words.cannotShow + ' ' + error.message);
     return;
   }
   var drawing = source.drawing;
   var bus = createEventBus();
-  var words = wordsFor([navigator.language]);
-  var pages = makePages(data, drawing);
-  var area = element('main', { id: 'viewer' });
+  var outline = outlineRows(data.outline, source.encoding);
+  var pages = makePages(data, drawing, pageTitles(outline), words);
+  var area = element('main', { id: 'viewer', 'aria-labelledby': 'pagesHeading' }, [
+    element('h2', { id: 'pagesHeading', class: 'pages-heading visually-hidden' }, [words.pages]),
+  ]);
   pages.forEach(function (page) {
     page.host.setAttribute('lang', source.language);
     area.append(page.box);
@@ -104,10 +135,8 @@ function start() {
   var copies = createCopies({ drawing: drawing, pages: pages, words: words });
   var pictures = createPictures({ copies: copies });
   var sidebar = createSidebar({
-    bus: bus, words: words, source: data.source, outline: outlineRows(data.outline, source.encoding), pages: pages,
-    pictures: pictures,
+    bus: bus, words: words, source: data.source, outline: outline, pages: pages, pictures: pictures,
   });
-  if (sidebar.pagesHeading !== null) area.prepend(sidebar.pagesHeading);
   createPrinting({ bus: bus, pages: pages, copies: copies });
   createPageExport({
     bus: bus, drawing: drawing, pages: pages, original: source.original, source: data.source, language: source.language,
@@ -120,14 +149,22 @@ function start() {
   listenToGestures({ bus: bus, area: area });
   var toolbar = createToolbar({ bus: bus, words: words, pageCount: pages.length, extra: [exportMenu.toggle] });
   var place = createPlace({ bus: bus, words: words });
+  var announcer = createAnnouncer({ bus: bus, words: words, pages: pages });
+  // The take-out menu right after the toolbar, whose last control is its
+  // toggle, so that Tab goes from the toggle into it.
+  var banner = element('header', {}, [
+    element('h1', { class: 'visually-hidden' }, [baseName(data.source)]),
+    toolbar.element, exportMenu.panel, createFindBar({ bus: bus, words: words }), place.element,
+    announcer.element,
+  ]);
   // The pages last, since a printer counts whatever follows them.
-  document.body.replaceChildren(toolbar.element, createFindBar({ bus: bus, words: words }), place.element,
-    sidebar.element, createPageGrid({ bus: bus, words: words, pages: pages, pictures: pictures }),
-    exportMenu.panel, area);
+  document.body.replaceChildren(skipLink(bus, words), banner, sidebar.element,
+    createPageGrid({ bus: bus, words: words, pages: pages, pictures: pictures }), area);
   toolbar.start();
   sidebar.start();
   createLayout({ bus: bus, pages: pages, area: area }).start(place.remembered());
   copies.start();
+  announcer.start();
   document.body.setAttribute('data-viewer', 'ready');
 }
 
