@@ -1,7 +1,7 @@
 // The find bar: the field, previous and next, the count of matches and the
 // close button. It only raises what the reader asks for and shows the count
-// that find (find.js) tells; it owns whether it is open (the body's class
-// "finding").
+// that find (find.js) tells; it owns whether it is open (its hidden
+// attribute).
 //
 // createFindBar({bus, words}) -> the bar's element
 //   raises find ({query, step}: step 0 searches anew, 1 and -1 go to the
@@ -28,7 +28,6 @@ export function createFindBar(parts) {
   }
   function close() {
     bar.hidden = true;
-    document.body.classList.remove('finding');
     bus.dispatch('findclose');
   }
   field.addEventListener('input', function () { find(0); });
@@ -46,7 +45,6 @@ export function createFindBar(parts) {
   bar.querySelector('#findClose').addEventListener('click', close);
   bus.on('openfind', function () {
     bar.hidden = false;
-    document.body.classList.add('finding');
     field.focus();
     field.select();
   });
