@@ -4,10 +4,11 @@
 // that Firefox prints every sheet on one paper size. A choice, Escape or a
 // click elsewhere closes the menu. It only raises what the reader asks for, and shows what failed.
 //
-// createExportMenu({bus, words, pageCount, firefox}) -> {toggle, panel}
-//   the toolbar's button that opens the menu, and the menu;
-//   raises savepage, savedrawing, printpages, print;
-//   hears pagechange and savefailed.
+// createExportMenu({bus, words, pageCount, currentPage, firefox}) -> {toggle,
+//   panel}
+//   the toolbar's button that opens the menu, and the menu; currentPage()
+//   is the layout's current page, the one "this page" names;
+//   raises savepage, savedrawing, printpages, print; hears savefailed.
 
 import { button, element } from './dom.js';
 
@@ -34,7 +35,6 @@ export function createExportMenu(parts) {
   var bus = parts.bus;
   var words = parts.words;
   var count = parts.pageCount;
-  var current = 1;
   var toggle = button('exportMenuToggle', words.takeOut);
   toggle.setAttribute('aria-expanded', 'false');
   toggle.setAttribute('aria-controls', 'exportMenu');
@@ -91,19 +91,21 @@ export function createExportMenu(parts) {
       toggle.focus();
     }
   });
-  on('saveSvg', 'savepage', function () { return { page: current, format: 'svg' }; });
+  on('saveSvg', 'savepage', function () { return { page: parts.currentPage(), format: 'svg' }; });
   on('savePng', 'savepage', function () {
-    return { page: current, format: 'png', scale: field('pngScale').value, ground: field('pngGround').value };
+    return { page: parts.currentPage(), format: 'png', scale: field('pngScale').value, ground: field('pngGround').value };
   });
   on('saveDrawing', 'savedrawing', Object);
-  on('printPage', 'printpages', function () { return { from: current, to: current }; });
+  on('printPage', 'printpages', function () {
+    var current = parts.currentPage();
+    return { from: current, to: current };
+  });
   on('printRange', 'printpages', function () {
     var from = pageIn('printFrom');
     var to = pageIn('printTo');
     return { from: Math.min(from, to), to: Math.max(from, to) };
   });
   on('printAll', 'print', Object);
-  bus.on('pagechange', function (details) { current = details.page; });
   bus.on('savefailed', function (details) {
     show(true);
     status.textContent = words.saveFailed + ' ' + details.message;

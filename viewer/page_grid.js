@@ -5,7 +5,7 @@
 // the pages behind it alone. It owns whether it is open (its hidden
 // attribute).
 //
-// createPageGrid({bus, words, pages, pictures}) -> the grid's element
+// createPageGrid({bus, words, views, pictures, queue}) -> the grid's element
 //   hears togglegrid and pagechange; raises gotopage and gridchange.
 
 import { element } from './dom.js';
@@ -41,8 +41,8 @@ export function createPageGrid(parts) {
   function open() {
     if (tiles === null) {
       tiles = createTiles({
-        pages: parts.pages, pictures: parts.pictures, scroller: grid, kept: GRID_KEPT, words: parts.words,
-        choose: choose,
+        views: parts.views, pictures: parts.pictures, queue: parts.queue, scroller: grid, kept: GRID_KEPT,
+        words: parts.words, choose: choose,
       });
       grid.append(tiles.element);
     }
@@ -55,7 +55,7 @@ export function createPageGrid(parts) {
 
   // Moves the focus to the tile that `key` leads to; returns whether it did.
   function moveFocus(key) {
-    var next = tileAfterKey(key, tiles.focused() || current, parts.pages.length, tiles.columns());
+    var next = tileAfterKey(key, tiles.focused() || current, parts.views.length, tiles.columns());
     if (next === null) return false;
     tiles.reveal(next);
     tiles.focus(next);

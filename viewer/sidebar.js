@@ -8,8 +8,13 @@
 // once an entry is chosen. It owns whether it is open (the body's class
 // "sidebar-open"), which view it shows and which entry is marked.
 //
-// createSidebar({bus, words, source, outline, pages, pictures}) -> {element,
-//   pagesHeading, start()}
+// The outline's entries are links to "#pageN", so that a reader may copy
+// them, but a click (or Enter) on one asks the layout for the page by
+// gotopage, as every move to a page does, and leaves the address to the
+// layout.
+//
+// createSidebar({bus, words, source, outline, views, pictures, queue}) ->
+//   {element, pagesHeading, start()}
 //   pagesHeading is the heading for the pages (null without an outline);
 //   start() opens the panel when the window has room and says so.
 //   Hears togglesidebar and pagechange; raises sidebarchange and gotopage.
@@ -26,6 +31,9 @@ var MARK_INTERVAL = 200;
 
 // How many thumbnails the panel holds: a few screens of them.
 var PANEL_KEPT = 40;
+
+// The outline's links to pages.
+var OUTLINE_LINKS = '#outline a[href^="#page"]';
 
 // Returns a function that calls `action` at once, then at most once every
 // `interval` ms: calls that come sooner are carried out together at the end
@@ -69,6 +77,17 @@ function outlineList(rows) {
   return top;
 }
 
+// Returns the page that the outline's link to "#pageN" names.
+function pageOfLink(link) {
+  return Number(link.getAttribute('href').slice('#page'.length));
+}
+
+// Returns whether the click is a plain one (or Enter): not one that asks the
+// browser to open the link elsewhere.
+function isPlainClick(event) {
+  return event.button === 0 && !event.ctrlKey && !event.metaKey && !event.shiftKey && !event.altKey;
+}
+
 // Returns the tab `id` that shows the view `view`.
 function tab(id, label, view, selected) {
   return element('button', {
@@ -100,8 +119,8 @@ function outlineView(parts) {
   if (parts.outline === null) {
     view.append(element('h4', { class: 'page-bar' }, [FIXED_TEXTS.pageBar]));
     outline.classList.add('page-numbers');
-    parts.pages.forEach(function (page) {
-      outline.append(element('a', { href: '#page' + page.k }, ['[' + page.k + ']']));
+    parts.views.forEach(function (view) {
+      outline.append(element('a', { href: '#page' + view.k }, ['[' + view.k + ']']));
     });
   } else {
     view.append(element('h3', {}, [parts.source]), element('h4', {}, [FIXED_TEXTS.tableOfContents]));
@@ -115,8 +134,8 @@ export function createSidebar(parts) {
   var bus = parts.bus;
   var sidebar = panel(parts);
   var links = new Map();
-  Array.prototype.forEach.call(sidebar.querySelectorAll('#outline a[href^="#page"]'), function (link) {
-    var k = Number(link.getAttribute('href').slice('#page'.length));
+  Array.prototype.forEach.call(sidebar.querySelectorAll(OUTLINE_LINKS), function (link) {
+    var k = pageOfLink(link);
     if (!links.has(k)) links.set(k, link);
   });
   var marked = null;
@@ -141,8 +160,8 @@ export function createSidebar(parts) {
   function showView(wantsThumbnails) {
     if (wantsThumbnails && thumbnails === null) {
       thumbnails = createTiles({
-        pages: parts.pages, pictures: parts.pictures, scroller: sidebar, kept: PANEL_KEPT, words: parts.words,
-        choose: function (k) { bus.dispatch('gotopage', { page: k }); },
+        views: parts.views, pictures: parts.pictures, queue: parts.queue, scroller: sidebar, kept: PANEL_KEPT,
+        words: parts.words, choose: function (k) { bus.dispatch('gotopage', { page: k }); },
       });
       thumbnailView.append(thumbnails.element);
     }
@@ -181,10 +200,16 @@ export function createSidebar(parts) {
   bus.on('togglesidebar', function () { setOpen(!isOpen()); });
   sidebar.querySelector('#outlineTab').addEventListener('click', function () { showView(false); });
   sidebar.querySelector('#thumbnailsTab').addEventListener('click', function () { showView(true); });
-  // Over the pages, the panel closes after a choice, or a touch elsewhere
-  // than on it and the toolbar.
+  // An entry goes to its page; over the pages, the panel closes after a
+  // choice, or a touch elsewhere than on it and the toolbar.
   sidebar.addEventListener('click', function (event) {
-    if (event.target.closest('a[href]') !== null && isPanelOverPages()) setOpen(false);
+    var link = event.target.closest('a[href]');
+    if (link === null) return;
+    if (link.matches(OUTLINE_LINKS) && isPlainClick(event)) {
+      event.preventDefault();
+      bus.dispatch('gotopage', { page: pageOfLink(link) });
+    }
+    if (isPanelOverPages()) setOpen(false);
   });
   document.addEventListener('pointerdown', function (event) {
     if (isOpen() && isPanelOverPages() && event.target.closest('#sidebar, #toolbar') === null) setOpen(false);

@@ -1,8 +1,9 @@
 // The viewer's start. The document carries the source's bytes, base64
 // encoded, in the element "source", and the viewer's data (viewer_data.js).
-// The start decodes the bytes once, makes one box per page, and puts the
-// parts together: each owns its state and talks to the others by the event
-// bus (event_bus.js lists the events). The body's data-viewer attribute says
+// The start decodes the bytes once, makes one view per page (page_view.js)
+// and the drawing queue (drawing_queue.js), and puts the parts together:
+// each owns its state and talks to the others by the event bus
+// (event_bus.js lists the events). The body's data-viewer attribute says
 // "ready" once the pages can be shown, "failed" after a message. Until the
 // script takes the body over, the body tells a reader whose browser runs no
 // script what the file needs; a browser that runs the script never shows
@@ -22,6 +23,8 @@ import { decodeBase64, decodeText, encodingLanguage, resolveReferences } from '.
 import { readDrawing } from './drawing.js';
 import { wholeSize } from './sizes.js';
 import { outlineRows, readViewerData } from './viewer_data.js';
+import { createPageView } from './page_view.js';
+import { createDrawingQueue } from './drawing_queue.js';
 import { createCopies } from './copies.js';
 import { createLayout } from './layout.js';
 import { listenToGestures } from './gestures.js';
@@ -44,22 +47,12 @@ function showMessage(text) {
   document.body.replaceChildren(element('p', { id: 'viewer-message', role: 'alert' }, [text]));
 }
 
-// Returns the pages, each {k, box, host, width, height}: the page list of
-// the data, or one page, the drawing shown whole, when it has no page groups.
-function makePages(data, drawing) {
+// Returns the pages' views: one per page of the data, or one page, the
+// drawing shown whole, when it has no page groups.
+function makePageViews(data, drawing, language) {
   var sizes = data.pages.length !== 0 ? data.pages : [wholeSize(drawing.skeleton.documentElement)];
   return sizes.map(function (size, index) {
-    var k = index + 1;
-    var host = element('div', { id: 'svg' + k });
-    host.style.width = size.width + 'px';
-    host.style.height = size.height + 'px';
-    return {
-      k: k,
-      box: element('div', { class: 'page', 'data-page': String(k) }, [element('a', { name: 'page' + k }), host]),
-      host: host,
-      width: size.width,
-      height: size.height,
-    };
+    return createPageView({ k: index + 1, width: size.width, height: size.height, language: language });
   });
 }
 
@@ -95,39 +88,40 @@ function start() {
   var drawing = source.drawing;
   var bus = createEventBus();
   var words = wordsFor([navigator.language]);
-  var pages = makePages(data, drawing);
+  var views = makePageViews(data, drawing, source.language);
   var area = element('main', { id: 'viewer' });
-  pages.forEach(function (page) {
-    page.host.setAttribute('lang', source.language);
-    area.append(page.box);
-  });
-  var copies = createCopies({ drawing: drawing, pages: pages, words: words });
+  views.forEach(function (view) { area.append(view.element); });
+  var queue = createDrawingQueue();
+  var layout = createLayout({ bus: bus, views: views, area: area });
+  var copies = createCopies({ drawing: drawing, views: views, words: words, queue: queue });
   var pictures = createPictures({ copies: copies });
   var sidebar = createSidebar({
-    bus: bus, words: words, source: data.source, outline: outlineRows(data.outline, source.encoding), pages: pages,
-    pictures: pictures,
+    bus: bus, words: words, source: data.source, outline: outlineRows(data.outline, source.encoding), views: views,
+    pictures: pictures, queue: queue,
   });
   if (sidebar.pagesHeading !== null) area.prepend(sidebar.pagesHeading);
-  createPrinting({ bus: bus, pages: pages, copies: copies });
+  createPrinting({ bus: bus, views: views, copies: copies });
   createPageExport({
-    bus: bus, drawing: drawing, pages: pages, original: source.original, source: data.source, language: source.language,
+    bus: bus, drawing: drawing, pages: views, original: source.original, source: data.source, language: source.language,
   });
   var exportMenu = createExportMenu({
-    bus: bus, words: words, pageCount: pages.length, firefox: /\bFirefox\//.test(navigator.userAgent),
+    bus: bus, words: words, pageCount: views.length, currentPage: layout.currentPage,
+    firefox: /\bFirefox\//.test(navigator.userAgent),
   });
-  createFindController({ bus: bus, drawing: drawing, pages: pages, copies: copies, area: area });
-  listenToKeys({ bus: bus, pageCount: pages.length });
+  createFindController({
+    bus: bus, drawing: drawing, views: views, copies: copies, currentPage: layout.currentPage,
+  });
+  listenToKeys({ bus: bus, pageCount: views.length });
   listenToGestures({ bus: bus, area: area });
-  var toolbar = createToolbar({ bus: bus, words: words, pageCount: pages.length, extra: [exportMenu.toggle] });
+  var toolbar = createToolbar({ bus: bus, words: words, pageCount: views.length, extra: [exportMenu.toggle] });
   var place = createPlace({ bus: bus, words: words });
   // The pages last, since a printer counts whatever follows them.
   document.body.replaceChildren(toolbar.element, createFindBar({ bus: bus, words: words }), place.element,
-    sidebar.element, createPageGrid({ bus: bus, words: words, pages: pages, pictures: pictures }),
+    sidebar.element, createPageGrid({ bus: bus, words: words, views: views, pictures: pictures, queue: queue }),
     exportMenu.panel, area);
   toolbar.start();
   sidebar.start();
-  createLayout({ bus: bus, pages: pages, area: area }).start(place.remembered());
-  copies.start();
+  layout.start(place.remembered());
   document.body.setAttribute('data-viewer', 'ready');
 }
 
