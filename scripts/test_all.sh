@@ -99,7 +99,7 @@ leg_browser() {
 # sanitizers riruride writes the standalone documents in the end-to-end cases.
 leg_asan() {
   cmake --preset asan && cmake --build --preset asan --parallel "$jobs" &&
-    ctest_leg asan --preset asan --parallel "$jobs" --exclude-regex '^(standalone|behaviour|pages_view|touch|export|hostile|print|fidelity)_in_'
+    ctest_leg asan --preset asan --parallel "$jobs" --exclude-regex '^(standalone|behaviour|pages_view|touch|export|hostile|print|fidelity|a11y)_in_'
 }
 
 # The fuzzer needs clang with libFuzzer (Debian: clang, libclang-rt-14-dev).

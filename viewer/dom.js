@@ -16,12 +16,13 @@ var ICONS = {
   zoomIn: 'M7.25 3h1.5v4.25H13v1.5H8.75V13h-1.5V8.75H3v-1.5h4.25z',
   viewFind: 'M6.5 2a4.5 4.5 0 0 1 3.6 7.2l3.6 3.6-1.06 1.06-3.6-3.6A4.5 4.5 0 1 1 6.5 2zm0 1.5a3 3 0 1 0 0 6 3 3 0 0 0 0-6z',
   print: 'M4 2h8v3H4zM2 6h12v6h-2v2H4v-2H2zm3 4v2.5h6V10z',
-  exportMenuToggle: 'M7.25 2h1.5v6.19l2.22-2.22 1.06 1.06L8 11.06 3.97 7.03l1.06-1.06 2.22 2.22zM3 12.5h10V14H3z',
+  exportMenuToggle: 'M2 2h7v4H7.5V3.5h-4v9h4V10H9v4H2zM11 5l4 3-4 3V9H6V7h5z',
   findPrevious: 'M8 4l5.5 7h-11z',
   findNext: 'M8 12L2.5 5h11z',
   findClose: 'M3.5 4.56L4.56 3.5 8 6.94 11.44 3.5l1.06 1.06L9.06 8l3.44 3.44-1.06 1.06L8 9.06 4.56 12.5 3.5 11.44 6.94 8z',
   copyLink: 'M6.5 9.5l3-3 1 1-3 3zM7 4.5l1.75-1.75a2.5 2.5 0 0 1 3.5 3.5L10.5 8l-1-1 1.75-1.75a1.1 1.1 0 0 0-1.5-1.5L8 5.5zM9 11.5l-1.75 1.75a2.5 2.5 0 0 1-3.5-3.5L5.5 8l1 1-1.75 1.75a1.1 1.1 0 0 0 1.5 1.5L8 10.5z',
   toolbarMore: 'M2 6.5h3v3H2zM6.5 6.5h3v3h-3zM11 6.5h3v3h-3z',
+  gridClose: 'M3.5 4.56L4.56 3.5 8 6.94 11.44 3.5l1.06 1.06L9.06 8l3.44 3.44-1.06 1.06L8 9.06 4.56 12.5 3.5 11.44 6.94 8z',
   linkClose: 'M3.5 4.56L4.56 3.5 8 6.94 11.44 3.5l1.06 1.06L9.06 8l3.44 3.44-1.06 1.06L8 9.06 4.56 12.5 3.5 11.44 6.94 8z',
 };
 
@@ -64,6 +65,31 @@ function icon(id) {
   path.setAttribute('fill', 'currentColor');
   picture.append(path);
   return picture;
+}
+
+// Moves the focus to `target` without scrolling; an element that takes no
+// focus of its own (a page's box) takes it from the script alone.
+export function focusElement(target) {
+  if (target.tabIndex < 0 && !target.hasAttribute('tabindex')) target.setAttribute('tabindex', '-1');
+  target.focus({ preventScroll: true });
+}
+
+// Returns whether `target` is shown: laid out somewhere, in no hidden part.
+export function isShown(target) {
+  return target !== null && target.getClientRects().length !== 0;
+}
+
+// Calls close() when Escape is pressed, while isOpen(), on a control inside
+// `panel` or on a toggle of it (a control whose aria-controls names it);
+// the key goes no further.
+export function closeOnEscape(panel, isOpen, close) {
+  document.addEventListener('keydown', function (event) {
+    if (event.key !== 'Escape' || !isOpen() || !(event.target instanceof Element)) return;
+    if (!panel.contains(event.target) && event.target.closest('[aria-controls="' + panel.id + '"]') === null) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    close();
+  }, true);
 }
 
 // Returns the button `id` with its picture, named by `label`.

@@ -15,7 +15,11 @@
 //                   clientX, clientY}
 // unpin            {}                   keys                     layout
 // pagechange       {page}               layout                   toolbar, sidebar, page grid,
-//                                                                place
+//                                                                place, announcer
+// focuspage        {}                   skip link (viewer.js),   layout
+//                                       sidebar, page grid
+// returnfocus      {control}            find bar, place, export  toolbar
+//                                       menu, sidebar, page grid
 // zoomchange       {factor, setting}    layout                   toolbar, find, gestures, place
 // togglesidebar    {}                   toolbar                  sidebar
 // sidebarchange    {open}               sidebar                  toolbar, layout
@@ -41,7 +45,9 @@
 // pagechange. The parts that act on the current page (find, the export
 // menu) are handed the layout's currentPage() by viewer.js.
 //
-// A page is named by its number, 1 for the first.
+// A page is named by its number, 1 for the first; a control by its id
+// (returnfocus gives the focus back to the toolbar's control that opened
+// a bar, a menu or the grid).
 
 // Returns a new bus: on(name, listener) calls listener(details) for each
 // event of that name; dispatch(name, details) raises one, and returns once

@@ -1,16 +1,20 @@
 // The menu of taking pages out: save the current page as SVG or as a PNG
 // picture (its scale and ground chosen beside), save the drawing, print the
 // current page, a range of pages or every page. In Firefox the menu says
-// that Firefox prints every sheet on one paper size. A choice, Escape or a
-// click elsewhere closes the menu. It only raises what the reader asks for, and shows what failed.
+// that Firefox prints every sheet on one paper size. A choice, Escape (on
+// the menu or its toggle) or a click elsewhere closes the menu; a choice and
+// Escape give the focus back to the toggle. It only raises what the reader
+// asks for, and shows what failed.
 //
 // createExportMenu({bus, words, pageCount, currentPage, firefox}) -> {toggle,
 //   panel}
-//   the toolbar's button that opens the menu, and the menu; currentPage()
-//   is the layout's current page, the one "this page" names;
-//   raises savepage, savedrawing, printpages, print; hears savefailed.
+//   the toolbar's button that opens the menu, and the menu, to follow the
+//   toggle in the order of the focus; currentPage() is the layout's current
+//   page, the one "this page" names;
+//   raises savepage, savedrawing, printpages, print and returnfocus; hears
+//   savefailed.
 
-import { button, element } from './dom.js';
+import { button, closeOnEscape, element } from './dom.js';
 
 function choice(id, label, options) {
   var select = element('select', { id: id, title: label, 'aria-label': label });
@@ -51,7 +55,8 @@ export function createExportMenu(parts) {
     action('printPage', words.printPage),
     element('div', { class: 'row' }, [
       action('printRange', words.printRange),
-      pageField('printFrom', words.printFrom, count, 1), '\u2013', pageField('printTo', words.printTo, count, count),
+      pageField('printFrom', words.printFrom, count, 1), element('span', { 'aria-hidden': 'true' }, ['\u2013']),
+      pageField('printTo', words.printTo, count, count),
     ]),
     action('printAll', words.printAll),
     element('p', { id: 'printNotice', hidden: '' }, [words.firefoxPaper]),
@@ -67,10 +72,14 @@ export function createExportMenu(parts) {
     toggle.setAttribute('aria-expanded', String(open));
     if (open) status.textContent = '';
   }
+  function close() {
+    show(false);
+    bus.dispatch('returnfocus', { control: toggle.id });
+  }
   function on(id, name, details) {
     field(id).addEventListener('click', function () {
       var chosen = details();
-      show(false);
+      close();
       bus.dispatch(name, chosen);
     });
   }
@@ -85,12 +94,7 @@ export function createExportMenu(parts) {
   document.addEventListener('click', function (event) {
     if (!panel.hidden && !panel.contains(event.target) && !toggle.contains(event.target)) show(false);
   });
-  panel.addEventListener('keydown', function (event) {
-    if (event.key === 'Escape') {
-      show(false);
-      toggle.focus();
-    }
-  });
+  closeOnEscape(panel, function () { return !panel.hidden; }, close);
   on('saveSvg', 'savepage', function () { return { page: parts.currentPage(), format: 'svg' }; });
   on('savePng', 'savepage', function () {
     return { page: parts.currentPage(), format: 'png', scale: field('pngScale').value, ground: field('pngGround').value };

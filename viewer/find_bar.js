@@ -1,13 +1,15 @@
 // The find bar: the field, previous and next, the count of matches and the
 // close button. It only raises what the reader asks for and shows the count
 // that find (find.js) tells; it owns whether it is open (its hidden
-// attribute).
+// attribute). The close button, or Escape on any of its controls or on the
+// toolbar's find button, closes it and gives the focus back to that button.
 //
 // createFindBar({bus, words}) -> the bar's element
 //   raises find ({query, step}: step 0 searches anew, 1 and -1 go to the
-//   next and previous match) and findclose; hears openfind and findcount.
+//   next and previous match), findclose and returnfocus; hears openfind and
+//   findcount.
 
-import { button, element } from './dom.js';
+import { button, closeOnEscape, element } from './dom.js';
 import { fill } from './strings.js';
 
 export function createFindBar(parts) {
@@ -18,7 +20,7 @@ export function createFindBar(parts) {
     autocomplete: 'off',
   });
   var count = element('span', { id: 'findResultsCount', role: 'status', 'aria-live': 'polite' });
-  var bar = element('div', { id: 'findbar', role: 'search', hidden: '' }, [
+  var bar = element('div', { id: 'findbar', role: 'search', 'aria-label': words.findField, hidden: '' }, [
     field,
     button('findPrevious', words.findPrevious), button('findNext', words.findNext), count,
     button('findClose', words.findClose),
@@ -29,17 +31,16 @@ export function createFindBar(parts) {
   function close() {
     bar.hidden = true;
     bus.dispatch('findclose');
+    bus.dispatch('returnfocus', { control: 'viewFind' });
   }
   field.addEventListener('input', function () { find(0); });
   field.addEventListener('keydown', function (event) {
     if (event.key === 'Enter') {
       event.preventDefault();
       find(event.shiftKey ? -1 : 1);
-    } else if (event.key === 'Escape') {
-      event.preventDefault();
-      close();
     }
   });
+  closeOnEscape(bar, function () { return !bar.hidden; }, close);
   bar.querySelector('#findPrevious').addEventListener('click', function () { find(-1); });
   bar.querySelector('#findNext').addEventListener('click', function () { find(1); });
   bar.querySelector('#findClose').addEventListener('click', close);

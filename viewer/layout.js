@@ -16,12 +16,13 @@
 //
 // createLayout({bus, views, area}) -> {start(remembered), currentPage()}
 //   hears gotopage ({page} or {step}), zoom, zoomstep, zoomat, unpin,
-//   sidebarchange, scrollintoview; raises pagechange and zoomchange, and
-//   gotopage and zoom when the address changes; start() lays the pages out
-//   as the address asks, else at `remembered` ({page, zoom}, either null),
-//   else at the first page, fitting the width in a narrow window, and raises
-//   both once; currentPage() is the current page's number, for the parts
-//   that act on it.
+//   sidebarchange, scrollintoview and focuspage (the focus to the current
+//   page's box); raises pagechange and zoomchange, and gotopage and zoom
+//   when the address changes; start() lays the pages out as the address
+//   asks, else at `remembered` ({page, zoom}, either null), else at the
+//   first page, fitting the width in a narrow window, and raises both once;
+//   currentPage() is the current page's number, for the parts that act on
+//   it.
 
 import { isNarrowWindow } from './dom.js';
 
@@ -402,6 +403,9 @@ function listen(layout) {
   bus.on('unpin', function () { layout.pinned = null; });
   bus.on('sidebarchange', function () { setZoom(layout, layout.zoomSetting); });
   bus.on('scrollintoview', function (details) { scrollIntoView(details.element); });
+  bus.on('focuspage', function () {
+    if (layout.views.length !== 0) layout.views[layout.current - 1].focus();
+  });
   var pending = false;
   window.addEventListener('scroll', function () {
     if (pending) return;

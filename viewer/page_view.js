@@ -1,6 +1,6 @@
 // A page's view: the one owner of the page's elements. Its box (class
-// "page", data-page k) stands among the pages at the page's size for the
-// zoom; the host inside it (id "svg"+k, in the copy's language) holds what
+// "page", data-page k, a region named for the reader whether or not its copy
+// is drawn) stands among the pages at the page's size for the zoom; the host inside it (id "svg"+k, in the copy's language) holds what
 // the page shows in its open shadow root: a copy drawn inline, a sandboxed
 // frame, or a message. The box also carries the print marks and the find
 // marks. The layout sizes the view and says whether it is laid out; the
@@ -13,9 +13,10 @@
 // its frame has loaded) and "failed" when the page shows a message: the
 // tests read it.
 //
-// createPageView({k, width, height, language}) -> view
-//   view.k, view.width, view.height: the page's number and size in CSS
-//     pixels at 100 %;
+// createPageView({k, width, height, title, label, language}) -> view
+//   view.k, view.width, view.height, view.title: the page's number, its
+//     size in CSS pixels at 100 % and its title ('' for none); `label`
+//     names the page's region ("Page 3 of 40, title");
 //   view.element: the box, for the viewer to place and the drawing queue to
 //     watch; no other part changes it;
 //   setScale(factor, room): sizes the view for the zoom `factor`, centred
@@ -24,6 +25,7 @@
 //     on the screen; on paper it keeps its sheet) or puts it back;
 //   isLaidOut(): whether it stands among the laid-out pages;
 //   bounds(): the box's rectangle in the view (getBoundingClientRect);
+//   focus(): moves the focus to the box, without scrolling;
 //   showCopy(root, groundFromRoot): shows `root`, an inert copy's root, in
 //     place of what the view showed; with `groundFromRoot` the page's ground
 //     takes the root's background colour, as a window does for an SVG file;
@@ -41,7 +43,7 @@
 //     `rects`, in the page's box so that they follow it; returns the first;
 //   clearMarks(): takes the find marks away.
 
-import { element } from './dom.js';
+import { element, focusElement } from './dom.js';
 
 // The shadow root's own rules: the drawing's root is a block the size that
 // the drawing gives itself, or the whole page, as a browser shows an SVG file.
@@ -86,7 +88,8 @@ export function createPageView(spec) {
   var k = spec.k;
   var factor = 1;
   var host = newHost(spec, factor);
-  var box = element('div', { class: 'page', 'data-page': String(k) }, [element('a', { name: 'page' + k }), host]);
+  var box = element('div', { class: 'page', 'data-page': String(k), role: 'region', 'aria-label': spec.label },
+    [element('a', { name: 'page' + k }), host]);
   var state = 'none';
   var root = null;
   var marks = [];
@@ -117,6 +120,7 @@ export function createPageView(spec) {
     k: k,
     width: spec.width,
     height: spec.height,
+    title: spec.title,
     element: box,
     setScale: function (scale, room) {
       var width = spec.width * scale;
@@ -130,6 +134,7 @@ export function createPageView(spec) {
     setOutside: function (outside) { box.classList.toggle('outside', outside); },
     isLaidOut: function () { return !box.classList.contains('outside'); },
     bounds: function () { return box.getBoundingClientRect(); },
+    focus: function () { focusElement(box); },
     showCopy: function (copyRoot, groundFromRoot) {
       show(copyRoot, copyRoot);
       if (groundFromRoot) host.style.backgroundColor = getComputedStyle(copyRoot).backgroundColor;

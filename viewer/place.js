@@ -2,14 +2,16 @@
 // for this document's address, so that the file opens again where it was
 // left, and handed on as a link. Browsers may refuse storage to a file:
 // page, or the clipboard: the viewer goes on without them, and shows the
-// link in a field, selected, to be copied by hand.
+// link in a field, selected, to be copied by hand. The close button, or
+// Escape on the bar or on the toolbar's link button, closes the bar and
+// gives the focus back to that button.
 //
 // createPlace({bus, words}) -> {element, remembered()}
 //   element is the link's bar; remembered() returns the place kept for this
 //   document, {page, zoom}, or null. Hears pagechange, zoomchange and
-//   copylink.
+//   copylink; raises returnfocus.
 
-import { button, element } from './dom.js';
+import { button, closeOnEscape, element } from './dom.js';
 import { formatFragment, parseFragment } from './layout.js';
 
 var STORAGE_PREFIX = 'riruride-place:';
@@ -78,6 +80,7 @@ export function createPlace(parts) {
   var status = bar.querySelector('#linkStatus');
   function close() {
     bar.hidden = true;
+    bus.dispatch('returnfocus', { control: 'copyLink' });
   }
   // Shows the link, selected, and copies it where the browser lets.
   function copyLink() {
@@ -95,9 +98,7 @@ export function createPlace(parts) {
     }
   }
   bar.querySelector('#linkClose').addEventListener('click', close);
-  field.addEventListener('keydown', function (event) {
-    if (event.key === 'Escape') close();
-  });
+  closeOnEscape(bar, function () { return !bar.hidden; }, close);
   bus.on('pagechange', function (details) {
     page = details.page;
     keepPlace(page, zoom);

@@ -1,12 +1,15 @@
-// The sidebar beside the pages, in two views that two tabs switch between:
-// the outline (the notice, the source's path and the table of contents, or
-// the page numbers when the pages have no titles) and the thumbnails, a tile
-// per page (page_tiles.js), made the first time that view is shown. The
-// current page's entry and thumbnail are marked; a thumbnail goes to its
-// page. It can be hidden, and is open when the window has room for it. In a
-// narrow window, or a tablet's, it opens over the pages and closes again
-// once an entry is chosen. It owns whether it is open (the body's class
-// "sidebar-open"), which view it shows and which entry is marked.
+// The sidebar beside the pages, in two views that two tabs switch between
+// (the arrow keys, Home and End move along the tabs, one Tab stop): the
+// outline (the source's path and the table of contents, or the page numbers
+// when the pages have no titles) and the thumbnails, a tile per page
+// (page_tiles.js), made the first time that view is shown. The current
+// page's entry and thumbnail are marked; an entry or a thumbnail goes to its
+// page and keeps the focus. It can be hidden, and is open when the window
+// has room for it. In a narrow window, or a tablet's, it opens over the
+// pages and closes again once an entry is chosen, the focus going to the
+// page, or on Escape, the focus going back to its switch. It owns whether it
+// is open (the body's class "sidebar-open"), which view it shows and which
+// entry is marked.
 //
 // The outline's entries are links to "#pageN", so that a reader may copy
 // them, but a click (or Enter) on one asks the layout for the page by
@@ -14,13 +17,13 @@
 // layout.
 //
 // createSidebar({bus, words, source, outline, views, pictures, queue}) ->
-//   {element, pagesHeading, start()}
-//   pagesHeading is the heading for the pages (null without an outline);
+//   {element, start()}
 //   start() opens the panel when the window has room and says so.
-//   Hears togglesidebar and pagechange; raises sidebarchange and gotopage.
+//   Hears togglesidebar and pagechange; raises sidebarchange, gotopage,
+//   focuspage and returnfocus.
 
-import { element, isPanelOverPages } from './dom.js';
-import { FIXED_TEXTS } from './strings.js';
+import { closeOnEscape, element, isPanelOverPages } from './dom.js';
+import { pageLabel } from './strings.js';
 import { createTiles } from './page_tiles.js';
 
 var SIDEBAR_ROOM = 900;
@@ -31,9 +34,6 @@ var MARK_INTERVAL = 200;
 
 // How many thumbnails the panel holds: a few screens of them.
 var PANEL_KEPT = 40;
-
-// The outline's links to pages.
-var OUTLINE_LINKS = '#outline a[href^="#page"]';
 
 // Returns a function that calls `action` at once, then at most once every
 // `interval` ms: calls that come sooner are carried out together at the end
@@ -77,29 +77,32 @@ function outlineList(rows) {
   return top;
 }
 
-// Returns the page that the outline's link to "#pageN" names.
-function pageOfLink(link) {
-  return Number(link.getAttribute('href').slice('#page'.length));
-}
-
-// Returns whether the click is a plain one (or Enter): not one that asks the
-// browser to open the link elsewhere.
-function isPlainClick(event) {
-  return event.button === 0 && !event.ctrlKey && !event.metaKey && !event.shiftKey && !event.altKey;
-}
-
 // Returns the tab `id` that shows the view `view`.
 function tab(id, label, view, selected) {
   return element('button', {
     id: id, type: 'button', role: 'tab', 'aria-controls': view, 'aria-selected': String(selected),
+    tabindex: selected ? '0' : '-1',
   }, [label]);
+}
+
+// The keys that move along a row of tabs, and where to: a step, or an end.
+var TAB_KEYS = { ArrowLeft: -1, ArrowRight: 1, Home: -Infinity, End: Infinity };
+
+// Returns the index of the tab that `key` moves to from tab `index` of
+// `count`, round from either end; null for a key that moves nothing.
+export function tabAfterKey(key, index, count) {
+  if (!Object.prototype.hasOwnProperty.call(TAB_KEYS, key)) return null;
+  var step = TAB_KEYS[key];
+  if (step === -Infinity) return 0;
+  if (step === Infinity) return count - 1;
+  return (index + step + count) % count;
 }
 
 // Returns the panel: the tabs, the outline's view and the thumbnails' view,
 // empty and hidden.
 function panel(parts) {
   var words = parts.words;
-  return element('nav', { id: 'sidebar', 'aria-label': words.outline }, [
+  return element('nav', { id: 'sidebar', 'aria-label': words.panel }, [
     element('div', { class: 'panel-tabs', role: 'tablist', 'aria-label': words.panelViews }, [
       tab('outlineTab', words.outline, 'outlineView', true),
       tab('thumbnailsTab', words.thumbnails, 'thumbnailView', false),
@@ -109,21 +112,21 @@ function panel(parts) {
   ]);
 }
 
-// Returns the outline's view: the notice, then the source's path and its
-// table of contents, or the page numbers when the pages have no titles.
+// Returns the outline's view: the source's path and its table of contents,
+// or the page numbers when the pages have no titles.
 function outlineView(parts) {
-  var view = element('div', { id: 'outlineView', role: 'tabpanel', 'aria-labelledby': 'outlineTab' }, [
-    element('p', { class: 'notice' }, [FIXED_TEXTS.notice]),
-  ]);
+  var view = element('div', { id: 'outlineView', role: 'tabpanel', 'aria-labelledby': 'outlineTab' });
   var outline = element('div', { id: 'outline' });
   if (parts.outline === null) {
-    view.append(element('h4', { class: 'page-bar' }, [FIXED_TEXTS.pageBar]));
+    view.append(element('h2', { class: 'page-bar' }, [parts.words.pageNumbers]));
     outline.classList.add('page-numbers');
-    parts.views.forEach(function (view) {
-      outline.append(element('a', { href: '#page' + view.k }, ['[' + view.k + ']']));
+    parts.views.forEach(function (page) {
+      var label = pageLabel(parts.words, page.k, parts.views.length, '');
+      outline.append(element('a', { href: '#page' + page.k, 'aria-label': label }, ['[' + page.k + ']']));
     });
   } else {
-    view.append(element('h3', {}, [parts.source]), element('h4', {}, [FIXED_TEXTS.tableOfContents]));
+    view.append(element('p', { class: 'source-path' }, [parts.source]),
+      element('h2', {}, [parts.words.tableOfContents]));
     outline.append(outlineList(parts.outline));
   }
   view.append(outline);
@@ -134,14 +137,15 @@ export function createSidebar(parts) {
   var bus = parts.bus;
   var sidebar = panel(parts);
   var links = new Map();
-  Array.prototype.forEach.call(sidebar.querySelectorAll(OUTLINE_LINKS), function (link) {
-    var k = pageOfLink(link);
+  Array.prototype.forEach.call(sidebar.querySelectorAll('#outline a[href^="#page"]'), function (link) {
+    var k = Number(link.getAttribute('href').slice('#page'.length));
     if (!links.has(k)) links.set(k, link);
   });
   var marked = null;
   var current = 1;
   var thumbnailView = sidebar.querySelector('#thumbnailView');
   var thumbnails = null;
+  var tabs = Array.prototype.slice.call(sidebar.querySelectorAll('[role="tab"]'));
 
   function isOpen() {
     return document.body.classList.contains('sidebar-open');
@@ -156,7 +160,8 @@ export function createSidebar(parts) {
     return !thumbnailView.hidden;
   }
 
-  // Shows the thumbnails' view, or the outline's.
+  // Shows the thumbnails' view, or the outline's, and makes its tab the
+  // panel's Tab stop.
   function showView(wantsThumbnails) {
     if (wantsThumbnails && thumbnails === null) {
       thumbnails = createTiles({
@@ -167,8 +172,11 @@ export function createSidebar(parts) {
     }
     thumbnailView.hidden = !wantsThumbnails;
     sidebar.querySelector('#outlineView').hidden = wantsThumbnails;
-    sidebar.querySelector('#thumbnailsTab').setAttribute('aria-selected', String(wantsThumbnails));
-    sidebar.querySelector('#outlineTab').setAttribute('aria-selected', String(!wantsThumbnails));
+    tabs.forEach(function (each) {
+      var selected = (each.id === 'thumbnailsTab') === wantsThumbnails;
+      each.setAttribute('aria-selected', String(selected));
+      each.tabIndex = selected ? 0 : -1;
+    });
     sidebar.scrollTop = 0;
     markCurrent();
   }
@@ -200,24 +208,39 @@ export function createSidebar(parts) {
   bus.on('togglesidebar', function () { setOpen(!isOpen()); });
   sidebar.querySelector('#outlineTab').addEventListener('click', function () { showView(false); });
   sidebar.querySelector('#thumbnailsTab').addEventListener('click', function () { showView(true); });
-  // An entry goes to its page; over the pages, the panel closes after a
-  // choice, or a touch elsewhere than on it and the toolbar.
-  sidebar.addEventListener('click', function (event) {
-    var link = event.target.closest('a[href]');
-    if (link === null) return;
-    if (link.matches(OUTLINE_LINKS) && isPlainClick(event)) {
-      event.preventDefault();
-      bus.dispatch('gotopage', { page: pageOfLink(link) });
-    }
-    if (isPanelOverPages()) setOpen(false);
+  sidebar.querySelector('[role="tablist"]').addEventListener('keydown', function (event) {
+    var next = tabAfterKey(event.key, tabs.indexOf(event.target), tabs.length);
+    if (next === null || event.altKey || event.ctrlKey || event.metaKey) return;
+    event.preventDefault();
+    event.stopPropagation();
+    tabs[next].focus();
+    tabs[next].click();
   });
+  // An entry goes to its page by the bus, not the address, so that the
+  // focus stays on it; over the pages, the panel closes after a choice and
+  // the focus goes to the page. A click with a key held, which opens the
+  // link elsewhere, is the browser's.
+  sidebar.addEventListener('click', function (event) {
+    var link = event.target.closest('#outline a[href^="#page"]');
+    if (link === null || event.ctrlKey || event.metaKey || event.shiftKey || event.altKey) return;
+    event.preventDefault();
+    bus.dispatch('gotopage', { page: Number(link.getAttribute('href').slice('#page'.length)) });
+    if (isPanelOverPages()) {
+      setOpen(false);
+      bus.dispatch('focuspage');
+    }
+  });
+  // Over the pages, a touch elsewhere than on it and the toolbar closes it,
+  // and so does Escape, the focus going back to the switch.
   document.addEventListener('pointerdown', function (event) {
     if (isOpen() && isPanelOverPages() && event.target.closest('#sidebar, #toolbar') === null) setOpen(false);
   });
+  closeOnEscape(sidebar, function () { return isOpen() && isPanelOverPages(); }, function () {
+    setOpen(false);
+    bus.dispatch('returnfocus', { control: 'sidebarToggle' });
+  });
   return {
     element: sidebar,
-    pagesHeading: parts.outline === null ? null :
-      element('h4', { class: 'pages-heading' }, [FIXED_TEXTS.contents]),
     start: function () { setOpen(window.innerWidth >= SIDEBAR_ROOM); },
   };
 }

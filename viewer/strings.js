@@ -1,9 +1,17 @@
-// The words of the viewer's controls: Japanese when the browser's language is
-// Japanese, English otherwise. The script is kept ASCII, so the Japanese words
-// are written as escapes.
+// The viewer's words: Japanese when the browser's language is Japanese,
+// English otherwise; `language` is their language tag, the document's. The
+// script is kept ASCII, so the Japanese words are written as escapes.
 
 export var WORDS = {
   en: {
+    language: 'en',
+    cannotShow: 'The drawing cannot be shown:',
+    skipToPages: 'Skip to the pages',
+    pageOf: 'Page {0} of {1}',
+    pageTitled: '{0}, {1}',
+    panel: 'Outline and thumbnails',
+    tableOfContents: 'Table of contents',
+    close: 'Close',
     toolbar: 'Viewer controls',
     sidebar: 'Show or hide the outline',
     outline: 'Outline',
@@ -56,6 +64,14 @@ export var WORDS = {
     saveFailed: 'The file cannot be made:',
   },
   ja: {
+    language: 'ja',
+    cannotShow: '\u56F3\u9762\u3092\u8868\u793A\u3067\u304D\u307E\u305B\u3093:',
+    skipToPages: '\u30DA\u30FC\u30B8\u3078\u79FB\u52D5',
+    pageOf: '\u30DA\u30FC\u30B8 {0} / {1}',
+    pageTitled: '{0}\u3001{1}',
+    panel: '\u76EE\u6B21\u3068\u30B5\u30E0\u30CD\u30A4\u30EB',
+    tableOfContents: '\u76EE\u6B21',
+    close: '\u9589\u3058\u308B',
     toolbar: '\u30D3\u30E5\u30FC\u30A2\u306E\u64CD\u4F5C',
     sidebar: '\u76EE\u6B21\u3092\u8868\u793A\u30FB\u975E\u8868\u793A',
     outline: '\u76EE\u6B21',
@@ -109,19 +125,6 @@ export var WORDS = {
   },
 };
 
-// The document's own fixed texts, in Japanese whatever the browser's
-// language: the notice ("if the page still shows its old content, refresh
-// it"), the headings of the table of contents ("table of contents") and of
-// the pages ("contents"), and that of the page numbers.
-export var FIXED_TEXTS = {
-  notice: '(\u30DA\u30FC\u30B8\u306E\u5185\u5BB9\u304C\u4EE5\u524D\u306E\u307E\u307E' +
-    '\u306A\u3089\u3001\u6700\u65B0\u306E\u60C5\u5831\u306B\u66F4\u65B0\u3092\u5B9F\u884C' +
-    '\u3057\u3066\u304F\u3060\u3055\u3044)',
-  tableOfContents: '\u76EE\u6B21',
-  contents: '\u5185\u5BB9',
-  pageBar: 'Page',
-};
-
 // Returns the words for the browser's languages.
 export function wordsFor(languages) {
   var japanese = (languages || []).some(function (language) { return /^ja\b/i.test(language); });
@@ -132,4 +135,16 @@ export function wordsFor(languages) {
 export function fill(pattern) {
   var values = Array.prototype.slice.call(arguments, 1);
   return pattern.replace(/\{(\d)\}/g, function (whole, index) { return String(values[index]); });
+}
+
+// Returns the name of page k of `count` for the reader: "Page 3 of 40", with
+// its title after it when it has one.
+export function pageLabel(words, k, count, title) {
+  var name = fill(words.pageOf, k, count);
+  return title ? fill(words.pageTitled, name, title) : name;
+}
+
+// Returns the last part of `path`, after its last slash or backslash.
+export function baseName(path) {
+  return path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
 }

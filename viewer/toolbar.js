@@ -6,16 +6,23 @@
 //
 // In a narrow window, or wherever the controls would not fit in one row, the
 // toolbar is compact: the switch, previous, the page field and next stay, and
-// the others move into a menu opened by a button of its own.
+// the others move into a menu opened by a button of its own. A control that
+// has the focus keeps it when the window's size moves it between the row and
+// the menu (the menu opens for it). A choice in the menu closes it and gives
+// the focus to the menu's button, unless the choice took the focus elsewhere.
+// The bars and menus that the toolbar's buttons open give the focus back
+// through returnfocus: to the button, or to the menu's button while the
+// button sits in the closed menu.
 //
 // createToolbar({bus, words, pageCount, extra}) -> {element, start()}
 //   puts the controls of `extra` (elements made by other parts) after the
 //   link's; raises gotopage, zoom, zoomstep, togglesidebar, togglegrid,
-//   openfind, print, copylink; hears pagechange, zoomchange, sidebarchange
-//   and gridchange; start(), once the toolbar is in the document, makes it
-//   compact where it must be, and again whenever the window's size changes.
+//   openfind, print, copylink; hears pagechange, zoomchange, sidebarchange,
+//   gridchange and returnfocus; start(), once the toolbar is in the
+//   document, makes it compact where it must be, and again whenever the
+//   window's size changes.
 
-import { button, element, isNarrowWindow } from './dom.js';
+import { button, closeOnEscape, element, focusElement, isNarrowWindow, isShown } from './dom.js';
 import { LARGEST_ZOOM, SMALLEST_ZOOM } from './layout.js';
 
 function zoomChoices(words) {
@@ -28,8 +35,24 @@ function zoomChoices(words) {
   choices.forEach(function (choice) {
     select.append(element('option', { value: choice[0] }, [choice[1]]));
   });
-  select.append(element('option', { value: 'custom', id: 'customScaleOption', hidden: '' }, ['']));
   return select;
+}
+
+// Shows the zoom `setting` of `factor` in the zoom choice: its own option,
+// or an option of its percentage, there only while no other says it (a
+// hidden option would still be read out).
+function showZoom(select, custom, setting, factor) {
+  var listed = Array.prototype.some.call(select.options, function (option) {
+    return option !== custom && option.value === setting;
+  });
+  if (listed) {
+    custom.remove();
+    select.value = setting;
+    return;
+  }
+  custom.textContent = Math.round(factor * 100) + '%';
+  select.append(custom);
+  select.value = 'custom';
 }
 
 export function createToolbar(parts) {
@@ -42,6 +65,7 @@ export function createToolbar(parts) {
     value: '1', 'aria-label': words.page, title: words.page, autocomplete: 'off',
   });
   var select = zoomChoices(words);
+  var custom = element('option', { value: 'custom', id: 'customScaleOption' });
   var pageGroup = element('span', { class: 'group' }, [
     button('firstPage', words.first), button('previous', words.previous), number,
     element('span', { id: 'numPages' }, [words.of + ' ' + count]),
@@ -51,6 +75,8 @@ export function createToolbar(parts) {
   var toolGroup = element('span', { class: 'group' }, [
     button('viewFind', words.find), button('print', words.print), button('copyLink', words.copyLink),
   ].concat(parts.extra || []));
+  toolGroup.querySelector('#viewFind').setAttribute('aria-controls', 'findbar');
+  toolGroup.querySelector('#copyLink').setAttribute('aria-controls', 'linkbar');
   var more = button('toolbarMore', words.more);
   more.setAttribute('aria-expanded', 'false');
   more.setAttribute('aria-controls', 'toolbarMenu');
@@ -66,6 +92,12 @@ export function createToolbar(parts) {
   function openMenu(open) {
     menu.hidden = !open;
     more.setAttribute('aria-expanded', String(open));
+  }
+  // Closes the menu; the focus left in it goes to the menu's button.
+  function closeMenu() {
+    var focusInMenu = menu.contains(document.activeElement);
+    openMenu(false);
+    if (focusInMenu) more.focus();
   }
   // Puts the controls in the toolbar's row, or, when `compact`, the page
   // grid's switch, the first and last page, zoom and the tools in the menu.
@@ -83,34 +115,38 @@ export function createToolbar(parts) {
       openMenu(false);
     }
   }
-  // Compact in a narrow window, or where the row would run off the edge.
+  // Compact in a narrow window, or where the row would run off the edge. A
+  // control moved keeps the focus.
   function fit() {
+    var focused = toolbar.contains(document.activeElement) ? document.activeElement : null;
     var open = !menu.hidden;
     arrange(false);
     if (isNarrowWindow() || toolbar.scrollWidth > toolbar.clientWidth + 1) {
       arrange(true);
-      openMenu(open);
+      openMenu(open || (focused !== null && menu.contains(focused)));
     }
+    if (focused !== null && document.activeElement !== focused) focused.focus({ preventScroll: true });
   }
   more.addEventListener('click', function () { openMenu(menu.hidden); });
-  // A choice in the menu closes it, but for the zoom's steps, which are
-  // often taken one after another.
+  // A choice in the menu closes it, but for the zoom's steps and choice,
+  // which are often taken one after another.
   menu.addEventListener('click', function (event) {
     var chosen = event.target.closest('button');
-    if (chosen !== null && chosen.id !== 'zoomIn' && chosen.id !== 'zoomOut') openMenu(false);
+    if (chosen !== null && chosen.id !== 'zoomIn' && chosen.id !== 'zoomOut') closeMenu();
   });
-  select.addEventListener('change', function () { openMenu(false); });
   document.addEventListener('pointerdown', function (event) {
     if (!menu.hidden && !toolbar.contains(event.target)) openMenu(false);
   });
-  toolbar.addEventListener('keydown', function (event) {
-    if (event.key === 'Escape' && !menu.hidden) {
-      openMenu(false);
-      more.focus();
-    }
-  });
+  closeOnEscape(menu, function () { return !menu.hidden; }, closeMenu);
+  // A button that has nothing to do says so but keeps the focus, which a
+  // disabled one would lose (the reader at the last page after Next).
+  function setDisabled(id, disabled) {
+    control(id).setAttribute('aria-disabled', String(disabled));
+  }
   function on(id, name, details) {
-    control(id).addEventListener('click', function () { bus.dispatch(name, details()); });
+    control(id).addEventListener('click', function () {
+      if (control(id).getAttribute('aria-disabled') !== 'true') bus.dispatch(name, details());
+    });
   }
   on('firstPage', 'gotopage', function () { return { page: 1 }; });
   on('previous', 'gotopage', function () { return { step: -1 }; });
@@ -124,6 +160,7 @@ export function createToolbar(parts) {
   on('sidebarToggle', 'togglesidebar', Object);
   on('viewGrid', 'togglegrid', Object);
   control('viewGrid').setAttribute('aria-pressed', 'false');
+  control('sidebarToggle').setAttribute('aria-controls', 'sidebar');
   var typing = false;
   number.addEventListener('input', function () { typing = true; });
   number.addEventListener('change', function () {
@@ -144,8 +181,8 @@ export function createToolbar(parts) {
   bus.on('pagechange', function (details) {
     current = details.page;
     if (!typing) number.value = String(current);
-    control('firstPage').disabled = control('previous').disabled = current <= 1;
-    control('lastPage').disabled = control('next').disabled = current >= count;
+    ['firstPage', 'previous'].forEach(function (id) { setDisabled(id, current <= 1); });
+    ['lastPage', 'next'].forEach(function (id) { setDisabled(id, current >= count); });
   });
   bus.on('sidebarchange', function (details) {
     control('sidebarToggle').setAttribute('aria-expanded', String(details.open));
@@ -153,16 +190,14 @@ export function createToolbar(parts) {
   bus.on('gridchange', function (details) {
     control('viewGrid').setAttribute('aria-pressed', String(details.open));
   });
+  bus.on('returnfocus', function (details) {
+    var wanted = control(details.control);
+    focusElement(wanted !== null && isShown(wanted) ? wanted : more);
+  });
   bus.on('zoomchange', function (details) {
-    var custom = select.querySelector('#customScaleOption');
-    var listed = Array.prototype.some.call(select.options, function (option) {
-      return option !== custom && option.value === details.setting;
-    });
-    custom.hidden = listed;
-    custom.textContent = Math.round(details.factor * 100) + '%';
-    select.value = listed ? details.setting : 'custom';
-    control('zoomOut').disabled = details.factor <= SMALLEST_ZOOM + 1e-6;
-    control('zoomIn').disabled = details.factor >= LARGEST_ZOOM - 1e-6;
+    showZoom(select, custom, details.setting, details.factor);
+    setDisabled('zoomOut', details.factor <= SMALLEST_ZOOM + 1e-6);
+    setDisabled('zoomIn', details.factor >= LARGEST_ZOOM - 1e-6);
   });
   return {
     element: toolbar,

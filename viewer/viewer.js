@@ -18,7 +18,7 @@
 
 import { element } from './dom.js';
 import { createEventBus } from './event_bus.js';
-import { wordsFor } from './strings.js';
+import { baseName, pageLabel, wordsFor } from './strings.js';
 import { decodeBase64, decodeText, encodingLanguage, resolveReferences } from './source_text.js';
 import { readDrawing } from './drawing.js';
 import { wholeSize } from './sizes.js';
@@ -39,6 +39,7 @@ import { createFindBar } from './find_bar.js';
 import { createFindController } from './find.js';
 import { createPictures } from './page_pictures.js';
 import { createPageGrid } from './page_grid.js';
+import { createAnnouncer } from './announcer.js';
 
 document.documentElement.classList.add('viewer-script');
 
@@ -47,13 +48,40 @@ function showMessage(text) {
   document.body.replaceChildren(element('p', { id: 'viewer-message', role: 'alert' }, [text]));
 }
 
+// Returns each page's title by its number: the first outline entry's that
+// names the page.
+function pageTitles(rows) {
+  var titles = new Map();
+  (rows || []).forEach(function (row) {
+    if (!titles.has(row.page)) titles.set(row.page, row.title);
+  });
+  return titles;
+}
+
 // Returns the pages' views: one per page of the data, or one page, the
-// drawing shown whole, when it has no page groups.
-function makePageViews(data, drawing, language) {
+// drawing shown whole, when it has no page groups; each a region named for
+// the reader ("Page 3 of 40, title"), `title` the outline's or ''.
+function makePageViews(data, drawing, titles, words, language) {
   var sizes = data.pages.length !== 0 ? data.pages : [wholeSize(drawing.skeleton.documentElement)];
   return sizes.map(function (size, index) {
-    return createPageView({ k: index + 1, width: size.width, height: size.height, language: language });
+    var k = index + 1;
+    var title = titles.get(k) || '';
+    return createPageView({
+      k: k, width: size.width, height: size.height, title: title, label: pageLabel(words, k, sizes.length, title),
+      language: language,
+    });
   });
+}
+
+// Returns the link that takes the reader past the toolbar and the panel to
+// the current page, the first the Tab key reaches.
+function skipLink(bus, words) {
+  var link = element('a', { id: 'skipLink', class: 'skip-link', href: '#viewer' }, [words.skipToPages]);
+  link.addEventListener('click', function (event) {
+    event.preventDefault();
+    bus.dispatch('focuspage');
+  });
+  return link;
 }
 
 // Returns the source: {drawing, original, encoding, language}, `original`
@@ -76,30 +104,32 @@ function readSource(data) {
 }
 
 function start() {
+  var words = wordsFor([navigator.language]);
+  document.documentElement.lang = words.language;
   var data;
   var source;
   try {
     data = readViewerData();
     source = readSource(data);
   } catch (error) {
-    showMessage('The drawing cannot be shown: ' + error.message);
+    showMessage(words.cannotShow + ' ' + error.message);
     return;
   }
   var drawing = source.drawing;
   var bus = createEventBus();
-  var words = wordsFor([navigator.language]);
-  var views = makePageViews(data, drawing, source.language);
-  var area = element('main', { id: 'viewer' });
+  var outline = outlineRows(data.outline, source.encoding);
+  var views = makePageViews(data, drawing, pageTitles(outline), words, source.language);
+  var area = element('main', { id: 'viewer', 'aria-labelledby': 'pagesHeading' }, [
+    element('h2', { id: 'pagesHeading', class: 'pages-heading visually-hidden' }, [words.pages]),
+  ]);
   views.forEach(function (view) { area.append(view.element); });
   var queue = createDrawingQueue();
   var layout = createLayout({ bus: bus, views: views, area: area });
   var copies = createCopies({ drawing: drawing, views: views, words: words, queue: queue });
   var pictures = createPictures({ copies: copies });
   var sidebar = createSidebar({
-    bus: bus, words: words, source: data.source, outline: outlineRows(data.outline, source.encoding), views: views,
-    pictures: pictures, queue: queue,
+    bus: bus, words: words, source: data.source, outline: outline, views: views, pictures: pictures, queue: queue,
   });
-  if (sidebar.pagesHeading !== null) area.prepend(sidebar.pagesHeading);
   createPrinting({ bus: bus, views: views, copies: copies });
   createPageExport({
     bus: bus, drawing: drawing, pages: views, original: source.original, source: data.source, language: source.language,
@@ -115,13 +145,21 @@ function start() {
   listenToGestures({ bus: bus, area: area });
   var toolbar = createToolbar({ bus: bus, words: words, pageCount: views.length, extra: [exportMenu.toggle] });
   var place = createPlace({ bus: bus, words: words });
+  var announcer = createAnnouncer({ bus: bus, words: words, pages: views });
+  // The take-out menu right after the toolbar, whose last control is its
+  // toggle, so that Tab goes from the toggle into it.
+  var banner = element('header', {}, [
+    element('h1', { class: 'visually-hidden' }, [baseName(data.source)]),
+    toolbar.element, exportMenu.panel, createFindBar({ bus: bus, words: words }), place.element,
+    announcer.element,
+  ]);
   // The pages last, since a printer counts whatever follows them.
-  document.body.replaceChildren(toolbar.element, createFindBar({ bus: bus, words: words }), place.element,
-    sidebar.element, createPageGrid({ bus: bus, words: words, views: views, pictures: pictures, queue: queue }),
-    exportMenu.panel, area);
+  document.body.replaceChildren(skipLink(bus, words), banner, sidebar.element,
+    createPageGrid({ bus: bus, words: words, views: views, pictures: pictures, queue: queue }), area);
   toolbar.start();
   sidebar.start();
   layout.start(place.remembered());
+  announcer.start();
   document.body.setAttribute('data-viewer', 'ready');
 }
 

@@ -183,8 +183,9 @@ async function checkButtons(t, page, name) {
     await page.click(`#${button}`);
     await checkAt(t, page, k, `${name}: the button #${button}`);
   }
+  // Disabled for assistive technology, and still focusable.
   const disabled = () => ['firstPage', 'previous', 'next', 'lastPage']
-    .map((id) => document.getElementById(id).disabled);
+    .map((id) => document.getElementById(id).getAttribute('aria-disabled') === 'true');
   await page.click('#firstPage');
   await checkAt(t, page, 1, `${name}: the button #firstPage`);
   const atFirst = await page.evaluate(disabled);

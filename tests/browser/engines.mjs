@@ -6,8 +6,10 @@
 //   const missing = await whyEngineCannotRun('chromium' | 'firefox' | 'webkit');
 //     null, or what is missing (the browser, the driver, Xvfb or the npm
 //     package) and what to install: a test skips with that reason.
-//   const engine = await launchEngine('chromium' | 'firefox' | 'webkit', { language, scripts, fileAccess });
+//   const engine = await launchEngine('chromium' | 'firefox' | 'webkit', { language, scripts, fileAccess, dark });
 //     `language` (optional, e.g. 'ja') is the browser's language, navigator.language;
+//     `dark: true` (Firefox only) starts a browser whose pages see dark
+//     surroundings (prefers-color-scheme: dark), as a dark system theme gives;
 //     `scripts: false` starts a browser that runs no script of a page (the
 //     tests' own evaluate() still runs);
 //     `fileAccess: true` (Chromium only) lets a file:// page read and script
@@ -45,8 +47,12 @@
 //   await page.touchpadPinch({ x, y, scale })
 //                                      Chromium only: a touchpad's pinch at (x, y) that
 //                                      spreads the fingers by `scale`
-//   await page.emulateMedia({ type, colorScheme })
-//                                      Chromium only: 'screen' or 'print', 'light' or 'dark'
+//   await page.emulateMedia({ type, colorScheme, forcedColors })
+//                                      Chromium only: 'screen' or 'print', 'light' or 'dark',
+//                                      forced colours 'active' or 'none'
+//   await page.accessibleNodes()       Chromium only: the accessibility tree's nodes that
+//                                      are not ignored, each { role, name, parent } (the index
+//                                      of its parent in the list, or -1), in document order
 //   await page.screenshot()            the view, as a PNG Buffer
 //   await page.elementScreenshot(selector)  the element, scrolled into view, as a PNG Buffer
 //                                      (in WebKit only its part inside the view)
@@ -190,11 +196,13 @@ const LAUNCH_OPTIONS = {
       ...(scripts ? [] : ['--blink-settings=scriptEnabled=false']),
       ...(fileAccess ? ['--allow-file-access-from-files'] : [])],
   }),
-  firefox: ({ language, scripts }) => ({
+  firefox: ({ language, scripts, dark }) => ({
     extraPrefsFirefox: {
       ...FIREFOX_PREFS,
       ...(language ? { 'intl.accept_languages': language, 'intl.locale.requested': language } : {}),
       ...(scripts ? {} : { 'javascript.enabled': false }),
+      // 0: pages see dark surroundings, whatever the system's theme.
+      ...(dark ? { 'ui.systemUsesDarkTheme': 1, 'layout.css.prefers-color-scheme.content-override': 0 } : {}),
     },
   }),
 };
@@ -268,10 +276,26 @@ async function puppeteerPage(name, page, viewport, { initScript = null, device =
     touchpadPinch: ({ x, y, scale }) => cdp('Input.synthesizePinchGesture', {
       x, y, scaleFactor: scale, gestureSourceType: 'mouse',
     }),
-    emulateMedia: async ({ type = 'screen', colorScheme = 'light' }) => {
+    emulateMedia: async ({ type = 'screen', colorScheme = 'light', forcedColors = 'none' }) => {
       await cdp('Emulation.setEmulatedMedia', {
-        media: type, features: [{ name: 'prefers-color-scheme', value: colorScheme }],
+        media: type, features: [{ name: 'prefers-color-scheme', value: colorScheme },
+          { name: 'forced-colors', value: forcedColors }],
       });
+    },
+    accessibleNodes: async () => {
+      const { nodes } = await cdp('Accessibility.getFullAXTree', {});
+      const shown = nodes.filter((node) => !node.ignored);
+      const index = new Map(shown.map((node, i) => [node.nodeId, i]));
+      const parentOf = new Map();
+      for (const node of nodes) for (const child of node.childIds ?? []) parentOf.set(child, node.nodeId);
+      // An ignored node's children belong to its nearest shown ancestor.
+      const shownParent = (id) => {
+        for (let at = parentOf.get(id); at !== undefined; at = parentOf.get(at)) if (index.has(at)) return index.get(at);
+        return -1;
+      };
+      return shown.map((node) => ({
+        role: node.role?.value ?? '', name: node.name?.value ?? '', parent: shownParent(node.nodeId),
+      }));
     },
     screenshot: async () => Buffer.from(await page.screenshot()),
     elementScreenshot: async (selector) => {
@@ -577,11 +601,12 @@ export async function whyEngineCannotRun(name) {
 
 // Starts the engine named `name` (one of ENGINES) and returns it; throws
 // when something it needs is missing or an option is not the engine's.
-export async function launchEngine(name, { language = null, scripts = true, fileAccess = false } = {}) {
+export async function launchEngine(name, { language = null, scripts = true, fileAccess = false, dark = false } = {}) {
   if (!ENGINES.includes(name)) throw new Error(`unknown engine ${name}; expected one of ${ENGINES.join(', ')}`);
   if (fileAccess && name !== 'chromium') throw new Error('fileAccess is an option of Chromium alone');
+  if (dark && name !== 'firefox') throw new Error('dark is an option of Firefox alone');
   const found = await locate(name);
   if (found.missing) throw new Error(found.missing);
-  const options = { language, scripts, fileAccess };
+  const options = { language, scripts, fileAccess, dark };
   return name === 'webkit' ? launchWebKit(found, options) : launchPuppeteer(name, found, options);
 }

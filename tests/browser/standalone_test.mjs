@@ -5,8 +5,10 @@
 // RIRURIDE_VIEWER=standalone, from a folder whose name holds Japanese, blanks
 // and the characters that HTML and URLs treat specially; then the test checks
 // through the DOM and on screenshots that:
-// - the title, the notice and the heading read right (a UTF-8 document, the
-//   path written as character references), with no decoding error;
+// - the title, the file's name as the heading and the path read right (a
+//   UTF-8 document, the path written as character references), with no
+//   decoding error; the classic document's notice to refresh, which means
+//   nothing for a file that carries its drawing, is not there;
 // - each page's box svg<k> is its page group's size, with its anchor page<k>;
 // - the table of contents shows the drawing's own titles in every encoding;
 // - copy k (in svg<k>'s shadow root, or in a frame there) shows page k and
@@ -34,8 +36,8 @@ import test from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import {
-  BLUE, CAPTION, CONTENTS_HEADING, ENCODING_PAGES, GOLD, GREEN, NOTICE, PURPLE, RED, REPOSITORY,
-  TEAL, TOC_HEADING, WHITE, markerProbes, near, paintedColours, parseEngineArgs, pause, runRiruride,
+  BLUE, CAPTION, ENCODING_PAGES, GOLD, GREEN, NOTICE, PURPLE, RED, REPOSITORY,
+  TEAL, WHITE, markerProbes, near, paintedColours, parseEngineArgs, pause, runRiruride,
   shown, workFolder,
 } from './checks.mjs';
 import { ENGINES, launchEngine, whyEngineCannotRun } from './engines.mjs';
@@ -208,9 +210,10 @@ function readDocument(page) {
       characterSet: document.characterSet,
       viewer: document.body.getAttribute('data-viewer'),
       title: document.title,
-      notice: document.querySelector('p:not(#viewer-message)')?.textContent ?? null,
-      h3: [...document.querySelectorAll('h3')].map((h) => h.textContent),
-      h4: [...document.querySelectorAll('h4:not(.page-bar)')].map((h) => h.textContent),
+      text: document.body.textContent,
+      h1: [...document.querySelectorAll('h1')].map((h) => h.textContent),
+      path: [...document.querySelectorAll('#sidebar .source-path')].map((p) => p.textContent),
+      h2: [...document.querySelectorAll('h2:not(.page-bar)')].map((h) => h.textContent),
       outline: [...document.querySelectorAll('li > a')].map((a) => a.textContent),
       pageBar: [...document.querySelectorAll('a[href^="#page"]')].filter((a) => !a.closest('li'))
         .map((a) => a.getAttribute('href')),
@@ -227,7 +230,8 @@ async function checkStructure(t, testCase, source, seen) {
     () => assert.equal(seen.characterSet, 'UTF-8'));
   await t.test(`${name}: the title reads "${CAPTION} - <source path>"`,
     () => assert.equal(seen.title, `${CAPTION} - ${source}`));
-  await t.test(`${name}: the notice reads ${NOTICE}`, () => assert.equal(seen.notice, NOTICE));
+  await t.test(`${name}: no notice to refresh the page`, () => assert.ok(!seen.text.includes(NOTICE)));
+  await t.test(`${name}: the one h1 is the source's file name`, () => assert.deepEqual(seen.h1, [path.basename(source)]));
 
   const count = testCase.pages.length;
   await t.test(`${name}: the document has the ${count} pages svg1..svg${count}`,
@@ -243,15 +247,18 @@ async function checkStructure(t, testCase, source, seen) {
     const expected = testCase.pages.map((_, index) => `#page${index + 1}`);
     await t.test(`${name}: the page bar links ${expected.join(' ')}`, () => assert.deepEqual(seen.pageBar, expected));
     await t.test(`${name}: no table of contents`,
-      () => assert.deepEqual({ h3: seen.h3, outline: seen.outline }, { h3: [], outline: [] }));
+      () => assert.deepEqual({ path: seen.path, outline: seen.outline }, { path: [], outline: [] }));
   } else {
-    await t.test(`${name}: the heading names the source path`, () => assert.deepEqual(seen.h3, [source]));
-    await t.test(`${name}: the headings read ${TOC_HEADING} and ${CONTENTS_HEADING}`,
-      () => assert.deepEqual(seen.h4, [TOC_HEADING, CONTENTS_HEADING]));
+    await t.test(`${name}: the panel names the source path`, () => assert.deepEqual(seen.path, [source]));
+    await t.test(`${name}: the headings read ${TOC_HEADINGS.join(', ')}`, () => assert.deepEqual(seen.h2, TOC_HEADINGS));
     await t.test(`${name}: the table of contents reads ${shown(testCase.outline)}`,
       () => assert.deepEqual(seen.outline, testCase.outline));
   }
 }
+
+// The headings of the table of contents, the page grid and the pages, in
+// the English browser's words.
+const TOC_HEADINGS = ['Table of contents', 'All pages', 'Pages'];
 
 const COPY_TIME = 20000;
 

@@ -1,10 +1,11 @@
 // The sidebar marks the current entry at most once an interval while the
-// reader scrolls: throttled() decides when.
+// reader scrolls: throttled() decides when. The arrow keys, Home and End
+// move along its tabs: tabAfterKey() says to which.
 
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import { throttled } from '../sidebar.js';
+import { tabAfterKey, throttled } from '../sidebar.js';
 
 // Each case: the moments (ms) of the calls; the moments the action runs,
 // with an interval of 200 ms.
@@ -29,5 +30,25 @@ for (const [name, calls, expected] of THROTTLED) {
     }
     advanceTo(calls[calls.length - 1] + 1000);
     assert.deepEqual(runs, expected);
+  });
+}
+
+// Each case: the key, the tab it is pressed on, how many tabs; the tab it
+// moves to, or null.
+const TAB_KEYS = [
+  ['ArrowRight', 0, 2, 1],
+  ['ArrowRight', 1, 2, 0],
+  ['ArrowLeft', 0, 2, 1],
+  ['ArrowLeft', 2, 3, 1],
+  ['Home', 2, 3, 0],
+  ['End', 0, 3, 2],
+  ['ArrowDown', 0, 2, null],
+  ['Enter', 1, 2, null],
+  ['a', 0, 2, null],
+];
+
+for (const [key, index, count, expected] of TAB_KEYS) {
+  test(`tabAfterKey: ${key} on tab ${index} of ${count} moves to ${expected}`, () => {
+    assert.equal(tabAfterKey(key, index, count), expected);
   });
 }

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import { WORDS, fill, wordsFor } from '../strings.js';
+import { WORDS, baseName, fill, pageLabel, wordsFor } from '../strings.js';
 
 const LANGUAGES = [
   [['ja'], 'ja'],
@@ -52,3 +52,36 @@ for (const [args, expected] of FILLS) {
     assert.equal(fill(...args), expected);
   });
 }
+
+const PAGE_LABELS = [
+  [['en', 3, 40, 'Ground floor'], 'Page 3 of 40, Ground floor'],
+  [['en', 1, 1, ''], 'Page 1 of 1'],
+  [['en', 12, 1000, undefined], 'Page 12 of 1000'],
+  [['ja', 3, 40, '平面図'], 'ページ 3 / 40、平面図'],
+  [['ja', 5, 5, ''], 'ページ 5 / 5'],
+  [['en', 2, 9, '{0} and $&'], 'Page 2 of 9, {0} and $&'],
+];
+
+for (const [[language, k, count, title], expected] of PAGE_LABELS) {
+  test(`pageLabel(${language}, ${k}, ${count}, ${JSON.stringify(title)}) names the page "${expected}"`, () => {
+    assert.equal(pageLabel(WORDS[language], k, count, title), expected);
+  });
+}
+
+const BASE_NAMES = [
+  ['/home/ann/drawings/plan.svg', 'plan.svg'],
+  ['C:\\Users\\ann\\図面 #1.svg', '図面 #1.svg'],
+  ['\\\\server\\share\\a/b\\c.svg', 'c.svg'],
+  ['plan.svg', 'plan.svg'],
+  ['drawings/', ''],
+];
+
+for (const [path, expected] of BASE_NAMES) {
+  test(`baseName(${JSON.stringify(path)}) is ${JSON.stringify(expected)}`, () => {
+    assert.equal(baseName(path), expected);
+  });
+}
+
+test('the document\'s language follows the words', () => {
+  assert.deepEqual([WORDS.en.language, WORDS.ja.language], ['en', 'ja']);
+});
