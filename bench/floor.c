@@ -1,11 +1,15 @@
 /* The bare floor of riruride's own work on one source: what any program pays
- * that reads the source whole and writes as many bytes as riruride writes,
- * with read() and write() through 64 KiB buffers and nothing else. It never
- * looks at a byte, writes a single file (truncating the one of the run
- * before), and makes, renames or deletes nothing else. The benchmark times
- * riruride against it.
+ * that reads the source whole with read() in 128 KiB reads, writes its
+ * working files and its document at the sizes riruride writes them, with
+ * write() in 1 MiB writes, and deletes the working files again. It never
+ * looks at a byte, copies nothing from one file into another, truncates the
+ * document of the run before instead of moving a new one onto it, and does
+ * nothing else. The benchmarks time riruride against it.
  *
- * usage: floor SOURCE BYTES OUTPUT
+ * usage: floor SOURCE BYTES DOCUMENT [WORKING_BYTES WORKING_FILE]...
+ *
+ * Each working file is written (created, or truncated when an interrupted
+ * run left it) before the document, and deleted after it.
  */
 
 #define _POSIX_C_SOURCE 200809L
@@ -17,9 +21,9 @@
 #include <string.h>
 #include <unistd.h>
 
-enum { kBufferSize = 64 * 1024 };
+enum { kReadSize = 128 * 1024, kWriteSize = 1024 * 1024 };
 
-static char buffer[kBufferSize];
+static char buffer[kWriteSize];
 
 static void fail(const char* what, const char* path) {
   fprintf(stderr, "floor: %s %s: %s\n", what, path, strerror(errno));
@@ -42,7 +46,7 @@ static void read_whole(const char* path) {
   int source = open(path, O_RDONLY);
   if (source < 0) fail("cannot open", path);
   for (;;) {
-    ssize_t count = read(source, buffer, sizeof buffer);
+    ssize_t count = read(source, buffer, kReadSize);
     if (count < 0) fail("cannot read", path);
     if (count == 0) break;
   }
@@ -55,7 +59,7 @@ static void write_bytes(const char* path, long long total) {
   if (output < 0) fail("cannot create", path);
   for (long long written = 0; written < total;) {
     long long left = total - written;
-    ssize_t count = write(output, buffer, left < kBufferSize ? (size_t)left : kBufferSize);
+    ssize_t count = write(output, buffer, left < kWriteSize ? (size_t)left : kWriteSize);
     if (count <= 0) fail("cannot write", path);
     written += count;
   }
@@ -63,12 +67,17 @@ static void write_bytes(const char* path, long long total) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    fprintf(stderr, "usage: floor SOURCE BYTES OUTPUT\n");
+  if (argc < 4 || argc % 2 != 0) {
+    fprintf(stderr, "usage: floor SOURCE BYTES DOCUMENT [WORKING_BYTES WORKING_FILE]...\n");
     return 2;
   }
   long long total = parse_size(argv[2]);
+  for (int i = 4; i < argc; i += 2) parse_size(argv[i]);
   read_whole(argv[1]);
+  for (int i = 4; i < argc; i += 2) write_bytes(argv[i + 1], parse_size(argv[i]));
   write_bytes(argv[3], total);
+  for (int i = 4; i < argc; i += 2) {
+    if (unlink(argv[i + 1]) != 0) fail("cannot delete", argv[i + 1]);
+  }
   return 0;
 }

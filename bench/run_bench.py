@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Times riruride on every source shape of make_source.py against a bare floor
-(floor.c: the source read and as many bytes written as riruride writes, with
-read() and write() through 64 KiB buffers, nothing looked at) and against
-`grep -c '<g id="page'`, and measures its peak resident memory.
+(floor.c: the source read in 128 KiB reads, the two working files and the
+document written at the sizes riruride writes them, in 1 MiB writes, the
+working files deleted, nothing looked at) and against `grep -c '<g id="page'`,
+and measures its peak resident memory.
 
 Targets: on every shape riruride within 2.0 times the floor, on the typical
 drawing riruride at most as slow as grep -c, and peak memory below 4 MiB and
@@ -58,6 +59,9 @@ PAGE_MARKER = '<g id="page'
 GNU_TIME = "/usr/bin/time"
 # Shapes on which grep -c counts exactly the page groups riruride counts.
 GREP_COUNTS_PAGES = {"typical", "pages", "long-lines"}
+# riruride's working files, which the floor writes and deletes as it does.
+PAGE_LIST_NAME = "tmp2.htm"
+OUTLINE_NAME = "tmp3.htm"
 # The document's pieces around the two fragments it copies in.
 PAGE_LIST_START = b'<NOBR><A name="page'
 DOCUMENT_TAIL = b"</body>\r\n</html>\r\n"
@@ -207,10 +211,11 @@ class Shape:
         document = riruride.document()
         self.pages = riruride.page_count(source)
         page_list, outline = fragment_sizes(document)
-        self.written = page_list + outline + len(document)
         floor_dir = work / "floor-run" / name
         floor_dir.mkdir(parents=True, exist_ok=True)
-        self.floor = [str(floor), str(source), str(self.written), str(floor_dir / "output")]
+        self.floor = [str(floor), str(source), str(len(document)), str(floor_dir / "output"),
+                      str(page_list), str(floor_dir / PAGE_LIST_NAME),
+                      str(outline), str(floor_dir / OUTLINE_NAME)]
         # Once before it is timed, as riruride: every timed run then replaces
         # the output of an earlier one.
         checked("floor", run_once(self.floor))

@@ -3,9 +3,9 @@
 // 20 MiB and 100 pages (bench/make_source.py --pages), takes at most 1.5
 // times what it takes to read the source and write the same document bytes:
 // bench/floor.c, the bare floor built here with the system C compiler (cc),
-// reading the source and writing as many bytes as riruride's document, with
-// read() and write() through 64 KiB buffers; both are started as processes,
-// the same way. Both are measured several times with a warm
+// reading the source in 128 KiB reads and writing as many bytes as
+// riruride's document in 1 MiB writes; both are started as processes, the
+// same way. Both are measured several times with a warm
 // cache, interleaved, each run after a sync; the target is judged on the
 // minimum, the median is shown beside it. Exit status 0 when the target is
 // met, 1 when not or when something fails, 2 on a usage error. With --smoke

@@ -52,7 +52,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "R&amp;D &lt;1&gt;", "R&amp;D &lt;1&gt;"},
         TextCase{"OnlyMarkup", "<<\">>", "&lt;&lt;\">>", "&lt;&lt;&quot;&gt;&gt;"},
         TextCase{"LineEndsStayLineEnds", "a\n<b", "a\r\n&lt;b", "a\r\n&lt;b"},
+        TextCase{"MarkupFarIntoALongText",
+                 "Section 12.3 of the plan <draft> of the ground floor, east wing\n"
+                 "and the stairs \"A\" <old>",
+                 "Section 12.3 of the plan &lt;draft> of the ground floor, east wing\r\n"
+                 "and the stairs \"A\" &lt;old>",
+                 "Section 12.3 of the plan &lt;draft&gt; of the ground floor, east wing\r\n"
+                 "and the stairs &quot;A&quot; &lt;old&gt;"},
         TextCase{"Empty", "", "", ""}),
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+// An untitled outline entry hands on a title that points nowhere.
+TEST(HtmlText, WritesNothingOfATextThatPointsNowhere) {
+  std::string_view nowhere;
+  EXPECT_EQ(written([](text_file::TextWriter& out, const std::string&) {
+              html_text::write_title(out, std::string_view());
+            }, ""), "");
+  EXPECT_EQ(written([&](text_file::TextWriter& out, const std::string&) {
+              html_text::write_path(out, nowhere);
+            }, ""), "");
+}
 
 }  // namespace

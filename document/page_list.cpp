@@ -23,26 +23,33 @@ std::string embed_source(std::string_view source_path) {
   return text;
 }
 
+// The most bytes of an embed line after the source path: the sizes, the page
+// number twice (each at most kMaxDigits) and the fixed pieces between them.
+constexpr std::size_t kEntryTailRoom = 3 * text_file::kMaxDigits + 64;
+
 // Writes the embed line of the page numbered `number`. The fixed pieces carry
 // their line ends as CR LF already.
 void write_entry(text_file::TextWriter& page_list, std::string_view number,
                  std::string_view embed_source, source_scan::PageSize size) {
-  page_list.write_bytes("<NOBR><A name=\"page");
-  page_list.write_bytes(number);
+  constexpr std::string_view kStart = "<NOBR><A name=\"page";
+  char* at = page_list.reserve(kStart.size() + text_file::kMaxDigits);
+  at = text_file::put(at, kStart);
+  page_list.commit(text_file::put(at, number));
   page_list.write_bytes(embed_source);
-  page_list.write_number(size.width);
-  page_list.write_bytes("px\" height=\"");
-  page_list.write_number(size.height);
-  page_list.write_bytes("px\"");
+  at = page_list.reserve(kEntryTailRoom);
+  at = text_file::put_number(at, size.width);
+  at = text_file::put(at, "px\" height=\"");
+  at = text_file::put_number(at, size.height);
+  at = text_file::put(at, "px\"");
   if (number == "1") {
-    page_list.write_bytes(" name=\"svg\"> 1</A></NOBR>\r\n");
+    page_list.commit(text_file::put(at, " name=\"svg\"> 1</A></NOBR>\r\n"));
     return;
   }
-  page_list.write_bytes(" name=\"svg");
-  page_list.write_bytes(number);
-  page_list.write_bytes("\"> ");
-  page_list.write_bytes(number);
-  page_list.write_bytes("</A></NOBR>\r\n");
+  at = text_file::put(at, " name=\"svg");
+  at = text_file::put(at, number);
+  at = text_file::put(at, "\"> ");
+  at = text_file::put(at, number);
+  page_list.commit(text_file::put(at, "</A></NOBR>\r\n"));
 }
 
 }  // namespace

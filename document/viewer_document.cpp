@@ -56,11 +56,12 @@ void write_plain_page_bar(text_file::TextWriter& document, int page_count) {
   text_file::DecimalCounter counter;
   for (int number = 1; number <= page_count; ++number) {
     std::string_view decimal = counter.next();
-    document.write_bytes(" <A href=\"#page");
-    document.write_bytes(decimal);
-    document.write_bytes("\">[");
-    document.write_bytes(decimal);
-    document.write_bytes("]</A>");
+    char* at = document.reserve(2 * text_file::kMaxDigits + 32);
+    at = text_file::put(at, " <A href=\"#page");
+    at = text_file::put(at, decimal);
+    at = text_file::put(at, "\">[");
+    at = text_file::put(at, decimal);
+    document.commit(text_file::put(at, "]</A>"));
   }
   document.write(" <BR><BR>\n");
 }

@@ -6,7 +6,8 @@
 #   windows  riruride.exe cross-built with MinGW-w64, its tests under Wine
 #   browser  the viewer document in headless Chromium, the standalone one in Chromium,
 #            Firefox ESR and WebKit (WebKitGTK's MiniBrowser under Xvfb)
-#   bench    the benchmarks on small sources (proves they work, judges no target)
+#   bench    the benchmarks on small sources (proves they work, judges no target),
+#            the viewer's beside pdf.js
 #   packages the Debian package (and lintian's verdict on it) and the ZIP of
 #            riruride.exe, built and listed
 #
@@ -16,9 +17,9 @@
 # build/test-logs/<leg>.log; the terminal gets one line per leg (the whole log
 # when the leg fails), then every skipped leg and case with its reason, then
 # every failed check, then "N passed, M failed, K skipped" over all legs.
-# Exit status 1 when any leg failed. The browser tests' npm packages are
-# installed first (npm ci in tests/browser) when they are missing or older
-# than tests/browser/package-lock.json.
+# Exit status 1 when any leg failed. The browser tests' npm packages, and
+# the benchmarks' (pdf.js), are installed first (npm ci in tests/browser and
+# in bench) when they are missing or older than their package-lock.json.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -158,38 +159,58 @@ leg_windows() {
 
 # The benchmarks' generators and scripts on small sources, no target judged;
 # the real measurements are bench/run_bench.py (256 MiB),
-# bench/standalone_bench.mjs (20 MiB) and bench/viewer_bench.mjs (1,000
-# pages; 20 MiB), see docs/performance.md. Reports in the tests' form: each
+# bench/standalone_bench.mjs (20 MiB), bench/viewer_bench.mjs (1,000 and
+# 10,000 pages against pdf.js; 20 MiB) and bench/print_bench.mjs (10,000
+# titled pages), see docs/performance.md. Reports in the tests' form: each
 # benchmark counts once, skipped when it says SKIP (no browser, no
-# puppeteer-core).
+# puppeteer-core); the viewer's anchor, pdf.js, counts once more, skipped
+# when the viewer's benchmark says "SKIP pdf.js: ..." (no pdfjs-dist in
+# bench/).
 bench_passed=0
 bench_failed=0
 bench_skipped=0
 
-# bench_run NAME COMMAND...: runs one benchmark's smoke run and counts it.
-bench_run() {
-  local name=$1 output status=0
-  shift
-  output=$("$@" 2>&1) || status=$?
-  printf '%s\n' "$output"
-  if [ "$status" -ne 0 ]; then
-    echo "FAIL $name: ended with $status, see above"
+# bench_count NAME STATUS SKIPS: counts one benchmark or part of one: failed
+# when STATUS is not 0, skipped when SKIPS (its SKIP lines) is not empty,
+# else passed.
+bench_count() {
+  if [ "$2" -ne 0 ]; then
+    echo "FAIL $1: ended with $2, see above"
     bench_failed=$((bench_failed + 1))
-  elif printf '%s\n' "$output" | grep -q '^SKIP '; then
+  elif [ -n "$3" ]; then
     bench_skipped=$((bench_skipped + 1))
   else
-    echo "PASS $name"
+    echo "PASS $1"
     bench_passed=$((bench_passed + 1))
   fi
 }
 
+# bench_run NAME PART COMMAND...: runs one benchmark's smoke run and counts
+# it; when PART is not empty, counts that part of it once more, skipped when
+# the run says "SKIP PART: ...". The benchmark itself is skipped when it says
+# SKIP of anything else.
+bench_run() {
+  local name=$1 part=$2 output status=0 skips
+  shift 2
+  output=$("$@" 2>&1) || status=$?
+  printf '%s\n' "$output"
+  skips=$(printf '%s\n' "$output" | grep '^SKIP ')
+  if [ -n "$part" ]; then
+    bench_count "$name: $part" "$status" "$(printf '%s\n' "$skips" | grep -F "SKIP $part:")"
+    skips=$(printf '%s\n' "$skips" | grep -vF "SKIP $part:")
+  fi
+  bench_count "$name" "$status" "$skips"
+}
+
 bench_smoke() {
-  bench_run bench/run_bench.py python3 bench/run_bench.py build/riruride \
+  bench_run bench/run_bench.py "" python3 bench/run_bench.py build/riruride \
     --work build/bench-smoke --mib 2 --small-mib 1 --repeat 3 --smoke
-  bench_run bench/standalone_bench.mjs node bench/standalone_bench.mjs build/riruride \
+  bench_run bench/standalone_bench.mjs "" node bench/standalone_bench.mjs build/riruride \
     --work build/bench-smoke/standalone --mib 1 --pages 5 --repeat 2 --smoke
-  bench_run bench/viewer_bench.mjs node bench/viewer_bench.mjs build/riruride \
+  bench_run bench/viewer_bench.mjs pdf.js node bench/viewer_bench.mjs build/riruride \
     --work build/bench-smoke/viewer --repeat 1 --smoke
+  bench_run bench/print_bench.mjs "" node bench/print_bench.mjs build/riruride \
+    --work build/bench-smoke/print --smoke
   echo "$bench_passed passed, $bench_failed failed, $bench_skipped skipped"
   [ "$bench_failed" -eq 0 ]
 }
@@ -204,23 +225,27 @@ leg_packages() {
   runner_leg packages bash scripts/package.sh
 }
 
-# The browser tests and the standalone benchmark drive the browsers with the
-# npm packages of tests/browser: installs them when they are missing or older
-# than the lock file. Without npm, or when npm ci fails, those tests say SKIP
-# with the reason, which the summary lists.
-install_browser_packages() {
-  local lock=tests/browser/package-lock.json installed=tests/browser/node_modules/.package-lock.json
+# The browser tests and the browser benchmarks drive the browsers with the
+# npm packages of tests/browser; the viewer's benchmark measures pdf.js from
+# those of bench/. install_npm_packages FOLDER installs a folder's when they
+# are missing or older than its lock file. Without npm, or when npm ci
+# fails, what needs them says SKIP with the reason, which the summary lists.
+# Further arguments go to npm ci.
+install_npm_packages() {
+  local folder=$1 lock=$1/package-lock.json installed=$1/node_modules/.package-lock.json
+  shift
   [ -f "$installed" ] && ! [ "$lock" -nt "$installed" ] && return
   if ! command -v npm >/dev/null; then
-    echo "== no npm (Debian: npm): the browser tests cannot get their npm packages"
+    echo "== no npm (Debian: npm): the packages of $folder cannot be installed"
     return
   fi
-  local began=$SECONDS
-  if (cd tests/browser && npm ci --no-audit --no-fund) > "$logs/npm-ci.log" 2>&1; then
-    echo "== npm ci in tests/browser ($((SECONDS - began)) s)"
+  local began=$SECONDS log
+  log="$logs/npm-ci-${folder//\//-}.log"
+  if (cd "$folder" && npm ci --no-audit --no-fund "$@") > "$log" 2>&1; then
+    echo "== npm ci in $folder ($((SECONDS - began)) s)"
   else
-    echo "== npm ci in tests/browser failed, see $logs/npm-ci.log:"
-    tail -n 5 "$logs/npm-ci.log"
+    echo "== npm ci in $folder failed, see $log:"
+    tail -n 5 "$log"
   fi
 }
 
@@ -249,7 +274,10 @@ start() {
   pids[$1]=$!
 }
 
-if wants asan || wants browser || wants bench; then install_browser_packages; fi
+if wants asan || wants browser || wants bench; then install_npm_packages tests/browser; fi
+# pdf.js's optional canvas package is for Node.js; the benchmark runs pdf.js
+# in the browsers.
+if wants bench; then install_npm_packages bench --omit=optional; fi
 
 missing=$(wants fuzz && fuzz_missing)
 if wants fuzz; then

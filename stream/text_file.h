@@ -101,6 +101,21 @@ class DecimalCounter {
   char* start_ = std::end(digits_);  // none before the first call
 };
 
+// The most bytes a number takes in decimal: "-9223372036854775808".
+inline constexpr std::size_t kMaxDigits = 20;
+
+// Copies `bytes` to `at` and returns the end of the copy.
+inline char* put(char* at, std::string_view bytes) {
+  std::memcpy(at, bytes.data(), bytes.size());
+  return at + bytes.size();
+}
+
+// Writes `value` in decimal to `at`, which has room for kMaxDigits bytes,
+// and returns the end of its digits.
+inline char* put_number(char* at, long long value) {
+  return std::to_chars(at, at + kMaxDigits, value).ptr;
+}
+
 // Writes a text file through a fixed buffer. The first failure (of a write or
 // of the close) is kept and reported by close().
 class TextWriter {
@@ -137,12 +152,16 @@ class TextWriter {
     used_ += bytes.size();
   }
   // Writes `value` in decimal, straight into the buffer.
-  void write_number(long long value) {
-    constexpr std::size_t kMaxDigits = 20;  // "-9223372036854775808"
-    if (sizeof buffer_ - used_ < kMaxDigits) flush_buffer();
-    char* end = std::to_chars(buffer_ + used_, buffer_ + sizeof buffer_, value).ptr;
-    used_ = static_cast<std::size_t>(end - buffer_);
+  void write_number(long long value) { commit(put_number(reserve(kMaxDigits), value)); }
+  // Returns where the next bytes go, with room for at least `count` of them
+  // (at most kBufferSize), writing the buffer out first when it has less.
+  // The caller puts its bytes there (put, put_number) and hands their end to
+  // commit(): a line of many short pieces looks at the room once.
+  char* reserve(std::size_t count) {
+    if (sizeof buffer_ - used_ < count) flush_buffer();
+    return buffer_ + used_;
   }
+  void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_); }
   void write_blanks(std::size_t count);
   // Writes the rest of the binary stream `from` as it is, copied by the
   // system (platform::copy_to_end). Returns false when the system did not

@@ -92,6 +92,29 @@ TEST(TextWriter, InMemoryGathersTheBytesAFileWouldReceive) {
   EXPECT_EQ(text, "a\r\n42" + long_run);
 }
 
+// Lines put piece by piece into reserved room, past the buffer's end many
+// times, reach the file whole and in order.
+TEST(TextWriter, PiecesPutInReservedRoomFollowOneAnother) {
+  ScratchDir dir;
+  std::string path = dir.file("out.htm");
+  text_file::TextWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.open(path.c_str(), &error)) << error;
+  const long long kNumbers[] = {0, 7, -42, 2147483647, -9223372036854775807LL - 1};
+  std::string expected;
+  for (int line = 0; line < 30000; ++line) {
+    long long number = kNumbers[line % 5];
+    char* at = writer.reserve(text_file::kMaxDigits + 16);
+    at = text_file::put(at, "<p n=\"");
+    at = text_file::put_number(at, number);
+    writer.commit(text_file::put(at, "\">\r\n"));
+    expected += "<p n=\"" + std::to_string(number) + "\">\r\n";
+  }
+  ASSERT_TRUE(writer.close(&error)) << error;
+  ASSERT_GT(expected.size(), 2 * text_file::TextWriter::kBufferSize);
+  EXPECT_EQ(test_support::read_bytes(path), expected);
+}
+
 TEST(DecimalCounter, CountsFromOneAcrossEveryCarry) {
   text_file::DecimalCounter counter;
   const std::vector<std::string> first = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
