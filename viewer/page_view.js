@@ -1,8 +1,9 @@
 // A page's view: the one owner of the page's elements. Its box (class
 // "page", data-page k, a region named for the reader whether or not its copy
-// is drawn) stands among the pages at the page's size for the zoom; the host inside it (id "svg"+k, in the copy's language) holds what
-// the page shows in its open shadow root: a copy drawn inline, a sandboxed
-// frame, or a message. The box also carries the print marks and the find
+// is drawn) stands among the pages at the page's size for the zoom; the
+// host inside it (id "svg"+k, in the copy's language) holds what the page
+// shows in its open shadow root: a copy drawn inline, a sandboxed frame, or
+// a message. The box also carries the print marks and the find
 // marks. The layout sizes the view and says whether it is laid out; the
 // copies decide what it shows; printing and find ask it for their marks.
 // Nobody else writes these elements. A view is made once per page and kept;
