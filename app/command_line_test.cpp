@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,5 +65,41 @@ INSTANTIATE_TEST_SUITE_P(
                      ""},
         ArgumentCase{"EmptyLineGivesNothing", "", shift_jis_lead, ""}),
     [](const testing::TestParamInfo<ArgumentCase>& info) { return info.param.name; });
+
+struct WordsCase {
+  const char* name;
+  std::string argument;
+  command_line::LeadByteTest is_lead_byte;
+  std::vector<std::string> words;
+};
+
+void PrintTo(const WordsCase& c, std::ostream* out) { *out << c.name; }
+
+class SplitWordsTest : public testing::TestWithParam<WordsCase> {};
+
+TEST_P(SplitWordsTest, SplitsAsWindowsProgramsDo) {
+  const WordsCase& c = GetParam();
+  EXPECT_EQ(command_line::split_words(c.argument.c_str(), c.is_lead_byte), c.words);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, SplitWordsTest,
+    testing::Values(
+        WordsCase{"TwoDroppedFiles", "\"C:\\My Files\\a.svg\" \"C:\\My Files\\b.svg\"",
+                  shift_jis_lead, {"C:\\My Files\\a.svg", "C:\\My Files\\b.svg"}},
+        WordsCase{"BlanksAndTabsPartWords", "  a.svg\t b.svg  ", shift_jis_lead,
+                  {"a.svg", "b.svg"}},
+        WordsCase{"QuotesInsideAWord", "C:\\My\" \"Files\\a.svg", shift_jis_lead,
+                  {"C:\\My Files\\a.svg"}},
+        WordsCase{"BackslashesStayButBeforeAQuote", "a\\\\b \"c\\\\\" d\\\"e", shift_jis_lead,
+                  {"a\\\\b", "c\\", "d\"e"}},
+        WordsCase{"AQuoteNotClosedTakesTheRest", "\"a b", shift_jis_lead, {"a b"}},
+        WordsCase{"EmptyQuotesAreAnEmptyWord", "a \"\" b", shift_jis_lead, {"a", "", "b"}},
+        // 0x95 0x5C is one Shift-JIS character whose second byte is a backslash.
+        WordsCase{"LeadByteTakesABackslash", "\"\x95\\\" x", shift_jis_lead, {"\x95\\", "x"}},
+        WordsCase{"WithoutLeadBytesThatBackslashQuotes", "\"\x95\\\" x", no_lead,
+                  {"\x95\" x"}},
+        WordsCase{"NothingGivesNoWord", " \t ", shift_jis_lead, {}}),
+    [](const testing::TestParamInfo<WordsCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -17,6 +17,8 @@ constexpr std::string_view kHelpText =
     "                    the drawing and shows every page in today's browsers\n"
     "  --classic         write the classic viewer, which embeds the file once\n"
     "                    per page; today's browsers show page 1 in every copy\n"
+    "  -o, --output FILE write the standalone viewer to FILE (replaced when it\n"
+    "                    is a file already) instead of the folder in TEMP\n"
     "  --                end the options: what follows is the file, even when it\n"
     "                    begins with -\n"
     "The arguments that are not options are joined with blanks into one path.\n"
@@ -51,6 +53,18 @@ const OptionName* find_option(std::string_view argument) {
   return nullptr;
 }
 
+// Gives the output's path, or says that it is missing.
+bool set_output(std::string_view path, std::string_view option, Command& command) {
+  if (path.empty()) {
+    command.action = Action::kUsageError;
+    command.usage_error =
+        "option '" + std::string(option) + "' needs the path of the file to write";
+    return false;
+  }
+  command.options.output = path;
+  return true;
+}
+
 // Applies `option` to `command`. Returns whether the reading goes on.
 bool apply(Option option, Command& command) {
   switch (option) {
@@ -69,6 +83,7 @@ bool apply(Option option, Command& command) {
     case Option::kStandalone:
       command.options.viewer = run_sequence::ViewerKind::kStandalone;
       return true;
+    case Option::kOutput:
     case Option::kEndOfOptions:
       break;
   }
@@ -78,7 +93,20 @@ bool apply(Option option, Command& command) {
 void add_to_argument(std::string_view argument, bool& first, Command& command) {
   if (!first) command.command_argument += ' ';
   command.command_argument += argument;
+  command.options.words.emplace_back(argument);
   first = false;
+}
+
+// The classic document is made for the place of the default one: -o writes
+// the standalone viewer alone.
+bool check_output_with_viewer(Command& command) {
+  if (command.options.output.empty() ||
+      command.options.viewer != run_sequence::ViewerKind::kClassic) {
+    return true;
+  }
+  command.action = Action::kUsageError;
+  command.usage_error = "--classic and -o do not go together: -o writes the standalone viewer";
+  return false;
 }
 
 }  // namespace
@@ -87,9 +115,15 @@ Command parse(std::span<const char* const> arguments) {
   Command command;
   bool options_go_on = true;
   bool first = true;
-  for (const char* argument : arguments) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view argument = arguments[i];
     if (!options_go_on || !looks_like_option(argument)) {
       add_to_argument(argument, first, command);
+      continue;
+    }
+    if (argument.substr(0, kOutputWithValue.size()) == kOutputWithValue) {
+      std::string_view path = argument.substr(kOutputWithValue.size());
+      if (!set_output(path, "--output", command)) return command;
       continue;
     }
     const OptionName* known = find_option(argument);
@@ -100,10 +134,14 @@ Command parse(std::span<const char* const> arguments) {
     }
     if (known->option == Option::kEndOfOptions) {
       options_go_on = false;
+    } else if (known->option == Option::kOutput) {
+      std::string_view path = i + 1 < arguments.size() ? arguments[++i] : "";
+      if (!set_output(path, argument, command)) return command;
     } else if (!apply(known->option, command)) {
       return command;
     }
   }
+  check_output_with_viewer(command);
   return command;
 }
 
@@ -111,13 +149,17 @@ std::string_view help_text() { return kHelpText; }
 
 std::string version_text() { return std::string("riruride ") + RIRURIDE_VERSION + "\n"; }
 
-std::string unknown_option_text(std::string_view option) {
-  std::string text = "riruride: unknown option '";
-  text += option;
-  text += "'\n";
+std::string usage_error_text(std::string_view error) {
+  std::string text = "riruride: ";
+  text += error;
+  text += '\n';
   text += run_sequence::kHelpHint;
   text += '\n';
   return text;
+}
+
+std::string unknown_option_text(std::string_view option) {
+  return usage_error_text("unknown option '" + std::string(option) + "'");
 }
 
 }  // namespace command_options

@@ -12,7 +12,7 @@
 
 namespace command_options {
 
-enum class Option { kHelp, kVersion, kNoOpen, kClassic, kStandalone, kEndOfOptions };
+enum class Option { kHelp, kVersion, kNoOpen, kClassic, kStandalone, kOutput, kEndOfOptions };
 
 struct OptionName {
   std::string_view name;
@@ -24,23 +24,31 @@ inline constexpr OptionName kOptionNames[] = {
     {"-h", Option::kHelp},           {"--help", Option::kHelp},
     {"--version", Option::kVersion}, {"--no-open", Option::kNoOpen},
     {"--classic", Option::kClassic}, {"--standalone", Option::kStandalone},
+    {"-o", Option::kOutput},         {"--output", Option::kOutput},
     {"--", Option::kEndOfOptions},
 };
 
-enum class Action { kRun, kHelp, kVersion, kUnknownOption };
+// The long option that takes its value after '=' as well: --output=FILE.
+inline constexpr std::string_view kOutputWithValue = "--output=";
+
+enum class Action { kRun, kHelp, kVersion, kUnknownOption, kUsageError };
 
 struct Command {
   Action action = Action::kRun;
-  run_sequence::RunOptions options;
+  run_sequence::RunOptions options;  // the words of the command argument too
   std::string command_argument;  // kRun: the arguments that are no options
   std::string unknown_option;    // kUnknownOption: the argument not understood
+  std::string usage_error;       // kUsageError: what is wrong
 };
 
 // Reads the arguments that follow the program's name. Up to "--", every
 // argument that begins with '-' (but "-" alone) is an option, wherever it
 // stands; the other arguments, and all after "--", joined with single blanks,
-// are the command argument. Of --classic and --standalone the last counts.
-// -h, --help, --version and an unknown option end the reading at once.
+// are the command argument, and each is one of its words. Of --classic and
+// --standalone the last counts. -o and --output take the next argument,
+// whatever it is, as the output's path (--output=FILE too); the last of them
+// counts. -h, --help, --version and an unknown option end the reading at
+// once. -o without a path, or with --classic, is a usage error.
 Command parse(std::span<const char* const> arguments);
 
 // Returns the help text for standard output.
@@ -51,6 +59,9 @@ std::string version_text();
 
 // Returns the two lines for standard error about an unknown `option`.
 std::string unknown_option_text(std::string_view option);
+
+// Returns the two lines for standard error about the usage error `error`.
+std::string usage_error_text(std::string_view error);
 
 }  // namespace command_options
 

@@ -136,4 +136,64 @@ TEST(CommandOptionsTest, VersionIsOneLine) {
   EXPECT_GT(version.size(), std::string("riruride \n").size());
 }
 
+struct OutputCase {
+  const char* name;
+  std::vector<const char*> arguments;
+  Action action;
+  const char* output;     // kRun
+  const char* argument;   // kRun
+  const char* error;      // kUsageError
+};
+
+const OutputCase kOutputCases[] = {
+    {"short", {"-o", "out.htm", "plan.svg"}, Action::kRun, "out.htm", "plan.svg", ""},
+    {"long_after_the_file_takes_what_follows", {"plan.svg", "--output", "-x.htm"}, Action::kRun,
+     "-x.htm", "plan.svg", ""},
+    {"long_with_equals", {"--output=a b.htm", "plan.svg"}, Action::kRun, "a b.htm", "plan.svg",
+     ""},
+    {"the_last_counts", {"-o", "a.htm", "plan.svg", "--output", "b.htm"}, Action::kRun, "b.htm",
+     "plan.svg", ""},
+    {"after_double_dash_part_of_the_file", {"--", "-o", "x"}, Action::kRun, "", "-o x", ""},
+    {"with_standalone_last", {"--classic", "-o", "x.htm", "p.svg", "--standalone"}, Action::kRun,
+     "x.htm", "p.svg", ""},
+    {"without_path", {"plan.svg", "-o"}, Action::kUsageError, "", "",
+     "option '-o' needs the path of the file to write"},
+    {"with_empty_path", {"--output", "", "plan.svg"}, Action::kUsageError, "", "",
+     "option '--output' needs the path of the file to write"},
+    {"with_empty_path_after_equals", {"--output=", "plan.svg"}, Action::kUsageError, "", "",
+     "option '--output' needs the path of the file to write"},
+    {"with_classic", {"-o", "x.htm", "plan.svg", "--classic"}, Action::kUsageError, "", "",
+     "--classic and -o do not go together: -o writes the standalone viewer"},
+};
+
+class OutputTest : public testing::TestWithParam<OutputCase> {};
+
+TEST_P(OutputTest, TakesThePathOfTheFileToWrite) {
+  const OutputCase& c = GetParam();
+  command_options::Command command = parse(c.arguments);
+  EXPECT_EQ(command.action, c.action);
+  if (c.action == Action::kRun) {
+    EXPECT_EQ(command.options.output, c.output);
+    EXPECT_EQ(command.command_argument, c.argument);
+  } else {
+    EXPECT_EQ(command.usage_error, c.error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, OutputTest, testing::ValuesIn(kOutputCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandOptionsTest, KeepsTheWordsOfTheCommandArgument) {
+  command_options::Command command =
+      parse({"a.svg", "--no-open", "b c.svg", "-o", "x.htm", "--", "-d.svg"});
+  EXPECT_EQ(command.options.words, (std::vector<std::string>{"a.svg", "b c.svg", "-d.svg"}));
+  EXPECT_EQ(command.command_argument, "a.svg b c.svg -d.svg");
+}
+
+TEST(CommandOptionsTest, UsageErrorSaysWhatAndWhereToLearnMore) {
+  EXPECT_EQ(command_options::usage_error_text("option '-o' needs the path of the file to write"),
+            "riruride: option '-o' needs the path of the file to write\n"
+            "Try 'riruride --help' for more information.\n");
+}
+
 }  // namespace

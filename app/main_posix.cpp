@@ -23,8 +23,11 @@ int main(int argc, char** argv) {
       return run_sequence::print(command_options::help_text());
     case command_options::Action::kVersion:
       return run_sequence::print(command_options::version_text());
-    case command_options::Action::kUnknownOption: {
-      std::string text = command_options::unknown_option_text(command.unknown_option);
+    case command_options::Action::kUnknownOption:
+    case command_options::Action::kUsageError: {
+      std::string text = command.action == command_options::Action::kUnknownOption
+                             ? command_options::unknown_option_text(command.unknown_option)
+                             : command_options::usage_error_text(command.usage_error);
       std::fwrite(text.data(), 1, text.size(), stderr);
       return kExitUsage;
     }

@@ -9,9 +9,12 @@
 #include "platform/platform_windows.h"
 
 // The command line the C runtime hands over is ignored: the argument is taken
-// from the process command line by riruride's own rule.
+// from the process command line by riruride's own rule. Its words, as other
+// programs split it, tell several dropped files apart from one path.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const char* argument =
       command_line::command_argument(GetCommandLineA(), platform::windows::is_ansi_lead_byte);
-  return run_sequence::run(argument, run_sequence::RunOptions{});
+  run_sequence::RunOptions options;
+  options.words = command_line::split_words(argument, platform::windows::is_ansi_lead_byte);
+  return run_sequence::run(argument, options);
 }

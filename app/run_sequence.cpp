@@ -7,16 +7,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
 
+#include "document/carried_files.h"
 #include "document/json_text.h"
 #include "document/page_list.h"
 #include "document/standalone_document.h"
 #include "document/viewer_data.h"
 #include "document/viewer_document.h"
 #include "platform/platform.h"
+#include "scan/link_scan.h"
 #include "stream/base64.h"
 #include "stream/text_file.h"
 
@@ -172,16 +175,9 @@ bool create_new_document(const std::string& document_path, text_file::TextWriter
   return false;
 }
 
-// Returns why the viewer cannot be made in `folder`, which does not exist,
-// for a failure of `errno_value`.
-std::string missing_folder_message(std::string_view folder, int errno_value) {
-  return platform::describe_failure("cannot create the viewer in", folder, errno_value) +
-         "; give TEMP a folder that exists";
-}
-
 // The files of one run: the two fragments in the current folder and the new
 // document beside the one it replaces, with what the standalone document
-// says of the source.
+// says of the source and carries.
 struct RunFiles {
   ViewerKind viewer = ViewerKind::kClassic;
   text_file::TextWriter page_list;
@@ -190,10 +186,21 @@ struct RunFiles {
   std::string folder;  // the folder of the document
   std::string document_path;
   std::string new_document_path;
-  std::string path_text;    // the source path as HTML text
-  std::string source_json;  // the source path inside a JSON string
-  std::string url_json;     // the source's file: URL inside a JSON string
+  bool output_given = false;  // the document's path came with -o
+  std::string name_text;      // the source's file name as HTML text
+  std::string source_json;    // the source's file name inside a JSON string
+  std::string source_folder;  // the source's absolute folder, in UTF-8
+  std::unique_ptr<link_scan::References> references;
+  carried_files::Outcome carried;
 };
+
+// Returns why the viewer cannot be made in `files.folder`, which does not
+// exist, for a failure of `errno_value`.
+std::string missing_folder_message(const RunFiles& files, int errno_value) {
+  return platform::describe_failure("cannot create the viewer in", files.folder, errno_value) +
+         (files.output_given ? "; -o must name a file in a folder that exists"
+                             : "; give TEMP a folder that exists");
+}
 
 // Makes the fragments, then the new document. Returns false with the reason
 // in `error`.
@@ -205,7 +212,9 @@ bool create_files(RunFiles& files, std::string_view source_path, FilesToRemove& 
   if (!create_new_document(files.document_path, files.document, files.new_document_path,
                            error)) {
     int reason = errno;
-    if (!platform::entry_exists(files.folder.c_str())) *error = missing_folder_message(files.folder, reason);
+    if (!platform::entry_exists(files.folder.c_str())) {
+      *error = missing_folder_message(files, reason);
+    }
     return false;
   }
   cleanup.add(files.new_document_path);
@@ -221,11 +230,12 @@ bool scan_source(text_file::ByteReader& source, std::string_view source_path, Ru
   bool standalone = files.viewer == ViewerKind::kStandalone;
   base64::LineEncoder encoder{&files.document};
   if (standalone) {
-    standalone_document::write_opening(files.document, files.path_text);
+    standalone_document::write_opening(files.document, files.name_text);
     source.hand_blocks_to(base64::block_consumer(encoder));
   }
   if (standalone) {
-    result = viewer_data::write_fragments(source, files.page_list, files.outline);
+    result = viewer_data::write_fragments(source, files.page_list, files.outline,
+                                          files.references.get());
     base64::finish(encoder);
   } else {
     result = page_list::write_fragments(source, files.page_list, files.outline, source_path);
@@ -240,6 +250,19 @@ bool scan_source(text_file::ByteReader& source, std::string_view source_path, Ru
   return true;
 }
 
+// Writes the rest of the standalone document: the files it carries, then its
+// data, script and body.
+bool finish_standalone(RunFiles& files, const page_list::ScanResult& scan, std::string* error) {
+  standalone_document::end_source(files.document);
+  files.carried = carried_files::carry(files.document, *files.references, files.source_folder,
+                                       platform::path_separator());
+  return standalone_document::write_closing(
+      files.document,
+      {files.source_json, scan, kPageListName, kOutlineName, &files.carried,
+       files.references.get()},
+      files.name_text, error);
+}
+
 // Writes the rest of the document from the outcome of the scan and, once it
 // is whole and closed, moves it onto the document's path in one step.
 // Returns false with the reason in `error`; the new file is then removed by
@@ -251,10 +274,7 @@ bool finish_document(RunFiles& files, std::string_view source_path,
       files.viewer == ViewerKind::kClassic
           ? viewer_document::write_document(
                 files.document, {source_path, scan, kPageListName, kOutlineName}, error)
-          : standalone_document::write_closing(
-                files.document,
-                {files.source_json, files.url_json, scan, kPageListName, kOutlineName},
-                files.path_text, error);
+          : finish_standalone(files, scan, error);
   if (!close_after(written, files.document, error)) return false;
   if (!platform::replace_file(files.new_document_path.c_str(), files.document_path.c_str())) {
     *error = platform::describe_failure("cannot replace", files.document_path, errno);
@@ -270,6 +290,74 @@ void note_no_page_group(const std::string& source_path, ViewerKind viewer) {
                  (viewer == ViewerKind::kStandalone
                       ? "; the viewer shows the drawing whole"
                       : "; the viewer has no page to show"));
+}
+
+// Returns the folder part of `path`, without its last separator; "." when it
+// has none.
+std::string folder_of(std::string_view path) {
+  std::string_view name = standalone_document::file_name(path, platform::path_separator());
+  if (name.size() == path.size()) return ".";
+  std::string_view folder = path.substr(0, path.size() - name.size() - 1);
+  return folder.empty() ? std::string(path.substr(0, 1)) : std::string(folder);
+}
+
+// Puts the document's path and folder into `files`: the output's when
+// `output` is given, else the default document's in the document folder.
+// Returns false with the reason in `error`.
+bool place_document(const std::string& output, RunFiles& files, std::string* error) {
+  if (!output.empty()) {
+    files.output_given = true;
+    files.document_path = output;
+    files.folder = folder_of(output);
+    return true;
+  }
+  const char* folder = platform::document_folder(error);
+  if (folder == nullptr) return false;
+  files.folder = folder;
+  if (!format_document_path(folder, platform::path_separator(), files.document_path)) {
+    *error = std::string("the document path in ") + folder + " would be longer than 255 bytes";
+    return false;
+  }
+  return true;
+}
+
+// Returns why the output at `path` may not be replaced, or an empty string:
+// only a regular file is, never a link nor what a link leads to.
+std::string output_refusal(const std::string& path) {
+  switch (platform::entry_kind(path.c_str())) {
+    case platform::EntryKind::kFolder:
+      return path + " is a folder; -o names the file to write";
+    case platform::EntryKind::kLink:
+      return path + " is a symbolic link, which riruride does not replace; "
+                    "remove it or name another file";
+    case platform::EntryKind::kOther:
+      return path + " is not a regular file; riruride replaces only a regular file";
+    default:
+      return std::string();
+  }
+}
+
+// Returns the absolute folder of `source_path`, in UTF-8, for the links of
+// the drawing; relative to the current folder when that cannot be found.
+std::string source_folder(const std::string& utf8_path) {
+  char separator = platform::path_separator();
+  std::string folder = folder_of(utf8_path);
+  if (carried_files::is_absolute(folder, separator)) return folder;
+  std::string current;
+  std::string ignored;
+  if (!platform::current_directory(&current, &ignored)) return folder;
+  return platform::path_to_utf8(current) + separator + folder;
+}
+
+// Readies what the standalone document says of the source: its file name,
+// and the folder its links are read from.
+void describe_source(const std::string& source_path, RunFiles& files) {
+  std::string utf8_path = platform::path_to_utf8(source_path);
+  std::string_view name = standalone_document::file_name(utf8_path, platform::path_separator());
+  files.name_text = standalone_document::path_as_html_text(name);
+  files.source_json = json_text::utf8_as_json(name);
+  files.source_folder = source_folder(utf8_path);
+  files.references = std::make_unique<link_scan::References>();
 }
 
 void open_viewer(const char* document_path, LaunchCommand& command) {
@@ -310,6 +398,18 @@ bool format_document_path(std::string_view folder, char separator, std::string& 
   return true;
 }
 
+std::string several_files_message(const std::vector<std::string>& words) {
+  if (words.size() < 2) return std::string();
+  std::string listed;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (!platform::names_regular_file(words[i].c_str())) return std::string();
+    if (i != 0) listed += i + 1 == words.size() ? " and " : ", ";
+    listed += words[i];
+  }
+  return "one drawing per run: " + listed + " are " + std::to_string(words.size()) +
+         " files; run riruride once for each";
+}
+
 ExitStatus print(std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
       std::fflush(stdout) != 0) {
@@ -326,6 +426,8 @@ ExitStatus run(std::string command_argument, const RunOptions& options) {
     platform::report(error);
     return kExitUsage;
   }
+  // -o writes the standalone viewer, whatever the variable says.
+  if (!options.output.empty()) viewer = ViewerKind::kStandalone;
 
   // An argument of quotes alone names no file either.
   remove_enclosing_quotes(command_argument);
@@ -338,17 +440,15 @@ ExitStatus run(std::string command_argument, const RunOptions& options) {
   std::string& source_path = command_argument;
   if (!platform::resolve_source_path(source_path, &error)) return fail(error);
 
-  const char* folder = platform::document_folder(&error);
-  if (folder == nullptr) return fail(error);
   // Declared first, so that it removes the files once their writers are gone.
   FilesToRemove cleanup;
   RunFiles files;
   files.viewer = viewer;
-  files.folder = folder;
+  if (!place_document(options.output, files, &error)) return fail(error);
   std::string& document_path = files.document_path;
-  if (!format_document_path(folder, platform::path_separator(), document_path)) {
-    return fail(std::string("the document path in ") + folder +
-                " would be longer than 255 bytes");
+  if (files.output_given) {
+    std::string refusal = output_refusal(document_path);
+    if (!refusal.empty()) return fail(refusal);
   }
 
   // Checked before any file is made: the command that opens the document.
@@ -360,20 +460,21 @@ ExitStatus run(std::string command_argument, const RunOptions& options) {
   }
 
   text_file::ByteReader source;
-  if (!source.open(source_path.c_str(), &error)) return fail(error);
+  if (!source.open(source_path.c_str(), &error)) {
+    std::string several = several_files_message(options.words);
+    return fail(several.empty() ? error : several);
+  }
   // The new document would take the source's name, or write through it.
   if (platform::same_file(source_path.c_str(), document_path.c_str())) {
-    return fail("the source " + source_path + " is the viewer document " + document_path +
-                ", which riruride replaces; give TEMP another folder or the source "
-                "another name");
+    return fail(files.output_given
+                    ? "the source " + source_path + " is the output " + document_path +
+                          "; riruride never writes over its source"
+                    : "the source " + source_path + " is the viewer document " +
+                          document_path +
+                          ", which riruride replaces; give TEMP another folder or the source "
+                          "another name");
   }
-  if (viewer == ViewerKind::kStandalone) {
-    std::string utf8_path = platform::path_to_utf8(source_path);
-    files.path_text = standalone_document::path_as_html_text(utf8_path);
-    files.source_json = json_text::utf8_as_json(utf8_path);
-    files.url_json = json_text::utf8_as_json(
-        standalone_document::path_as_file_url(utf8_path, platform::path_separator()));
-  }
+  if (viewer == ViewerKind::kStandalone) describe_source(source_path, files);
 
   platform::remove_created_files_on_interrupt();
   page_list::ScanResult scan;
@@ -384,6 +485,7 @@ ExitStatus run(std::string command_argument, const RunOptions& options) {
   }
   cleanup.remove_all();
   if (scan.page_count == 0) note_no_page_group(source_path, viewer);
+  for (const std::string& line : carried_files::report(files.carried)) platform::note(line);
 
   if (!options.open_viewer) return print(document_path + "\n");
   open_viewer(document_path.c_str(), launch_command);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/exit_status.h"
 
@@ -28,6 +29,13 @@ enum class ViewerKind { kClassic, kStandalone };
 struct RunOptions {
   bool open_viewer = true;
   std::optional<ViewerKind> viewer;  // as the command line chose it, if it did
+  // The path of the standalone viewer to write instead of the default
+  // document; empty for the default.
+  std::string output;
+  // The words the command argument was joined from, as the command line
+  // gave them: when the argument names no file but each word does, riruride
+  // says that it takes one drawing per run.
+  std::vector<std::string> words;
 };
 
 // The environment variable that chooses the viewer on every system.
@@ -56,13 +64,19 @@ bool format_document_path(std::string_view folder, char separator, std::string& 
 // and returns kExitFailed.
 ExitStatus print(std::string_view text);
 
+// Returns the message for a run whose command argument names no file though
+// each of its `words` does (two or more), or an empty string.
+std::string several_files_message(const std::vector<std::string>& words);
+
 // Runs the whole pass for `command_argument` (the command line after the
 // program's name): shows the usage message when it names no file, else scans
-// the file, writes the viewer document and opens it (or, when `options` say
-// not to, prints its path on standard output). The viewer is chosen by
+// the file, writes the viewer document (the standalone viewer at
+// `options.output` when it is given) and opens it (or, when `options` say not
+// to, prints its path on standard output). The viewer is chosen by
 // choose_viewer; a value of RIRURIDE_VIEWER it does not know ends the run with
-// kExitUsage. Failures are reported through the platform layer; the result is
-// the process exit status.
+// kExitUsage. The files the standalone viewer carries, and those it leaves
+// out, are told on standard error. Failures are reported through the
+// platform layer; the result is the process exit status.
 ExitStatus run(std::string command_argument, const RunOptions& options);
 
 }  // namespace run_sequence

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -113,6 +114,24 @@ TEST(ChooseViewer, ThisSystemsDefaultIsAKnownViewer) {
   EXPECT_TRUE(run_sequence::choose_viewer(kNone, nullptr, platform::default_viewer(), viewer,
                                           &error))
       << error;
+}
+
+// Several files given where one path was meant: said only when each word
+// names a file and there are two or more.
+TEST(SeveralFiles, NamedOnlyWhenEveryWordIsAFile) {
+  test_support::ScratchDir dir;
+  std::string a = dir.file("a.svg");
+  std::string b = dir.file("b.svg");
+  std::string c = dir.file("c d.svg");
+  for (const std::string& file : {a, b, c}) test_support::write_bytes(file, "<svg/>");
+  EXPECT_EQ(run_sequence::several_files_message({a, b}),
+            "one drawing per run: " + a + " and " + b + " are 2 files; run riruride once for each");
+  EXPECT_EQ(run_sequence::several_files_message({a, b, c}),
+            "one drawing per run: " + a + ", " + b + " and " + c +
+                " are 3 files; run riruride once for each");
+  EXPECT_EQ(run_sequence::several_files_message({a}), "");
+  EXPECT_EQ(run_sequence::several_files_message({a, dir.file("absent.svg")}), "");
+  EXPECT_EQ(run_sequence::several_files_message({a, dir.file("")}), "");
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 namespace standalone_document {
 namespace {
 
-// "ZUV Aduv マルチページビューア" in UTF-8: the document's title.
+// "ZUV Aduv マルチページビューア" in UTF-8: the document's title, after the
+// file name and a dash (U+2014).
 constexpr std::string_view kViewerCaption =
     "ZUV Aduv \u30DE\u30EB\u30C1\u30DA\u30FC\u30B8\u30D3\u30E5\u30FC\u30A2";
+constexpr std::string_view kTitleDash = " \u2014 ";
 
-// What a browser that runs no script shows, in two parts around the path:
+// What a browser that runs no script shows, in two parts around the file name:
 // "このファイルは ZUV Aduv マルチページビューアの文書です（<path> の全ページ）。
 // ページを表示するには、スクリプトを実行するウェブブラウザーで開いてください。"
 // and the same in English.
@@ -31,20 +33,13 @@ bool is_plain_text(char32_t c) {
   return c >= 0x20 && c < 0x7F && c != '<' && c != '>' && c != '&' && c != '"' && c != '\'';
 }
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-bool is_kept_in_url(char c) {
-  return is_letter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-         c == '~' || c == '/';
-}
-
 }  // namespace
 
-std::string path_as_html_text(std::string_view utf8_path) {
+std::string path_as_html_text(std::string_view utf8_text) {
   std::string text;
-  while (!utf8_path.empty()) {
+  while (!utf8_text.empty()) {
     char32_t c = 0;
-    utf8_path.remove_prefix(utf8::decode(utf8_path, c));
+    utf8_text.remove_prefix(utf8::decode(utf8_text, c));
     if (is_plain_text(c)) {
       text += static_cast<char>(c);
     } else {
@@ -56,47 +51,29 @@ std::string path_as_html_text(std::string_view utf8_path) {
   return text;
 }
 
-std::string path_as_file_url(std::string_view utf8_path, char separator) {
-  std::string path(utf8_path);
+std::string_view file_name(std::string_view path, char separator) {
+  std::size_t last = path.rfind(separator);
   if (separator == '\\') {
-    for (char& c : path) {
-      if (c == '\\') c = '/';
+    std::size_t slash = path.rfind('/');
+    if (slash != std::string_view::npos && (last == std::string_view::npos || slash > last)) {
+      last = slash;
     }
   }
-  std::string url;
-  std::size_t drive_colon = std::string::npos;
-  if (path.size() >= 2 && path[0] == '/' && path[1] == '/') {
-    url = "file:";
-  } else if (!path.empty() && path[0] == '/') {
-    url = "file://";
-  } else if (path.size() >= 2 && is_letter(path[0]) && path[1] == ':') {
-    url = "file:///";
-    drive_colon = 1;
-  }
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    char c = path[i];
-    auto byte = static_cast<unsigned char>(c);
-    if (is_kept_in_url(c) || i == drive_colon) {
-      url += c;
-    } else {
-      url += '%';
-      url += kHex[byte >> 4];
-      url += kHex[byte & 15];
-    }
-  }
-  return url;
+  return last == std::string_view::npos ? path : path.substr(last + 1);
 }
 
-void write_opening(text_file::TextWriter& document, std::string_view path_text) {
+void write_opening(text_file::TextWriter& document, std::string_view name_text) {
   document.write("<html>\n");
   document.write("<head>\n");
   document.write("<meta charset=\"utf-8\">\n");
+  document.write("<meta http-equiv=\"Content-Security-Policy\" content=\"");
+  document.write(kContentSecurityPolicy);
+  document.write("\">\n");
   document.write("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1, minimum-scale=1\">\n");
   document.write("<title>");
+  document.write(name_text);
+  document.write(kTitleDash);
   document.write(kViewerCaption);
-  document.write(" - ");
-  document.write(path_text);
   document.write("</title>\n");
   document.write("<style>\n");
   document.write(kViewerStyle);
@@ -104,9 +81,10 @@ void write_opening(text_file::TextWriter& document, std::string_view path_text) 
   document.write("<script type=\"application/octet-stream\" id=\"source\">\n");
 }
 
+void end_source(text_file::TextWriter& document) { document.write("</script>\n"); }
+
 bool write_closing(text_file::TextWriter& document, const viewer_data::DataInputs& data,
-                   std::string_view path_text, std::string* error) {
-  document.write("</script>\n");
+                   std::string_view name_text, std::string* error) {
   document.write("<script type=\"application/json\" id=\"viewer-data\">\n");
   if (!viewer_data::write_object(document, data, error)) return false;
   document.write("</script>\n");
@@ -117,10 +95,10 @@ bool write_closing(text_file::TextWriter& document, const viewer_data::DataInput
   document.write("<body>\n");
   document.write("<div id=\"viewer-needs-script\">\n");
   document.write(kNeedsScriptJapanese[0]);
-  document.write(path_text);
+  document.write(name_text);
   document.write(kNeedsScriptJapanese[1]);
   document.write(kNeedsScriptEnglish[0]);
-  document.write(path_text);
+  document.write(name_text);
   document.write(kNeedsScriptEnglish[1]);
   document.write("</div>\n");
   document.write("</body>\n");

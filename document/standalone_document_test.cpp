@@ -40,34 +40,31 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"\xF4\x90\x80\x80", "&#65533;&#65533;&#65533;&#65533;"},  // beyond U+10FFFF
         TextCase{"x\xE5\x9B", "x&#65533;&#65533;"}));            // cut short
 
-struct UrlCase {
+struct NameCase {
   const char* path;
   char separator;
-  const char* url;
+  const char* name;
 };
 
-void PrintTo(const UrlCase& c, std::ostream* out) { *out << c.url; }
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.path; }
 
-class PathAsFileUrlTest : public testing::TestWithParam<UrlCase> {};
+class FileNameTest : public testing::TestWithParam<NameCase> {};
 
-TEST_P(PathAsFileUrlTest, PercentEncodesAllButPlainCharacters) {
-  EXPECT_EQ(standalone_document::path_as_file_url(GetParam().path, GetParam().separator),
-            GetParam().url);
+TEST_P(FileNameTest, TakesWhatFollowsTheLastSeparator) {
+  EXPECT_EQ(standalone_document::file_name(GetParam().path, GetParam().separator),
+            GetParam().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Paths, PathAsFileUrlTest,
-    testing::Values(
-        UrlCase{"/home/a b/plan-1_.~svg", '/', "file:///home/a%20b/plan-1_.~svg"},
-        UrlCase{"/d/#1 & 50%?'\"<>:.svg", '/',
-                "file:///d/%231%20%26%2050%25%3F%27%22%3C%3E%3A.svg"},
-        UrlCase{"/\xE5\x9B\xB3.svg", '/', "file:///%E5%9B%B3.svg"},
-        UrlCase{"/a\\b.svg", '/', "file:///a%5Cb.svg"},
-        UrlCase{"C:\\Users\\x y\\plan.svg", '\\', "file:///C:/Users/x%20y/plan.svg"},
-        UrlCase{"c:/plan.svg", '\\', "file:///c:/plan.svg"},
-        UrlCase{"\\\\server\\share\\p.svg", '\\', "file://server/share/p.svg"},
-        UrlCase{"/tmp/plan.svg", '\\', "file:///tmp/plan.svg"},
-        UrlCase{"drawings\\ab:c.svg", '\\', "drawings/ab%3Ac.svg"}));
+    Paths, FileNameTest,
+    testing::Values(NameCase{"/home/alice/clients/plan.svg", '/', "plan.svg"},
+                    NameCase{"plan.svg", '/', "plan.svg"},
+                    NameCase{"/a\\b.svg", '/', "a\\b.svg"},
+                    NameCase{"/folder/", '/', ""},
+                    NameCase{"C:\\Users\\x y\\plan.svg", '\\', "plan.svg"},
+                    NameCase{"C:\\Users/x/plan.svg", '\\', "plan.svg"},
+                    NameCase{"d:/a\\b\\c.svg", '\\', "c.svg"},
+                    NameCase{"\\\\server\\share\\p.svg", '\\', "p.svg"}));
 
 // A text as it reaches the disk.
 std::string on_disk(std::string_view text) {
@@ -84,18 +81,23 @@ const std::string kOpening =
     "<html>\r\n"
     "<head>\r\n"
     "<meta charset=\"utf-8\">\r\n"
+    "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+    "script-src 'unsafe-inline'; style-src 'unsafe-inline'; img-src data: blob: http: https:; "
+    "font-src data: blob:; media-src data: blob:; frame-src blob:; child-src blob:; "
+    "form-action 'none'; base-uri 'none'\">\r\n"
     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1, minimum-scale=1\">\r\n"
-    "<title>ZUV Aduv \xE3\x83\x9E\xE3\x83\xAB\xE3\x83\x81\xE3\x83\x9A\xE3\x83\xBC\xE3\x82\xB8"
-    "\xE3\x83\x93\xE3\x83\xA5\xE3\x83\xBC\xE3\x82\xA2 - /w/&#38;&#60;&#22259;.svg</title>\r\n"
+    "<title>&#38;&#60;&#22259;.svg \xE2\x80\x94 ZUV Aduv \xE3\x83\x9E\xE3\x83\xAB\xE3\x83\x81"
+    "\xE3\x83\x9A\xE3\x83\xBC\xE3\x82\xB8\xE3\x83\x93\xE3\x83\xA5\xE3\x83\xBC\xE3\x82\xA2"
+    "</title>\r\n"
     "<style>\r\n" +
     on_disk(standalone_document::kViewerStyle) +
     "</style>\r\n"
     "<script type=\"application/octet-stream\" id=\"source\">\r\n";
 const std::string kSourceCopy = "Zm9vYmFy\r\n";
+const std::string kSourceEnd = "</script>\r\n";
 const std::string kDataStart =
-    "</script>\r\n"
     "<script type=\"application/json\" id=\"viewer-data\">\r\n"
-    "{\"source\":\"/w/&\\u003c\xE5\x9B\xB3.svg\",\"url\":\"file:///w/%26%3C%E5%9B%B3.svg\","
+    "{\"source\":\"&\\u003c\xE5\x9B\xB3.svg\",\"networkPictures\":0,\"files\":[],"
     "\"pages\":[\r\n";
 const std::string kPages =
     "{\"number\":1,\"width\":1,\"height\":2},\r\n"
@@ -110,7 +112,7 @@ const std::string kBody =
     "<p lang=\"ja\">\xE3\x81\x93\xE3\x81\xAE\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB"
     "\xE3\x81\xAF ZUV Aduv \xE3\x83\x9E\xE3\x83\xAB\xE3\x83\x81\xE3\x83\x9A\xE3\x83\xBC"
     "\xE3\x82\xB8\xE3\x83\x93\xE3\x83\xA5\xE3\x83\xBC\xE3\x82\xA2\xE3\x81\xAE\xE6\x96\x87"
-    "\xE6\x9B\xB8\xE3\x81\xA7\xE3\x81\x99\xEF\xBC\x88/w/&#38;&#60;&#22259;.svg \xE3\x81\xAE"
+    "\xE6\x9B\xB8\xE3\x81\xA7\xE3\x81\x99\xEF\xBC\x88&#38;&#60;&#22259;.svg \xE3\x81\xAE"
     "\xE5\x85\xA8\xE3\x83\x9A\xE3\x83\xBC\xE3\x82\xB8\xEF\xBC\x89\xE3\x80\x82\xE3\x83\x9A"
     "\xE3\x83\xBC\xE3\x82\xB8\xE3\x82\x92\xE8\xA1\xA8\xE7\xA4\xBA\xE3\x81\x99\xE3\x82\x8B"
     "\xE3\x81\xAB\xE3\x81\xAF\xE3\x80\x81\xE3\x82\xB9\xE3\x82\xAF\xE3\x83\xAA\xE3\x83\x97"
@@ -119,7 +121,7 @@ const std::string kBody =
     "\xE3\x81\xA7\xE9\x96\x8B\xE3\x81\x84\xE3\x81\xA6\xE3\x81\x8F\xE3\x81\xA0\xE3\x81\x95"
     "\xE3\x81\x84\xE3\x80\x82</p>\r\n"
     "<p lang=\"en\">This file is a ZUV Aduv multi-page viewer document: every page of "
-    "/w/&#38;&#60;&#22259;.svg. To see its pages, open it in a web browser that runs "
+    "&#38;&#60;&#22259;.svg. To see its pages, open it in a web browser that runs "
     "scripts.</p>\r\n"
     "</div>\r\n"
     "</body>\r\n"
@@ -132,24 +134,25 @@ std::string script_on_disk() {
 class StandaloneDocumentTest : public testing::Test {
  protected:
   // Writes the document for `scan`, the source's bytes "foobar" in base64
-  // between its opening and its closing, with the fragments as they are on
-  // disk; returns false when the writer does.
-  bool write(page_list::ScanResult scan, std::string& written) {
+  // between its opening and its end, then `carried` as a carried file would
+  // be, then the closing with the fragments as they are on disk; returns
+  // false when the writer does.
+  bool write(page_list::ScanResult scan, std::string& written, std::string_view carried = "") {
     std::string path = dir_.file("zuvaduv_multiview.htm");
     text_file::TextWriter document;
     std::string error;
     EXPECT_TRUE(document.open(path.c_str(), &error)) << error;
-    std::string_view source = "/w/&<\xE5\x9B\xB3.svg";
-    std::string path_text = standalone_document::path_as_html_text(source);
-    std::string source_json = json_text::utf8_as_json(source);
-    std::string url_json = json_text::utf8_as_json(standalone_document::path_as_file_url(source, '/'));
-    standalone_document::write_opening(document, path_text);
+    std::string_view name = standalone_document::file_name("/w/&<\xE5\x9B\xB3.svg", '/');
+    std::string name_text = standalone_document::path_as_html_text(name);
+    std::string source_json = json_text::utf8_as_json(name);
+    standalone_document::write_opening(document, name_text);
     base64::LineEncoder encoder{&document};
     base64::encode(encoder, "foobar", 6);
     base64::finish(encoder);
+    standalone_document::end_source(document);
+    document.write(carried);
     bool ok = standalone_document::write_closing(
-        document, {source_json, url_json, scan, pages_.c_str(), outline_.c_str()}, path_text,
-        &error_);
+        document, {source_json, scan, pages_.c_str(), outline_.c_str()}, name_text, &error_);
     EXPECT_TRUE(document.close(&error)) << error;
     written = test_support::read_bytes(path);
     return ok;
@@ -166,8 +169,16 @@ TEST_F(StandaloneDocumentTest, SourceThenDataThenScriptThenMessage) {
   test_support::write_bytes(outline_, "never read");
   std::string written;
   ASSERT_TRUE(write({2, true}, written)) << error_;
-  EXPECT_EQ(written, kOpening + kSourceCopy + kDataStart + kPages +
+  EXPECT_EQ(written, kOpening + kSourceCopy + kSourceEnd + kDataStart + kPages +
                          "\r\n],\"outline\":null}\r\n" + script_on_disk() + kBody);
+}
+
+TEST_F(StandaloneDocumentTest, CarriedFilesGoBetweenTheSourceAndTheData) {
+  test_support::write_bytes(pages_, kPages);
+  std::string written;
+  ASSERT_TRUE(write({2, true}, written, "<carried/>\n")) << error_;
+  EXPECT_EQ(written, kOpening + kSourceCopy + kSourceEnd + "<carried/>\r\n" + kDataStart +
+                         kPages + "\r\n],\"outline\":null}\r\n" + script_on_disk() + kBody);
 }
 
 TEST_F(StandaloneDocumentTest, OutlineFollowsThePages) {
@@ -175,7 +186,7 @@ TEST_F(StandaloneDocumentTest, OutlineFollowsThePages) {
   test_support::write_bytes(outline_, "{\"page\":1,\"title\":\"One\"}");
   std::string written;
   ASSERT_TRUE(write({2, false}, written)) << error_;
-  EXPECT_EQ(written, kOpening + kSourceCopy + kDataStart + kPages +
+  EXPECT_EQ(written, kOpening + kSourceCopy + kSourceEnd + kDataStart + kPages +
                          "\r\n],\"outline\":[\r\n{\"page\":1,\"title\":\"One\"}\r\n]}\r\n" +
                          script_on_disk() + kBody);
 }
@@ -183,7 +194,8 @@ TEST_F(StandaloneDocumentTest, OutlineFollowsThePages) {
 TEST_F(StandaloneDocumentTest, MissingFragmentsLeaveTheListsEmpty) {
   std::string written;
   ASSERT_TRUE(write({2, false}, written)) << error_;
-  EXPECT_EQ(written, kOpening + kSourceCopy + kDataStart + "\r\n],\"outline\":[\r\n\r\n]}\r\n" +
+  EXPECT_EQ(written, kOpening + kSourceCopy + kSourceEnd + kDataStart +
+                         "\r\n],\"outline\":[\r\n\r\n]}\r\n" +
                          script_on_disk() + kBody);
 }
 

@@ -5,6 +5,7 @@
 // of no valid sequence (a path on Linux may).
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace utf8 {
@@ -36,6 +37,37 @@ inline std::size_t decode(std::string_view text, char32_t& code_point) {
   }
   code_point = value;
   return length;
+}
+
+// Appends `code_point` (at most U+10FFFF, no surrogate) to `text` in UTF-8.
+inline void append(char32_t code_point, std::string& text) {
+  auto put = [&](char32_t bits) { text += static_cast<char>(bits); };
+  if (code_point < 0x80) {
+    put(code_point);
+  } else if (code_point < 0x800) {
+    put(0xC0 | (code_point >> 6));
+    put(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    put(0xE0 | (code_point >> 12));
+    put(0x80 | ((code_point >> 6) & 0x3F));
+    put(0x80 | (code_point & 0x3F));
+  } else {
+    put(0xF0 | (code_point >> 18));
+    put(0x80 | ((code_point >> 12) & 0x3F));
+    put(0x80 | ((code_point >> 6) & 0x3F));
+    put(0x80 | (code_point & 0x3F));
+  }
+}
+
+// Returns whether `text` is valid UTF-8 from end to end.
+inline bool is_valid(std::string_view text) {
+  while (!text.empty()) {
+    char32_t c = 0;
+    std::size_t length = decode(text, c);
+    if (c == kReplacementCharacter && length == 1) return false;
+    text.remove_prefix(length);
+  }
+  return true;
 }
 
 }  // namespace utf8

@@ -70,12 +70,33 @@ void close_list(OutlineWriter& outline) {
   outline.after_member = true;
 }
 
+// Writes the members of "files", each on a line of its own.
+void write_files(text_file::TextWriter& document, const carried_files::Outcome& carried,
+                 const link_scan::References& references) {
+  for (std::size_t n = 0; n < carried.files.size(); ++n) {
+    const carried_files::CarriedFile& file = carried.files[n];
+    document.write(n == 0 ? "\n{\"refs\":[" : ",\n{\"refs\":[");
+    for (std::size_t i = 0; i < file.references.size(); ++i) {
+      document.write_bytes(i == 0 ? "\"" : ",\"");
+      json_text::write_bytes_as_characters(
+          document, link_scan::bytes_of(references, references.list[file.references[i]]));
+      document.write_bytes("\"");
+    }
+    document.write_bytes("],\"type\":\"");
+    document.write_bytes(file.type);
+    document.write_bytes("\",\"carrier\":\"file-");
+    document.write_number(static_cast<long long>(n + 1));
+    document.write(n + 1 == carried.files.size() ? "\"}\n" : "\"}");
+  }
+}
+
 }  // namespace
 
 page_list::ScanResult write_fragments(text_file::ByteReader& source, text_file::TextWriter& pages,
-                                      text_file::TextWriter& outline_out) {
+                                      text_file::TextWriter& outline_out,
+                                      link_scan::References* references) {
   character_scan::Scanner scanner;
-  character_scan::start_scan(scanner, source);
+  character_scan::start_scan(scanner, source, references);
   OutlineWriter outline{&outline_out};
   int page_count = 0;
   character_scan::Event event;
@@ -105,9 +126,13 @@ page_list::ScanResult write_fragments(text_file::ByteReader& source, text_file::
 bool write_object(text_file::TextWriter& document, const DataInputs& inputs, std::string* error) {
   document.write_bytes("{\"source\":\"");
   document.write_bytes(inputs.source_json);
-  document.write_bytes("\",\"url\":\"");
-  document.write_bytes(inputs.url_json);
-  document.write("\",\"pages\":[\n");
+  document.write_bytes("\",\"networkPictures\":");
+  document.write_number(inputs.carried != nullptr
+                            ? static_cast<long long>(inputs.carried->network_pictures)
+                            : 0);
+  document.write_bytes(",\"files\":[");
+  if (inputs.carried != nullptr) write_files(document, *inputs.carried, *inputs.references);
+  document.write("],\"pages\":[\n");
   if (text_file::copy_text_file(inputs.pages_name, text_file::Origin::kTextWriter, document,
                                 error) == text_file::CopyResult::kReadFailed) {
     return false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "document/json_text.h"
@@ -91,27 +93,59 @@ TEST(ViewerData, TitlesAreTheSourceBytesAsCharacters) {
             "\\u00e5\\u009b\\u00b3\"}");
 }
 
-TEST(ViewerData, ObjectHoldsTheFragments) {
+// Writes the object of `inputs` (its fragments' names filled in) into a
+// document, and returns the document's bytes.
+std::string object_of(viewer_data::DataInputs inputs, std::string_view pages_fragment,
+                      std::string_view outline_fragment) {
   test_support::ScratchDir dir;
   std::string pages = dir.file("tmp2.htm");
   std::string outline = dir.file("tmp3.htm");
-  test_support::write_bytes(pages, "{\"number\":1,\"width\":1,\"height\":2}");
-  test_support::write_bytes(outline, "{\"page\":1,\"title\":\"A\"}");
+  test_support::write_bytes(pages, pages_fragment);
+  test_support::write_bytes(outline, outline_fragment);
+  inputs.pages_name = pages.c_str();
+  inputs.outline_name = outline.c_str();
   std::string path = dir.file("document.htm");
   text_file::TextWriter document;
   std::string error;
-  ASSERT_TRUE(document.open(path.c_str(), &error)) << error;
-  EXPECT_TRUE(viewer_data::write_object(
-      document, {"/a \\\"b\\\"", "file:///a%20%22b%22", {1, false}, pages.c_str(), outline.c_str()},
-      &error))
-      << error;
-  ASSERT_TRUE(document.close(&error)) << error;
-  EXPECT_EQ(test_support::read_bytes(path),
-            "{\"source\":\"/a \\\"b\\\"\",\"url\":\"file:///a%20%22b%22\",\"pages\":[\r\n"
+  EXPECT_TRUE(document.open(path.c_str(), &error)) << error;
+  EXPECT_TRUE(viewer_data::write_object(document, inputs, &error)) << error;
+  EXPECT_TRUE(document.close(&error)) << error;
+  return test_support::read_bytes(path);
+}
+
+TEST(ViewerData, ObjectHoldsTheFragments) {
+  EXPECT_EQ(object_of({"a \\\"b\\\".svg", {1, false}}, "{\"number\":1,\"width\":1,\"height\":2}",
+                      "{\"page\":1,\"title\":\"A\"}"),
+            "{\"source\":\"a \\\"b\\\".svg\",\"networkPictures\":0,\"files\":[],\"pages\":[\r\n"
             "{\"number\":1,\"width\":1,\"height\":2}\r\n"
             "],\"outline\":[\r\n"
             "{\"page\":1,\"title\":\"A\"}\r\n"
             "]}\r\n");
+}
+
+TEST(ViewerData, FilesNameTheirSpellingsAndCarriers) {
+  auto references = std::make_unique<link_scan::References>();
+  for (std::string_view spelling : {std::string_view("a.png"), std::string_view("./a.png"),
+                                    std::string_view("\"f\xE5\".woff")}) {
+    std::memcpy(references->bytes.data() + references->used, spelling.data(), spelling.size());
+    references->list[references->count++] = {references->used, spelling.size(), false};
+    references->used += spelling.size();
+  }
+  carried_files::Outcome carried;
+  carried.network_pictures = 2;
+  carried.files.push_back({{0, 1}, "image/png", 10, false});
+  carried.files.push_back({{2}, "font/woff", 20, true});
+  viewer_data::DataInputs inputs{"p.svg", {1, true}};
+  inputs.carried = &carried;
+  inputs.references = references.get();
+  EXPECT_EQ(object_of(inputs, "{\"number\":1,\"width\":1,\"height\":2}", ""),
+            "{\"source\":\"p.svg\",\"networkPictures\":2,\"files\":[\r\n"
+            "{\"refs\":[\"a.png\",\"./a.png\"],\"type\":\"image/png\",\"carrier\":\"file-1\"},\r\n"
+            "{\"refs\":[\"\\u0022f\\u00e5\\u0022.woff\"],\"type\":\"font/woff\","
+            "\"carrier\":\"file-2\"}"
+            "\r\n],\"pages\":[\r\n"
+            "{\"number\":1,\"width\":1,\"height\":2}\r\n"
+            "],\"outline\":null}\r\n");
 }
 
 struct JsonCase {

@@ -112,12 +112,27 @@ long long check_viewer_data(std::string_view document) {
 
 // A run that opens no viewer prints the document's path on standard output;
 // on standard error it says only, in one line, that it found no page group
-// when the document has `page_count` 0. Anything else means it went wrong.
+// when the document has `page_count` 0, then, one line each, what it carried
+// of the files the drawing links and what it left out. Anything else means
+// it went wrong.
 void check_messages(long long page_count) {
   std::string messages = read_whole_file(scratch.messages);
-  bool one_note = messages.rfind("riruride: found no page group ", 0) == 0 &&
-                  messages.find('\n') == messages.size() - 1;
-  if (page_count == 0 ? !one_note : !messages.empty()) {
+  std::string_view rest = messages;
+  bool noted = false;
+  bool known = true;
+  while (!rest.empty() && known) {
+    std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    auto starts = [&](std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; };
+    if (starts("riruride: found no page group ") && !noted) {
+      noted = true;
+    } else {
+      known = end != std::string_view::npos &&
+              (starts("riruride: carried ") || starts("riruride: left out "));
+    }
+  }
+  if (!known || noted != (page_count == 0)) {
     fail("check failed: unexpected messages: " + document_shape::printable(messages));
   }
   std::string output = read_whole_file(scratch.output);

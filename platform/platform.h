@@ -7,6 +7,7 @@
 // of riruride.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -33,6 +34,15 @@ enum class OpenMode { kReadBytes, kCreateNew };
 // remove_created_files_on_interrupt).
 std::FILE* open_file(const char* path, OpenMode mode);
 
+enum class FileOpening { kOpened, kNotRegular, kFailed };
+
+// Opens `path` for reading, links followed, when it is a regular file, and
+// puts its size in `size`: a FIFO, a device or a folder is never opened so
+// that a read could wait or never end. Returns kFailed with errno set when it
+// cannot be opened or examined, kNotRegular when it is something else than a
+// regular file; `file` is set only on kOpened.
+FileOpening open_regular_file(const char* path, std::FILE** file, std::uint64_t* size);
+
 // Deletes `path`, a file this process made. Returns false when it could not
 // be deleted.
 bool remove_file(const char* path);
@@ -40,6 +50,16 @@ bool remove_file(const char* path);
 // Returns true when anything, even a link that leads nowhere, is known to
 // have the name `path`.
 bool entry_exists(const char* path);
+
+enum class EntryKind { kNone, kFile, kFolder, kLink, kOther };
+
+// Returns what has the name `path`, a link not followed: nothing, a regular
+// file, a folder, a symbolic link (on Windows any reparse point) or something
+// else (a FIFO, a socket, a device).
+EntryKind entry_kind(const char* path);
+
+// Returns true when `path` names a regular file, links followed.
+bool names_regular_file(const char* path);
 
 // Returns true when `first` and `second` both exist and are the same file
 // (the same device and inode, or volume and file index), links followed.
@@ -90,6 +110,15 @@ bool resolve_source_path(std::string& path, std::string* error);
 // ANSI code page on Windows (a byte it cannot map becomes its default
 // character).
 std::string path_to_utf8(std::string_view path);
+
+// Returns the UTF-8 text `utf8` as a path in the system's encoding, the
+// inverse of path_to_utf8: as it is on Linux and macOS; in the ANSI code page
+// on Windows, or empty when a character has no place in it.
+std::string path_from_utf8(std::string_view utf8);
+
+// Returns the Shift-JIS (code page 932) bytes `text` in UTF-8, or `text` as it
+// is when the system cannot convert them.
+std::string shift_jis_to_utf8(std::string_view text);
 
 // Returns the value of RIRURIDE_VIEWER that this system's riruride follows
 // when nothing chooses: "standalone" on Linux and macOS, whose browsers

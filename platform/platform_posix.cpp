@@ -157,23 +157,6 @@ void write_to_stderr(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-// The usage texts are Shift-JIS; a terminal here expects UTF-8.
-std::string shift_jis_to_utf8(std::string_view text) {
-  iconv_t converter = iconv_open("UTF-8", "SHIFT_JIS");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return std::string(text);
-  std::string input(text);
-  std::string output(text.size() * 3 / 2 + 16, '\0');
-  char* in = input.data();
-  char* out = output.data();
-  std::size_t in_left = input.size();
-  std::size_t out_left = output.size();
-  std::size_t converted = iconv(converter, &in, &in_left, &out, &out_left);
-  iconv_close(converter);
-  if (converted == static_cast<std::size_t>(-1)) return std::string(text);
-  output.resize(output.size() - out_left);
-  return output;
-}
-
 // Starts the program words[0] with `words` as its arguments, in a session of
 // its own, and puts its process id in `child`. Returns 0, or the reason it
 // could not be started.
@@ -230,6 +213,36 @@ std::FILE* open_file(const char* path, OpenMode mode) {
   return file;
 }
 
+// O_NONBLOCK keeps the open of a FIFO from waiting for a writer; the file,
+// once known to be regular, is read as usual.
+FileOpening open_regular_file(const char* path, std::FILE** file, std::uint64_t* size) {
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return FileOpening::kFailed;
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
+    int reason = errno;
+    close(fd);
+    errno = reason;
+    return FileOpening::kFailed;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    close(fd);
+    return FileOpening::kNotRegular;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  std::FILE* stream = nullptr;
+  if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1 ||
+      (stream = fdopen(fd, "rb")) == nullptr) {
+    int reason = errno;
+    close(fd);
+    errno = reason;
+    return FileOpening::kFailed;
+  }
+  *file = stream;
+  *size = static_cast<std::uint64_t>(status.st_size);
+  return FileOpening::kOpened;
+}
+
 bool remove_file(const char* path) {
   InterruptsHeld held;
   bool removed = unlink(path) == 0;
@@ -240,6 +253,20 @@ bool remove_file(const char* path) {
 bool entry_exists(const char* path) {
   struct stat status;
   return lstat(path, &status) == 0;
+}
+
+EntryKind entry_kind(const char* path) {
+  struct stat status;
+  if (lstat(path, &status) != 0) return EntryKind::kNone;
+  if (S_ISREG(status.st_mode)) return EntryKind::kFile;
+  if (S_ISDIR(status.st_mode)) return EntryKind::kFolder;
+  if (S_ISLNK(status.st_mode)) return EntryKind::kLink;
+  return EntryKind::kOther;
+}
+
+bool names_regular_file(const char* path) {
+  struct stat status;
+  return stat(path, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 bool same_file(const char* first, const char* second) {
@@ -327,6 +354,26 @@ bool resolve_source_path(std::string& path, std::string* error) {
 }
 
 std::string path_to_utf8(std::string_view path) { return std::string(path); }
+
+std::string path_from_utf8(std::string_view utf8) { return std::string(utf8); }
+
+// A character of one Shift-JIS byte (half-width katakana) takes three in
+// UTF-8: the output has room for three bytes per byte.
+std::string shift_jis_to_utf8(std::string_view text) {
+  iconv_t converter = iconv_open("UTF-8", "SHIFT_JIS");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return std::string(text);
+  std::string input(text);
+  std::string output(text.size() * 3 + 16, '\0');
+  char* in = input.data();
+  char* out = output.data();
+  std::size_t in_left = input.size();
+  std::size_t out_left = output.size();
+  std::size_t converted = iconv(converter, &in, &in_left, &out, &out_left);
+  iconv_close(converter);
+  if (converted == static_cast<std::size_t>(-1)) return std::string(text);
+  output.resize(output.size() - out_left);
+  return output;
+}
 
 const char* default_viewer() { return "standalone"; }
 

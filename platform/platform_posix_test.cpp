@@ -148,4 +148,59 @@ TEST(CopyToEnd, LeavesAPipeToTheCaller) {
   std::fclose(from);
 }
 
+// A picture may be a link the author made: it is followed. A FIFO, a folder
+// or a device is never opened to be read, so nothing waits on a writer.
+TEST(OpenRegularFile, OpensRegularFilesAloneAndNeverWaits) {
+  ScratchDir dir;
+  std::string picture = dir.file("picture.png");
+  test_support::write_bytes(picture, "12345");
+  std::string link = dir.file("link.png");
+  ASSERT_EQ(symlink(picture.c_str(), link.c_str()), 0);
+  std::string fifo = dir.file("fifo.png");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {picture, link}) {
+    std::FILE* file = nullptr;
+    std::uint64_t size = 0;
+    ASSERT_EQ(platform::open_regular_file(path.c_str(), &file, &size),
+              platform::FileOpening::kOpened)
+        << path;
+    char bytes[8] = {};
+    EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, file), 5u);
+    EXPECT_EQ(size, 5u);
+    std::fclose(file);
+  }
+  for (const std::string& path : {fifo, dir.file(""), std::string("/dev/null")}) {
+    std::FILE* file = nullptr;
+    std::uint64_t size = 0;
+    EXPECT_EQ(platform::open_regular_file(path.c_str(), &file, &size),
+              platform::FileOpening::kNotRegular)
+        << path;
+    EXPECT_EQ(file, nullptr);
+  }
+  std::FILE* file = nullptr;
+  std::uint64_t size = 0;
+  errno = 0;
+  EXPECT_EQ(platform::open_regular_file(dir.file("absent.png").c_str(), &file, &size),
+            platform::FileOpening::kFailed);
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST(EntryKind, TellsWhatHasTheNameWithoutFollowingLinks) {
+  ScratchDir dir;
+  std::string file = dir.file("file.htm");
+  test_support::write_bytes(file, "x");
+  std::string link = dir.file("link.htm");
+  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+  std::string fifo = dir.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(platform::entry_kind(file.c_str()), platform::EntryKind::kFile);
+  EXPECT_EQ(platform::entry_kind(link.c_str()), platform::EntryKind::kLink);
+  EXPECT_EQ(platform::entry_kind(dir.file("").c_str()), platform::EntryKind::kFolder);
+  EXPECT_EQ(platform::entry_kind(fifo.c_str()), platform::EntryKind::kOther);
+  EXPECT_EQ(platform::entry_kind(dir.file("absent").c_str()), platform::EntryKind::kNone);
+  EXPECT_TRUE(platform::names_regular_file(link.c_str()));
+  EXPECT_FALSE(platform::names_regular_file(fifo.c_str()));
+  EXPECT_FALSE(platform::names_regular_file(dir.file("").c_str()));
+}
+
 }  // namespace

@@ -105,6 +105,24 @@ bool write_to_stderr(std::string_view text) {
          written == text.size();
 }
 
+// Returns `wide` in `code_page`, or an empty string when a character has no
+// place in it or the system cannot convert.
+std::string utf16_to_code_page(UINT code_page, const std::wstring& wide) {
+  if (wide.empty()) return std::string();
+  int wide_size = static_cast<int>(wide.size());
+  BOOL lost = FALSE;
+  BOOL* lost_flag = code_page == CP_UTF8 ? nullptr : &lost;
+  int size = WideCharToMultiByte(code_page, 0, wide.data(), wide_size, nullptr, 0, nullptr,
+                                 lost_flag);
+  if (size <= 0 || lost) return std::string();
+  std::string text(static_cast<std::size_t>(size), '\0');
+  if (WideCharToMultiByte(code_page, 0, wide.data(), wide_size, text.data(), size, nullptr,
+                          lost_flag) != size || lost) {
+    return std::string();
+  }
+  return text;
+}
+
 }  // namespace
 
 namespace windows {
@@ -139,6 +157,40 @@ std::FILE* open_file(const char* path, OpenMode mode) {
   return file;
 }
 
+// A folder cannot be opened as a file; a device (CON, NUL, COM1, a pipe) can,
+// and is told apart by its type.
+FileOpening open_regular_file(const char* path, std::FILE** file, std::uint64_t* size) {
+  if (is_directory(path)) return FileOpening::kNotRegular;
+  HANDLE handle = CreateFileA(path, GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = errno_from(GetLastError());
+    return FileOpening::kFailed;
+  }
+  LARGE_INTEGER length;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &length)) {
+    CloseHandle(handle);
+    return FileOpening::kNotRegular;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (fd == -1) {
+    CloseHandle(handle);
+    errno = EMFILE;
+    return FileOpening::kFailed;
+  }
+  std::FILE* stream = _fdopen(fd, "rb");
+  if (stream == nullptr) {
+    int reason = errno;
+    _close(fd);
+    errno = reason;
+    return FileOpening::kFailed;
+  }
+  *file = stream;
+  *size = static_cast<std::uint64_t>(length.QuadPart);
+  return FileOpening::kOpened;
+}
+
 bool remove_file(const char* path) { return std::remove(path) == 0; }
 
 // A file held open by a program that shares nothing has no attributes to
@@ -146,6 +198,23 @@ bool remove_file(const char* path) { return std::remove(path) == 0; }
 bool entry_exists(const char* path) {
   return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ||
          GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+EntryKind entry_kind(const char* path) {
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return GetLastError() == ERROR_SHARING_VIOLATION ? EntryKind::kFile : EntryKind::kNone;
+  }
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EntryKind::kLink;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::kFolder;
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return EntryKind::kOther;
+  return EntryKind::kFile;
+}
+
+bool names_regular_file(const char* path) {
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
 bool same_file(const char* first, const char* second) {
@@ -198,17 +267,18 @@ bool resolve_source_path(std::string&, std::string*) { return true; }
 
 // Should the system fail to convert, the bytes are given as they are.
 std::string path_to_utf8(std::string_view path) {
-  std::wstring wide = windows::code_page_to_utf16(CP_ACP, 0, path);
-  if (wide.empty()) return std::string(path);
-  int wide_size = static_cast<int>(wide.size());
-  int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, nullptr, 0, nullptr,
-                                 nullptr);
-  std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-  if (size <= 0 || WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, utf8.data(), size,
-                                       nullptr, nullptr) != size) {
-    return std::string(path);
-  }
-  return utf8;
+  std::string utf8 = utf16_to_code_page(CP_UTF8, windows::code_page_to_utf16(CP_ACP, 0, path));
+  return utf8.empty() ? std::string(path) : utf8;
+}
+
+std::string path_from_utf8(std::string_view utf8) {
+  return utf16_to_code_page(CP_ACP,
+                            windows::code_page_to_utf16(CP_UTF8, MB_ERR_INVALID_CHARS, utf8));
+}
+
+std::string shift_jis_to_utf8(std::string_view text) {
+  std::string utf8 = utf16_to_code_page(CP_UTF8, windows::shift_jis_to_utf16(text));
+  return utf8.empty() ? std::string(text) : utf8;
 }
 
 const char* default_viewer() { return "classic"; }

@@ -282,6 +282,22 @@ void skip_lines_without_markers(Scanner& scanner) {
   if (line_end != nullptr) scanner.at = static_cast<std::size_t>(line_end + 1 - text);
 }
 
+void search_links(Scanner& scanner) {
+  if (scanner.links.references == nullptr) return;
+  link_scan::scan_window(scanner.links, scanner.text, scanner.raw, scanner.end);
+}
+
+link_scan::Encoding link_encoding(SourceEncoding encoding) {
+  switch (encoding) {
+    case SourceEncoding::kUtf16LittleEndian:
+      return link_scan::Encoding::kUtf16LittleEndian;
+    case SourceEncoding::kUtf16BigEndian:
+      return link_scan::Encoding::kUtf16BigEndian;
+    default:
+      return link_scan::Encoding::kBytes;
+  }
+}
+
 // Makes the next read of the source the window. Returns false at the end of
 // the source. A UTF-16 unit split by the end of a read is joined with the
 // first byte of the next one; one cut short by the end of the source is
@@ -298,6 +314,7 @@ bool refill_window(Scanner& scanner) {
     if (scanner.encoding == SourceEncoding::kBytes) {
       scanner.text = scanner.raw = bytes;
       scanner.end = size;
+      search_links(scanner);
       return true;
     }
     char* units = scanner.units.data();
@@ -312,6 +329,7 @@ bool refill_window(Scanner& scanner) {
     scanner.text = scanner.narrow.data();
     scanner.raw = units;
   } while (scanner.end == 0);
+  search_links(scanner);
   return true;
 }
 
@@ -324,12 +342,9 @@ bool next_pending(Scanner& scanner, Event& event) {
   return true;
 }
 
-}  // namespace
-
-void start_scan(Scanner& scanner, text_file::ByteReader& source) {
-  scanner = Scanner{};
-  scanner.source = &source;
-  if (!source.refill()) return;
+// Reads the byte-order mark: FF FE and FE FF select UTF-16 and are taken,
+// as is EF BB BF.
+void take_byte_order_mark(Scanner& scanner, text_file::ByteReader& source) {
   auto byte = [&](std::size_t i) {
     return i < source.buffered_size() ? static_cast<unsigned char>(source.buffered()[i]) : 256u;
   };
@@ -341,6 +356,18 @@ void start_scan(Scanner& scanner, text_file::ByteReader& source) {
     source.take(2);
   } else if (byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
     source.take(3);
+  }
+}
+
+}  // namespace
+
+void start_scan(Scanner& scanner, text_file::ByteReader& source,
+                link_scan::References* references) {
+  scanner = Scanner{};
+  scanner.source = &source;
+  if (source.refill()) take_byte_order_mark(scanner, source);
+  if (references != nullptr) {
+    link_scan::start(scanner.links, *references, link_encoding(scanner.encoding));
   }
 }
 

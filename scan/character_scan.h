@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "scan/link_scan.h"
 #include "stream/text_file.h"
 
 namespace character_scan {
@@ -101,12 +102,16 @@ struct Scanner {
   std::array<Event, 3> pending{};
   std::size_t pending_count = 0;
   std::size_t pending_next = 0;
+  link_scan::LinkScanner links;  // searches every window when it has references
 };
 
 // Reads the byte-order mark, if any, and readies `scanner` for the first
 // line: FF FE and FE FF select UTF-16 and are skipped, as is the UTF-8 mark
-// EF BB BF; any other source is read as bytes from its first byte.
-void start_scan(Scanner& scanner, text_file::ByteReader& source);
+// EF BB BF; any other source is read as bytes from its first byte. With
+// `references`, every character read is searched for the files the drawing
+// links as well (link_scan.h), which are kept there.
+void start_scan(Scanner& scanner, text_file::ByteReader& source,
+                link_scan::References* references = nullptr);
 
 // Reads on to the next event and describes it in `event`; a piece stays valid
 // until the next call. Returns false at the end of the source or at a read

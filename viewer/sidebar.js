@@ -1,7 +1,7 @@
 // The sidebar beside the pages, in two views that two tabs switch between
 // (the arrow keys, Home and End move along the tabs, one Tab stop): the
-// outline (the source's path and the table of contents, or the page numbers
-// when the pages have no titles) and the thumbnails, a tile per page
+// outline (the source's file name and the table of contents, or the page
+// numbers when the pages have no titles) and the thumbnails, a tile per page
 // (page_tiles.js), made the first time that view is shown. The current
 // page's entry and thumbnail are marked; an entry or a thumbnail goes to its
 // page and keeps the focus. It can be hidden, and is open when the window

@@ -1,9 +1,5 @@
 // The drawing's source: its bytes, carried in base64, decoded to text by
-// their byte-order mark, their XML declaration or what they are, and its
-// relative references made absolute against the source's own folder.
-
-var HAS_SCHEME = /^[A-Za-z][A-Za-z0-9+.\-]*:/;
-var LINK_VALUE = /(\s(?:xlink:)?href|\ssrc)(\s*=\s*)(["'])([^"']*)\3/g;
+// their byte-order mark, their XML declaration or what they are.
 
 // The languages that a legacy encoding implies; a browser picks its fonts by
 // them when the drawing says no language of its own.
@@ -57,17 +53,4 @@ export function decodeText(bytes) {
 export function encodingLanguage(encoding) {
   return Object.prototype.hasOwnProperty.call(ENCODING_LANGUAGES, encoding) ?
     ENCODING_LANGUAGES[encoding] : null;
-}
-
-// Returns the text with relative href, xlink:href and src values made
-// absolute against `base`, the source's own location.
-export function resolveReferences(text, base) {
-  return text.replace(LINK_VALUE, function (whole, name, equals, quote, value) {
-    if (!value || value.charAt(0) === '#' || HAS_SCHEME.test(value)) return whole;
-    try {
-      return name + equals + quote + new URL(value, base).href + quote;
-    } catch (badUrl) {
-      return whole;
-    }
-  });
 }

@@ -19,12 +19,13 @@
 import { element } from './dom.js';
 import { createEventBus } from './event_bus.js';
 import { baseName, pageLabel, wordsFor } from './strings.js';
-import { decodeBase64, decodeText, encodingLanguage, resolveReferences } from './source_text.js';
+import { decodeBase64, decodeText, encodingLanguage } from './source_text.js';
 import { readDrawing } from './drawing.js';
 import { wholeSize } from './sizes.js';
 import { outlineRows, readViewerData } from './viewer_data.js';
 import { createPageView } from './page_view.js';
 import { createDrawingQueue } from './drawing_queue.js';
+import { carriedLinks, carryLinks } from './carried_files.js';
 import { createCopies } from './copies.js';
 import { createLayout } from './layout.js';
 import { listenToGestures } from './gestures.js';
@@ -84,19 +85,28 @@ function skipLink(bus, words) {
   return link;
 }
 
+// Returns the base64 text of the element `id` and takes the element away
+// (the text is needed once); null when there is none.
+function takeCarrier(id) {
+  var carrier = document.getElementById(id);
+  if (carrier === null) return null;
+  var text = carrier.textContent;
+  carrier.remove();
+  return text;
+}
+
 // Returns the source: {drawing, original, encoding, language}, `original`
 // the bytes as they were read, as a Blob, which the browser may keep out of
-// the script's memory; throws with the reason when there is none.
+// the script's memory; throws with the reason when there is none. The
+// drawing's links to the files the document carries lead to those files.
 function readSource(data) {
-  var carrier = document.getElementById('source');
-  if (carrier === null) throw new Error('the document holds no drawing');
-  var bytes = decodeBase64(carrier.textContent);
+  var base64 = takeCarrier('source');
+  if (base64 === null) throw new Error('the document holds no drawing');
+  var bytes = decodeBase64(base64);
   var decoded = decodeText(bytes);
-  // The text is needed no more.
-  carrier.remove();
-  // A relative source path is relative to this document, as an embed's is.
+  var links = carriedLinks(data.files, decoded.encoding, takeCarrier);
   return {
-    drawing: readDrawing(resolveReferences(decoded.text, new URL(data.url, document.baseURI).href)),
+    drawing: readDrawing(carryLinks(decoded.text, links)),
     original: new Blob([bytes], { type: 'image/svg+xml' }),
     encoding: decoded.encoding,
     language: encodingLanguage(decoded.encoding) || navigator.language || 'en',

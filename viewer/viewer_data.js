@@ -1,9 +1,11 @@
 // The viewer's data, as riruride hands it over once: a JSON object in the
-// element "viewer-data" (document/viewer_data.h): the source's path and URL,
-// the pages with their sizes, and the outline with its titles. A title holds
-// the source's bytes, one character per byte; it reads as the drawing means
-// it once decoded in the drawing's encoding, with its character references
-// resolved.
+// element "viewer-data" (document/viewer_data.h): the source's file name, how
+// many links of pictures lead to the network (networkPictures), the files
+// the document carries with the spellings that link them (carried_files.js),
+// the pages with their sizes, and the outline with its titles. A title and a
+// spelling hold the source's bytes, one character per byte; a title reads as
+// the drawing means it once decoded in the drawing's encoding, with its
+// character references resolved.
 
 import { decodeEntities } from './find_text.js';
 
@@ -14,13 +16,18 @@ export function readViewerData() {
   return JSON.parse(carrier.textContent);
 }
 
+// Returns the text that the `characters` (one per byte) give in `encoding`.
+export function charactersText(characters, encoding) {
+  var bytes = new Uint8Array(characters.length);
+  for (var i = 0; i < characters.length; i += 1) bytes[i] = characters.charCodeAt(i);
+  return new TextDecoder(encoding).decode(bytes);
+}
+
 // Returns the title that the `characters` (one per byte) give in `encoding`:
 // its character references resolved, its tabs and line breaks blanks, as an
 // XML attribute's value reads.
 export function titleText(characters, encoding) {
-  var bytes = new Uint8Array(characters.length);
-  for (var i = 0; i < characters.length; i += 1) bytes[i] = characters.charCodeAt(i);
-  return decodeEntities(new TextDecoder(encoding).decode(bytes).replace(/[\t\n\r]/g, ' '));
+  return decodeEntities(charactersText(characters, encoding).replace(/[\t\n\r]/g, ' '));
 }
 
 // Returns the outline's entries in their order, each {page, title, depth}

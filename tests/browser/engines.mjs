@@ -16,12 +16,15 @@
 //     other file:// documents, as old browsers did (--allow-file-access-from-files);
 //     throws what is missing when the engine cannot run here.
 //   engine.name, engine.version, engine.canPrint
-//   const page = await engine.newPage({ width, height }, { initScript, device });  a view of that size
+//   const page = await engine.newPage({ width, height }, { initScript, device, recordRequests });
+//                                      a view of that size
 //     `initScript` (optional; Chromium and Firefox) is the source of a script
 //     run in every document the page loads, its frames' too, before the
 //     document's own scripts;
 //     `device` (optional; Chromium only) is { deviceScaleFactor, isMobile,
-//     hasTouch }: the view is a phone's or a tablet's, touch screen and all.
+//     hasTouch }: the view is a phone's or a tablet's, touch screen and all;
+//     `recordRequests: true` (Chromium and Firefox) keeps the requests the
+//     page makes, for page.requests().
 //   await engine.close();
 //
 //   await page.goto(url)               a file:// URL, #fragment included; waits for load
@@ -61,6 +64,14 @@
 //                                      browser's print path, with the document's @page sizes
 //   page.errors()                      the page's uncaught script errors so far, or null
 //                                      where the engine cannot report them (WebKit)
+//   page.requests()                    with recordRequests, the addresses the page has
+//                                      requested so far but those of the documents it
+//                                      went to (page.goto) and data: and blob: ones, in
+//                                      order: in Chromium every request that left the
+//                                      page (a CDP interception, which a document's
+//                                      policy blocks before), in Firefox those of the
+//                                      network alone (its WebDriver BiDi tells of no
+//                                      file: request); null otherwise
 //   await page.close()
 //
 // What differs in WebKit: one page at a time (its driver serves one session,
@@ -221,9 +232,33 @@ async function launchPuppeteer(name, { executables, module: puppeteer }, options
   };
 }
 
-async function puppeteerPage(name, page, viewport, { initScript = null, device = null } = {}) {
+// Keeps, in `requests`, the address of each request the page makes but the
+// documents it goes to and data: and blob: addresses: in Chromium each that
+// reaches the browser's network layer, which a request refused by the
+// document's policy never does (a CDP interception of every request, each
+// let go at once); in Firefox each its WebDriver BiDi tells of.
+async function recordRequests(name, page, requests, documents) {
+  const keep = (url) => {
+    if (!/^(?:data|blob):/.test(url) && !documents.has(url.replace(/#.*$/, ''))) requests.push(url);
+  };
+  if (name !== 'chromium') {
+    page.on('request', (request) => keep(request.url()));
+    return;
+  }
+  const session = await page.createCDPSession();
+  session.on('Fetch.requestPaused', (event) => {
+    keep(event.request.url);
+    session.send('Fetch.continueRequest', { requestId: event.requestId }).catch(() => {});
+  });
+  await session.send('Fetch.enable', { patterns: [{ urlPattern: '*' }] });
+}
+
+async function puppeteerPage(name, page, viewport, { initScript = null, device = null, recordRequests: record = false } = {}) {
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  const requests = record ? [] : null;
+  const documents = new Set();
+  if (record) await recordRequests(name, page, requests, documents);
   if (initScript !== null) await page.evaluateOnNewDocument(initScript);
   const chromium = name === 'chromium';
   if (device !== null && !chromium) throw new Error('a touch device is emulated in Chromium alone');
@@ -240,7 +275,10 @@ async function puppeteerPage(name, page, viewport, { initScript = null, device =
   };
   const evaluate = (fn, arg) => page.evaluate(fn, arg);
   return {
-    goto: async (url) => { await page.goto(url, { waitUntil: 'load' }); },
+    goto: async (url) => {
+      documents.add(url.replace(/#.*$/, ''));
+      await page.goto(url, { waitUntil: 'load' });
+    },
     setViewport,
     evaluate,
     waitFor: (fn, arg, options) => pollUntil(evaluate, fn, arg, options),
@@ -306,6 +344,7 @@ async function puppeteerPage(name, page, viewport, { initScript = null, device =
     url: () => evaluate(() => location.href),
     pdf: async (options = {}) => Buffer.from(await page.pdf({ preferCSSPageSize: true, ...options })),
     errors: () => [...errors],
+    requests: () => (requests === null ? null : [...requests]),
     close: () => page.close(),
   };
 }
@@ -475,8 +514,9 @@ async function launchWebKit({ executables, module: webdriver }, { language, scri
       name: 'webkit',
       version: `WebKitGTK ${version}`,
       canPrint: false,
-      newPage: async (viewport, { initScript = null, device = null } = {}) => {
+      newPage: async (viewport, { initScript = null, device = null, recordRequests: record = false } = {}) => {
         if (open) throw new Error('WebKit runs one page at a time: close the other page first');
+        if (record) throw new Error('WebKit\'s WebDriver tells of no request');
         if (initScript !== null) throw new Error('WebKit\'s WebDriver cannot run a script before the page\'s own');
         if (device !== null) throw new Error('a touch device is emulated in Chromium alone');
         open = true;
@@ -586,6 +626,7 @@ async function webkitPage(session, webdriver, viewport, released) {
     url: () => evaluate(() => location.href),
     pdf: () => Promise.reject(new Error('WebKit\'s WebDriver cannot print')),
     errors: () => null,
+    requests: () => null,
     close: async () => {
       await session.get('about:blank');
       released();

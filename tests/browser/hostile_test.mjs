@@ -139,7 +139,7 @@ async function checkDrawing(t, engine, testCase, written) {
     }
     await pause(testCase.freezes ? (FREEZE_SECONDS + 3) * 1000 : SETTLE);
     const marks = await page.evaluate(readMarks);
-    const title = `${CAPTION} - ${written.source}`;
+    const title = `${path.basename(written.source)} \u2014 ${CAPTION}`;
     await t.test(`${name}: no mark of the drawing's payload reaches the viewer after opening, hovering, clicking and printing`,
       () => assert.deepEqual(marks, { global: null, title, attribute: null, address }));
     if (testCase.freezes) {

@@ -5,10 +5,11 @@
 // RIRURIDE_VIEWER=standalone, from a folder whose name holds Japanese, blanks
 // and the characters that HTML and URLs treat specially; then the test checks
 // through the DOM and on screenshots that:
-// - the title, the file's name as the heading and the path read right (a
-//   UTF-8 document, the path written as character references), with no
-//   decoding error; the classic document's notice to refresh, which means
-//   nothing for a file that carries its drawing, is not there;
+// - the title, the file's name as the heading and in the panel read right (a
+//   UTF-8 document, the file name written as character references, no folder
+//   named), with no decoding error; the classic document's notice to
+//   refresh, which means nothing for a file that carries its drawing, is not
+//   there;
 // - each page's box svg<k> is its page group's size, with its anchor page<k>;
 // - the table of contents shows the drawing's own titles in every encoding;
 // - copy k (in svg<k>'s shadow root, or in a frame there) shows page k and
@@ -42,9 +43,14 @@ import {
 } from './checks.mjs';
 import { ENGINES, launchEngine, whyEngineCannotRun } from './engines.mjs';
 
-// The folder the sources are copied into: riruride must write its name into
-// the title and heading so that it reads right, and into the source's URL.
+// The folder the sources are copied into, and what their names begin with:
+// riruride must write the file's name into the title and heading so that it
+// reads right, and no folder of it.
 const FOLDER_NAME = "図面 #1 & 50% <'a'>";
+const NAME_START = "図 & <1> 5% 'a' ";
+// What the copy holds where the drawing links a file the document does not
+// carry: an empty SVG picture.
+const NOTHING = 'data:image/svg+xml,%3Csvg%20xmlns=%22http://www.w3.org/2000/svg%22/%3E';
 
 
 const ENCODING_OUTLINE = ['[1] 表紙', '[2] 平面図', '[3] 立面図', '[4] '];
@@ -173,7 +179,9 @@ const VIEW = { width: 1280, height: 1000 };
 async function writeDocument(t, exe, testCase, dir) {
   const folder = path.join(dir, FOLDER_NAME);
   fs.mkdirSync(folder, { recursive: true });
-  const source = path.join(folder, testCase.source ? path.basename(testCase.source) : 'pages.svg');
+  const name = testCase.source ? path.basename(testCase.source) : 'pages.svg';
+  // The pictures of the documentation show the example's own name.
+  const source = path.join(folder, testCase.screenshot ? name : NAME_START + name);
   if (testCase.source) fs.copyFileSync(path.join(REPOSITORY, testCase.source), source);
   else fs.writeFileSync(source, testCase.text);
   const document = await runRiruride(t, exe, source, dir, 'standalone',
@@ -226,12 +234,13 @@ function readDocument(page) {
 // Checks the document's texts and page list against the case.
 async function checkStructure(t, testCase, source, seen) {
   const name = testCase.name;
+  const fileName = path.basename(source);
   await t.test(`${name}: the browser reads the document as UTF-8`,
     () => assert.equal(seen.characterSet, 'UTF-8'));
-  await t.test(`${name}: the title reads "${CAPTION} - <source path>"`,
-    () => assert.equal(seen.title, `${CAPTION} - ${source}`));
+  await t.test(`${name}: the title reads "<file name> \u2014 ${CAPTION}"`,
+    () => assert.equal(seen.title, `${fileName} \u2014 ${CAPTION}`));
   await t.test(`${name}: no notice to refresh the page`, () => assert.ok(!seen.text.includes(NOTICE)));
-  await t.test(`${name}: the one h1 is the source's file name`, () => assert.deepEqual(seen.h1, [path.basename(source)]));
+  await t.test(`${name}: the one h1 is the source's file name`, () => assert.deepEqual(seen.h1, [fileName]));
 
   const count = testCase.pages.length;
   await t.test(`${name}: the document has the ${count} pages svg1..svg${count}`,
@@ -249,7 +258,7 @@ async function checkStructure(t, testCase, source, seen) {
     await t.test(`${name}: no table of contents`,
       () => assert.deepEqual({ path: seen.path, outline: seen.outline }, { path: [], outline: [] }));
   } else {
-    await t.test(`${name}: the panel names the source path`, () => assert.deepEqual(seen.path, [source]));
+    await t.test(`${name}: the panel names the file, no folder`, () => assert.deepEqual(seen.path, [fileName]));
     await t.test(`${name}: the headings read ${TOC_HEADINGS.join(', ')}`, () => assert.deepEqual(seen.h2, TOC_HEADINGS));
     await t.test(`${name}: the table of contents reads ${shown(testCase.outline)}`,
       () => assert.deepEqual(seen.outline, testCase.outline));
@@ -337,7 +346,7 @@ const showsOnly = (k, visibility) => visibility.every((value, j) => (
 
 // Checks copy k: its page groups, its label, its picture's address and the
 // colours at the probe points on a screenshot of svg<k>.
-async function checkCopy(t, testCase, page, k, folder, how) {
+async function checkCopy(t, testCase, page, k, how) {
   const name = `${testCase.name}: copy ${k}${how}`;
   const count = testCase.pages.length;
   if (!how) await page.evaluate((id) => document.getElementById(id).scrollIntoView(), `svg${k}`);
@@ -357,9 +366,8 @@ async function checkCopy(t, testCase, page, k, folder, how) {
       () => assert.equal(copy.label, testCase.labels[k - 1]));
   }
   if (testCase.picture && copy.picture !== null) {
-    const expected = pathToFileURL(path.join(folder, testCase.picture)).href;
-    await t.test(`${name} names the picture by its absolute file: URL`,
-      () => assert.equal(decodeURIComponent(copy.picture), decodeURIComponent(expected)));
+    await t.test(`${name} shows nothing for the picture ${testCase.picture}, which the document does not carry`,
+      () => assert.equal(copy.picture, NOTHING));
   }
   const expected = probes.map((probe) => probe.colour);
   const colours = await paintedColours(() => page.elementScreenshot(`#svg${k}`), copy.pixels, expected);
@@ -376,7 +384,7 @@ function inView(id) {
 
 // Follows each page link and table-of-contents link, last first, in a fresh
 // view: each must bring its page into view, whose copy then shows its page.
-async function checkLinks(t, engine, testCase, documentPath, folder) {
+async function checkLinks(t, engine, testCase, documentPath) {
   const page = await open(engine, documentPath);
   const hrefs = await page.evaluate(() => [...document.querySelectorAll('a[href^="#page"]')]
     .map((link) => link.getAttribute('href')));
@@ -388,7 +396,7 @@ async function checkLinks(t, engine, testCase, documentPath, folder) {
     const reached = await page.waitFor(inView, `svg${k}`, { timeout: 10000 }).catch(() => false);
     await t.test(`${testCase.name}: link ${i + 1} (${href}) brings page ${k} into view`,
       () => assert.ok(reached, `svg${k} is not in view 10 s after the click`));
-    await checkCopy(t, testCase, page, k, folder, ` reached by link ${i + 1}`);
+    await checkCopy(t, testCase, page, k, ` reached by link ${i + 1}`);
   }
   await page.close();
 }
@@ -430,9 +438,8 @@ async function checkCase(t, engine, testCase, written) {
       () => assert.ok(firstCopy !== null && last.state === null,
         `states ${shown(seen.boxes.map((box) => box.state))}`));
   }
-  const folder = path.dirname(source);
   for (let k = 1; k <= testCase.pages.length; k += 1) {
-    await checkCopy(t, testCase, page, k, folder, '');
+    await checkCopy(t, testCase, page, k, '');
   }
   if (testCase.lazy) {
     const released = await page.waitFor(() => !document.getElementById('svg1').hasAttribute('data-copy'),
@@ -441,7 +448,7 @@ async function checkCase(t, engine, testCase, written) {
       () => assert.ok(released, 'svg1 still holds its copy'));
   }
   await page.close();
-  await checkLinks(t, engine, testCase, documentPath, folder);
+  await checkLinks(t, engine, testCase, documentPath);
 }
 
 // Writes the whole document, every copy painted, to DIR/standalone-<engine>.png:
@@ -461,11 +468,12 @@ async function writeScreenshot(engine, testCase, documentPath, folder) {
   await page.close();
 }
 
-// What the document says where no script runs, in its two paragraphs.
-const withoutScripts = (source) => [
-  `このファイルは ZUV Aduv マルチページビューアの文書です（${source} の全ページ）。` +
+// What the document says where no script runs, in its two paragraphs, of
+// the file `name`.
+const withoutScripts = (name) => [
+  `このファイルは ZUV Aduv マルチページビューアの文書です（${name} の全ページ）。` +
     'ページを表示するには、スクリプトを実行するウェブブラウザーで開いてください。',
-  `This file is a ZUV Aduv multi-page viewer document: every page of ${source}. ` +
+  `This file is a ZUV Aduv multi-page viewer document: every page of ${name}. ` +
     'To see its pages, open it in a web browser that runs scripts.',
 ];
 
@@ -484,7 +492,7 @@ async function checkWithoutScripts(t, browser, documents) {
           .map((p) => p.textContent),
         text: document.body.innerText.replace(/\s+/g, ' ').trim(),
       }));
-      const expected = withoutScripts(source);
+      const expected = withoutScripts(path.basename(source));
       await t.test(`${name}: without scripts the document says what it is and that it needs a browser with scripts, and nothing else`,
         () => assert.deepEqual(seen, { characterSet: 'UTF-8', paragraphs: expected, text: expected.join(' ') }));
       const errors = page.errors();

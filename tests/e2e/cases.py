@@ -20,12 +20,15 @@ drop gives {abs} for {name}.
 
 Expected documents live in expected/; the ASCII placeholder @SOURCE@ in them
 stands for the source path as the document must name it. Those of the
-standalone viewer (expected/standalone_*.htm) hold instead @SOURCE_TEXT@ (the
-path as HTML text), @SOURCE_JSON@ (the path inside a JSON string),
-@SOURCE_URL@ (its file: URL), @STYLE@ and @SCRIPT@ (the
-viewer's style sheet and joined script as the build carries them, from
-BUILT_VIEWER) and @SOURCE_BASE64@ (the fixture's bytes), which check() works
-out on its own.
+standalone viewer (expected/standalone_*.htm) hold instead @NAME_TEXT@ (the
+source's file name as HTML text), @NAME_JSON@ (the file name inside a JSON
+string), @STYLE@ and @SCRIPT@ (the viewer's style sheet and joined script as
+the build carries them, from BUILT_VIEWER), @SOURCE_BASE64@ (the fixture's
+bytes) and @BASE64:<file>@ (the bytes of sources/<file>, a picture the
+drawing links), which check() works out on its own.
+
+A case with `output` runs with -o: the document must be at that path
+(relative to the working folder) instead of the folder in TEMP.
 
 BROWSER lists (browser kinds "list", "list-then-fallback", "failing-opener",
 POSIX): the case's browser_value, where {recorder} is the stand-in browser's
@@ -47,7 +50,6 @@ import hashlib
 import os
 import re
 import stat
-import urllib.parse
 from dataclasses import dataclass, field
 from typing import Optional
 
@@ -120,6 +122,8 @@ class Case:
     command_line: Optional[str] = None   # Windows: the whole command line (see above)
     viewer: Optional[str] = ASK_CLASSIC   # RIRURIDE_VIEWER; None: removed from the
                                           # environment
+    output: Optional[str] = None     # the path -o names ({output} in args), relative to
+                                     # the working folder; the document goes there
 
 
 def known_viewer(case: Case) -> bool:
@@ -154,6 +158,7 @@ class Outcome:
     stdout: Optional[bytes] = None              # None: not observable on this platform
     path_encoding: str = "utf-8"     # the system's encoding of source_path
     work_folder: bytes = b""         # the working folder, as riruride names it
+    separator: str = "/"             # the system's separator of folders in paths
 
 
 THREE = "three_pages_lf.svg"
@@ -472,6 +477,76 @@ CASES = [
          setup="source-unreadable", stderr=("{source}", "errno:EACCES")),
     Case("standalone: a tmp4.htm, an earlier version's third fragment, is left alone",
          THREE, "standalone_three_pages.htm", viewer="standalone", setup="fragment-file-tmp4"),
+
+    # --- pictures the drawing links -----------------------------------------
+    Case("standalone: pictures beside and below the drawing are carried, the others named",
+         "pictures.svg", "standalone_pictures.htm", viewer="standalone", setup="pictures-beside",
+         stderr=("text:riruride: carried 2 pictures (116 bytes) into the viewer",
+                 "text:riruride: left out missing.png: not found",
+                 "text:riruride: left out notes.txt: not a picture",
+                 "text:riruride: left out 1 link to the network: the viewer fetches nothing")),
+    Case("standalone: pictures are read from the drawing's folder, not the current one",
+         "pictures.svg", "standalone_pictures.htm", viewer="standalone", setup="pictures-beside",
+         place="drawings/plan.svg",
+         stderr=("text:riruride: carried 2 pictures (116 bytes) into the viewer",)),
+    Case("classic: the document is as ever, whatever the drawing links", "pictures.svg",
+         "classic_pictures.htm", setup="pictures-beside"),
+
+    # --- -o: the standalone viewer at a path of the user's (POSIX) ---------------
+    Case("-o writes the standalone viewer there and opens it", THREE,
+         "standalone_three_pages.htm", viewer=None, output="out/viewer.htm",
+         args=("-o", "{output}", "{name}"), setup="output-folder", posix_only=True),
+    Case("--output after the file, --no-open prints its path", THREE,
+         "standalone_three_pages.htm", viewer=None, output="viewer.htm",
+         args=("{name}", "--no-open", "--output", "{output}"), opens=False,
+         stdout="{document}\n", posix_only=True),
+    Case("-o replaces a file there", THREE, "standalone_three_pages.htm", viewer=None,
+         output="viewer.htm", args=("-o", "{output}", "{name}"), setup="output-file",
+         posix_only=True),
+    Case("-o writes the standalone viewer whatever RIRURIDE_VIEWER says", THREE,
+         "standalone_three_pages.htm", viewer="classic", output="viewer.htm",
+         args=("--output={output}", "{name}"), posix_only=True),
+    Case("-o into a folder that does not exist: nothing is made", THREE, None, exit_code=1,
+         output="nowhere/viewer.htm", args=("-o", "{output}", "{name}"),
+         stderr=("text:cannot create the viewer in nowhere: ", "errno:ENOENT",
+                 "text:; -o must name a file in a folder that exists"), posix_only=True),
+    Case("-o into a folder that cannot be written", THREE, None, exit_code=1,
+         output="locked/viewer.htm", args=("-o", "{output}", "{name}"),
+         setup="output-folder-readonly",
+         stderr=("text:cannot create locked/viewer.htm.", "errno:EACCES"), posix_only=True),
+    Case("-o naming the source itself: refused, the source kept", THREE, None, exit_code=1,
+         output="plan.svg", args=("-o", "{output}", "{name}"),
+         stderr=("text:the source ", "{source}",
+                 "text: is the output plan.svg; riruride never writes over its source"),
+         posix_only=True),
+    Case("-o naming a symbolic link: refused, the link and its file kept", THREE, None,
+         exit_code=1, output="viewer.htm", args=("-o", "{output}", "{name}"),
+         setup="output-link",
+         stderr=("text:viewer.htm is a symbolic link, which riruride does not replace",),
+         posix_only=True),
+    Case("-o naming a folder: refused", THREE, None, exit_code=1, output="viewer.htm",
+         args=("-o", "{output}", "{name}"), setup="output-is-folder",
+         stderr=("text:viewer.htm is a folder; -o names the file to write",), posix_only=True),
+    Case("-o naming a FIFO: refused", THREE, None, exit_code=1, output="viewer.htm",
+         args=("-o", "{output}", "{name}"), setup="output-fifo",
+         stderr=("text:viewer.htm is not a regular file",), posix_only=True),
+    Case("-o without a path: usage", THREE, None, exit_code=2, args=("{name}", "-o"),
+         stderr=("text:riruride: option '-o' needs the path of the file to write\n",
+                 "text:--help"), posix_only=True),
+    Case("--classic with -o: usage", THREE, None, exit_code=2, viewer=None,
+         args=("--classic", "-o", "viewer.htm", "{name}"),
+         stderr=("text:riruride: --classic and -o do not go together",), posix_only=True),
+
+    # --- several drawings where one path was meant ----------------------------
+    Case("two files given: riruride takes one drawing per run", THREE, None, exit_code=1,
+         place="a.svg", args=("a.svg", "b.svg"), setup="second-drawing",
+         stderr=("text:one drawing per run: a.svg and b.svg are 2 files; "
+                 "run riruride once for each",), posix_only=True),
+    Case("two dropped files: riruride takes one drawing per run", THREE, None, exit_code=1,
+         place="a.svg", setup="second-drawing",
+         stderr=("text:one drawing per run: ", "{source}",
+                 "text: are 2 files; run riruride once for each"),
+         windows_only=True, command_line='{program} "{abs}" "{dir}\\b.svg"'),
 ]
 
 
@@ -545,29 +620,33 @@ def path_as_json(path: str) -> bytes:
                    else c for c in path).encode("utf-8")
 
 
-def path_as_file_url(path: str) -> bytes:
-    """The file: URL of an absolute POSIX or Windows (drive letter) path."""
-    if re.match(r"[A-Za-z]:\\", path):
-        return b"file:///" + path[:2].encode() + urllib.parse.quote(
-            path[2:].replace("\\", "/"), safe="/~").encode()
-    return b"file://" + urllib.parse.quote(path, safe="/~").encode()
+def base64_lines(path: str) -> bytes:
+    """The bytes of the file at `path` in base64, lines of 76 characters each
+    ended by CR LF."""
+    with open(path, "rb") as f:
+        encoded = base64.b64encode(f.read())
+    return b"".join(encoded[i:i + 76] + b"\r\n" for i in range(0, len(encoded), 76))
 
 
-def standalone_parts(case: Case, outcome: Outcome, expected_dir: str) -> dict:
+def standalone_parts(case: Case, outcome: Outcome, expected_dir: str, template: bytes) -> dict:
     """What the placeholders of a standalone document stand for."""
     path = outcome.source_path.decode(outcome.path_encoding)
+    name = path.rsplit(outcome.separator, 1)[-1]
+    if outcome.separator == "\\":
+        name = name.rsplit("/", 1)[-1]
+    sources = os.path.join(expected_dir, "..", "sources")
     def read(name):
         with open(os.path.join(BUILT_VIEWER, name), "rb") as f:
             return f.read()
-    with open(os.path.join(expected_dir, "..", "sources", case.fixture), "rb") as f:
-        encoded = base64.b64encode(f.read())
-    lines = b"".join(encoded[i:i + 76] + b"\n" for i in range(0, len(encoded), 76))
-    return {b"@SOURCE_TEXT@": path_as_html_text(path),
-            b"@SOURCE_JSON@": path_as_json(path),
-            b"@SOURCE_URL@": path_as_file_url(path),
-            b"@SCRIPT@": read("viewer.js").replace(b"\n", b"\r\n"),
-            b"@STYLE@": read("viewer.css").replace(b"\n", b"\r\n"),
-            b"@SOURCE_BASE64@": lines.replace(b"\n", b"\r\n")}
+    parts = {b"@NAME_TEXT@": path_as_html_text(name),
+             b"@NAME_JSON@": path_as_json(name),
+             b"@SCRIPT@": read("viewer.js").replace(b"\n", b"\r\n"),
+             b"@STYLE@": read("viewer.css").replace(b"\n", b"\r\n"),
+             b"@SOURCE_BASE64@": base64_lines(os.path.join(sources, case.fixture))}
+    for picture in re.findall(rb"@BASE64:([^@]+)@", template):
+        parts[b"@BASE64:" + picture + b"@"] = base64_lines(
+            os.path.join(sources, picture.decode()))
+    return parts
 
 
 def check_document(case: Case, outcome: Outcome, expected_dir: str) -> list:
@@ -586,7 +665,7 @@ def check_document(case: Case, outcome: Outcome, expected_dir: str) -> list:
     source_on_disk = path_as_classic_text(outcome.source_path).replace(b"\n", b"\r\n")
     want = template.replace(PLACEHOLDER, source_on_disk)
     if b"@SCRIPT@" in template:
-        for placeholder, value in standalone_parts(case, outcome, expected_dir).items():
+        for placeholder, value in standalone_parts(case, outcome, expected_dir, template).items():
             want = want.replace(placeholder, value)
     if outcome.document != want:
         return [first_difference(outcome.document, want)]

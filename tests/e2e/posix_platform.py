@@ -55,7 +55,8 @@ class Posix:
 
     def fields(self, case: Case, s: Scratch) -> dict:
         return {"name": case.place, "abs": s.work + "/" + case.place,
-                "real": os.path.normpath(s.work + "/" + case.place), "dir": s.work}
+                "real": os.path.normpath(s.work + "/" + case.place), "dir": s.work,
+                "output": case.output or ""}
 
     @staticmethod
     def encode(text: str) -> bytes:
@@ -83,7 +84,7 @@ class Posix:
                                            harness.VIEWER_VARIABLE: case.viewer, **variables})
         harness.look_up(BROWSERS, case.browser, "browser")(case, s, env)
         folder = env.get("TEMP") or env.get("TMPDIR")
-        document = folder + "/" + DOCUMENT_NAME
+        document = case.output or folder + "/" + DOCUMENT_NAME
 
         argv = [self.exe] + [s.expand(a) for a in case.args]
         cwd, preexec = s.work, None

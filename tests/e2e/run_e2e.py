@@ -18,6 +18,7 @@ from __future__ import annotations
 
 import argparse
 import os
+import shutil
 import socket
 import sys
 from dataclasses import dataclass
@@ -95,6 +96,46 @@ def block_fragment(s: Scratch, source: str, doc_folder) -> None:
         f.write(b"keep\n")
 
 
+def copy_pictures_beside(s: Scratch, source: str, doc_folder) -> None:
+    """The pictures of sources/pictures/ beside the source, sub-folders and all."""
+    shutil.copytree(os.path.join(SOURCES, "pictures"), os.path.dirname(source),
+                    dirs_exist_ok=True)
+
+
+def copy_second_drawing(s: Scratch, source: str, doc_folder) -> None:
+    shutil.copyfile(source, os.path.join(os.path.dirname(source), "b.svg"))
+
+
+def in_work(action):
+    """The setup that does `action` with the working folder's path."""
+    def prepare(s: Scratch, source: str, doc_folder) -> None:
+        action(s.work)
+    return prepare
+
+
+def write_old_viewer(work: str) -> None:
+    with open(os.path.join(work, "viewer.htm"), "wb") as f:
+        f.write(b"<html>a viewer of the user's own</html>\r\n")
+
+
+def make_readonly_folder(work: str) -> None:
+    if harness.running_as_root():
+        raise Skipped("running as root, folder permissions are not enforced")
+    os.mkdir(os.path.join(work, "locked"), 0o555)
+
+
+def link_output_to_file(work: str) -> None:
+    with open(os.path.join(work, "target.htm"), "wb") as f:
+        f.write(b"the file the link leads to\n")
+    os.symlink("target.htm", os.path.join(work, "viewer.htm"))
+
+
+def make_output_folder(work: str) -> None:
+    os.mkdir(os.path.join(work, "viewer.htm"))
+    with open(os.path.join(work, "viewer.htm", "keep"), "wb") as f:
+        f.write(b"keep\n")
+
+
 def leave_as_is(*_) -> None:
     pass
 
@@ -124,6 +165,14 @@ SETUPS = {
     "fragment-blocked": Setup(prepare=block_fragment),
     # The platform removes the working folder as it starts riruride.
     "cwd-removed": Setup(),
+    "pictures-beside": Setup(prepare=copy_pictures_beside),
+    "second-drawing": Setup(prepare=copy_second_drawing),
+    "output-folder": Setup(prepare=in_work(lambda work: os.mkdir(os.path.join(work, "out")))),
+    "output-file": Setup(prepare=in_work(write_old_viewer)),
+    "output-folder-readonly": Setup(prepare=in_work(make_readonly_folder)),
+    "output-link": Setup(prepare=in_work(link_output_to_file)),
+    "output-is-folder": Setup(prepare=in_work(make_output_folder)),
+    "output-fifo": Setup(prepare=in_work(lambda work: os.mkfifo(os.path.join(work, "viewer.htm")))),
 }
 
 
@@ -202,7 +251,10 @@ def run_case(case: Case, platform, opts) -> list:
         if case.setup == "cwd-removed":
             after["work"] = before["work"]   # removed by the platform's start, not by riruride
 
-        doc_file = os.path.join(doc_folder, DOCUMENT_NAME) if doc_folder else None
+        if case.output:
+            doc_file = os.path.join(s.work, case.output)
+        else:
+            doc_file = os.path.join(doc_folder, DOCUMENT_NAME) if doc_folder else None
         outcome = Outcome(
             exit_code=run.exit_code, stdout=run.stdout, stderr=run.stderr,
             elapsed=run.elapsed,
@@ -214,7 +266,8 @@ def run_case(case: Case, platform, opts) -> list:
             document_key=os.path.relpath(doc_file, s.root) if doc_file else None,
             **cases.differences(before, after),
             path_encoding=platform.PATH_ENCODING,
-            work_folder=platform.encode(s.fields["dir"]))
+            work_folder=platform.encode(s.fields["dir"]),
+            separator=platform.SEPARATOR)
         problems = cases.check(case, outcome, EXPECTED) + run.problems
         # The rules are those of the default viewer document.
         if (opts.checker and case.expected is not None

@@ -86,9 +86,9 @@ class Tree(Scratch):
 
 def run_riruride(binary: str, tree: Tree, unprivileged: bool = False,
                  file_limit: Optional[int] = None,
-                 viewer: Optional[str] = "classic") -> Observed:
-    """Runs riruride on the tree's source from its working folder, with
-    RIRURIDE_VIEWER set to `viewer` (removed when None)."""
+                 viewer: Optional[str] = "classic", options: tuple = ()) -> Observed:
+    """Runs riruride with `options` on the tree's source from its working
+    folder, with RIRURIDE_VIEWER set to `viewer` (removed when None)."""
     env = harness.clean_environment(**{"TEMP": tree.temp, "TMPDIR": tree.tmpdir,
                                        "BROWSER": tree.recorder, harness.VIEWER_VARIABLE: viewer})
 
@@ -101,8 +101,8 @@ def run_riruride(binary: str, tree: Tree, unprivileged: bool = False,
             resource.setrlimit(resource.RLIMIT_FSIZE, (file_limit, file_limit))
 
     user = NOBODY if unprivileged and harness.running_as_root() else None
-    code, err, elapsed = harness.run_program([binary, tree.source], tree.work, env, tree.rec,
-                                             RUN_TIMEOUT, in_child, user)
+    code, err, elapsed = harness.run_program([binary, *options, tree.source], tree.work, env,
+                                             tree.rec, RUN_TIMEOUT, in_child, user)
     return Observed(code, err, elapsed, os.fsencode(tree.document), None)
 
 
@@ -149,13 +149,13 @@ def check_failed(tree: Tree, outcome: Observed, message: str,
     return problems
 
 
-def check_whole_document(tree: Tree, outcome: Observed, pages: int) -> list:
-    """The run succeeded: exit 0, silent, one browser on the document, which
-    is whole: it keeps every rule of riruride_check_document and counts
-    `pages`."""
+def check_whole_document(tree: Tree, outcome: Observed, pages: int, messages: str = "") -> list:
+    """The run succeeded: exit 0, saying `messages` and nothing else, one
+    browser on the document, which is whole: it keeps every rule of
+    riruride_check_document and counts `pages`."""
     problems = harness.exit_problems(outcome, 0)
-    if outcome.stderr:
-        problems.append("unexpected message %r" % outcome.stderr)
+    if outcome.stderr != messages.encode():
+        problems.append("message %r, expected %r" % (outcome.stderr, messages))
     left = sorted(os.listdir(tree.work))
     if left:
         problems.append("left behind in the working folder: %s" % left)
@@ -247,6 +247,39 @@ def case_temp_not_writable(binary, tree):
                         "cannot create %s{new}: Permission denied" % tree.document, None)
 
 
+def case_output_folder_not_writable(binary, tree):
+    folder = os.path.join(tree.root, "locked")
+    os.mkdir(folder, 0o555)
+    output = os.path.join(folder, "viewer.htm")
+    problems = check_failed(tree, run_riruride(binary, tree, unprivileged=True,
+                                               options=("-o", output)),
+                            "cannot create %s{new}: Permission denied" % output, None)
+    if os.listdir(folder):
+        problems.append("left behind in the output's folder: %s" % os.listdir(folder))
+    return problems
+
+
+def case_picture_not_readable(binary, tree):
+    # The document is written all the same, without the picture, and says why.
+    picture = os.path.join(tree.root, "secret.png")
+    with open(picture, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+    os.chmod(picture, 0)
+    tree.write_source(b'<svg>\n<g id="page1" width="10" height="10">\n'
+                      b'<image href="secret.png"/>\n</g>\n</svg>\n')
+    if not harness.running_as_root():
+        raise Skipped("needs root to read as another user")
+    outcome = run_riruride(binary, tree, unprivileged=True, viewer="standalone")
+    problems = harness.exit_problems(outcome, 0)
+    expected = b"riruride: left out secret.png: cannot be read (Permission denied)\n"
+    if outcome.stderr != expected:
+        problems.append("message %r, expected %r" % (outcome.stderr, expected))
+    with open(tree.document, "rb") as f:
+        if b'id="file-1"' in f.read():
+            problems.append("the document carries the picture")
+    return problems
+
+
 def case_earlier_document_of_another_user(binary, tree):
     # A shared TEMP such as /tmp: sticky, and the earlier document belongs to
     # someone else, so it may be neither replaced nor removed. The new
@@ -323,6 +356,8 @@ CASES: list = [
     ("source read error, standalone viewer", case_source_read_error_standalone),
     ("working folder not writable", case_working_folder_not_writable),
     ("TEMP not writable", case_temp_not_writable),
+    ("-o into a folder the user may not write", case_output_folder_not_writable),
+    ("a picture the user may not read is left out", case_picture_not_readable),
     ("earlier document of another user in a sticky TEMP",
      case_earlier_document_of_another_user),
     ("page list over the file size limit", case_page_list_over_file_limit),

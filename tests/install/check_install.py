@@ -11,6 +11,7 @@ every page and picture the installed documents link.
 from __future__ import annotations
 
 import argparse
+import base64
 import os
 import re
 import shutil
@@ -59,9 +60,13 @@ def check_program_runs(prefix: str, scratch: str) -> list:
     if done.returncode != 0 or done.stdout != os.fsencode(document) + b"\n":
         return ["installed riruride --no-open ended with %d, stdout %r, stderr %r"
                 % (done.returncode, done.stdout, done.stderr)]
+    # The standalone viewer carries the example, named by its file name alone.
     with open(document, "rb") as f:
-        if os.fsencode(example) not in f.read():
-            return ["the viewer does not embed " + example]
+        viewer = f.read()
+    with open(example, "rb") as f:
+        carried = base64.b64encode(f.read())[:76]
+    if carried not in viewer or "<title>sample.svg \u2014 ".encode() not in viewer:
+        return ["the viewer does not carry " + example + " under its file name"]
     return []
 
 

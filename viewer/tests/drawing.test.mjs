@@ -8,7 +8,7 @@ import { copyText, removableGroups, withVisibility } from '../copy_text.js';
 import { readDrawing } from '../drawing.js';
 import { findPageGroups, withEmptyPages } from '../markup.js';
 import { pixels } from '../sizes.js';
-import { decodeText, encodingLanguage, resolveReferences } from '../source_text.js';
+import { decodeText, encodingLanguage } from '../source_text.js';
 
 // readDrawing parses the drawing's skeleton with the browser's DOMParser,
 // which copyText does not use: here a parser that finds no error stands in.
@@ -55,25 +55,6 @@ test('encodingLanguage: legacy encodings imply their language, Unicode none', ()
   assert.equal(encodingLanguage('utf-16le'), null);
   assert.equal(encodingLanguage('constructor'), null);
 });
-
-const BASE = 'file:///home/user/%E5%9B%B3%E9%9D%A2/drawing.svg';
-const REFERENCES = [
-  ['<image href="pic.png"/>', '<image href="file:///home/user/%E5%9B%B3%E9%9D%A2/pic.png"/>'],
-  ['<image xlink:href="../up/pic.png"/>', '<image xlink:href="file:///home/user/up/pic.png"/>'],
-  ["<script src='lib.js'/>", "<script src='file:///home/user/%E5%9B%B3%E9%9D%A2/lib.js'/>"],
-  ['<image href="my pic.png"/>', '<image href="file:///home/user/%E5%9B%B3%E9%9D%A2/my%20pic.png"/>'],
-  ['<use href="#part"/>', '<use href="#part"/>'],
-  ['<a href="https://example.org/x">', '<a href="https://example.org/x">'],
-  ['<image href="data:image/png;base64,AAAA"/>', '<image href="data:image/png;base64,AAAA"/>'],
-  ['<image href=""/>', '<image href=""/>'],
-  ['<g data-href="pic.png"/>', '<g data-href="pic.png"/>'],
-];
-
-for (const [text, expected] of REFERENCES) {
-  test(`resolveReferences(${JSON.stringify(text)})`, () => {
-    assert.equal(resolveReferences(text, BASE), expected);
-  });
-}
 
 // The offsets of a group: of its start tag, the end of its start tag, the
 // start and the end of its end tag.
