@@ -5,23 +5,24 @@
 // part's create function returned, when viewer.js hands it over.
 //
 // event            details              raised by                heard by
-// gotopage         {page}               toolbar, keys, find,     layout
-//                                       sidebar, page grid
-// zoom             {setting}            toolbar, keys            layout
+// gotopage         {page} or {step}     toolbar, keys, find,     layout
+//                                       sidebar, page grid,
+//                                       layout (the address)
+// zoom             {setting}            toolbar, keys,           layout
+//                                       layout (the address)
 // zoomstep         {direction}          toolbar, keys            layout
 // zoomat           {factor or setting,  gestures                 layout
 //                   clientX, clientY}
 // unpin            {}                   keys                     layout
-// pagechange       {page}               layout                   toolbar, keys, sidebar, find,
-//                                                                page grid, place, export menu,
-//                                                                announcer
+// pagechange       {page}               layout                   toolbar, sidebar, page grid,
+//                                                                place, announcer
 // focuspage        {}                   skip link (viewer.js),   layout
 //                                       sidebar, page grid
 // returnfocus      {control}            find bar, place, export  toolbar
 //                                       menu, sidebar, page grid
 // zoomchange       {factor, setting}    layout                   toolbar, find, gestures, place
 // togglesidebar    {}                   toolbar                  sidebar
-// sidebarchange    {open}               sidebar                  layout
+// sidebarchange    {open}               sidebar                  toolbar, layout
 // openfind         {}                   toolbar, keys            find bar
 // find             {query, step}        find bar                 find
 // findclose        {}                   find bar                 find
@@ -37,6 +38,12 @@
 //                   scale, ground}
 // savedrawing      {}                   export menu              page export
 // savefailed       {message}            page export              export menu
+//
+// Every move to a page is a gotopage: {page: k} for page k, {step: n} for n
+// pages on from the current one (back when n is negative), which the layout
+// resolves; the layout alone knows the current page, and tells it by
+// pagechange. The parts that act on the current page (find, the export
+// menu) are handed the layout's currentPage() by viewer.js.
 //
 // A page is named by its number, 1 for the first; a control by its id
 // (returnfocus gives the focus back to the toolbar's control that opened

@@ -6,11 +6,13 @@
 // Escape give the focus back to the toggle. It only raises what the reader
 // asks for, and shows what failed.
 //
-// createExportMenu({bus, words, pageCount, firefox}) -> {toggle, panel}
+// createExportMenu({bus, words, pageCount, currentPage, firefox}) -> {toggle,
+//   panel}
 //   the toolbar's button that opens the menu, and the menu, to follow the
-//   toggle in the order of the focus;
-//   raises savepage, savedrawing, printpages, print and returnfocus;
-//   hears pagechange and savefailed.
+//   toggle in the order of the focus; currentPage() is the layout's current
+//   page, the one "this page" names;
+//   raises savepage, savedrawing, printpages, print and returnfocus; hears
+//   savefailed.
 
 import { button, closeOnEscape, element } from './dom.js';
 
@@ -37,7 +39,6 @@ export function createExportMenu(parts) {
   var bus = parts.bus;
   var words = parts.words;
   var count = parts.pageCount;
-  var current = 1;
   var toggle = button('exportMenuToggle', words.takeOut);
   toggle.setAttribute('aria-expanded', 'false');
   toggle.setAttribute('aria-controls', 'exportMenu');
@@ -94,19 +95,21 @@ export function createExportMenu(parts) {
     if (!panel.hidden && !panel.contains(event.target) && !toggle.contains(event.target)) show(false);
   });
   closeOnEscape(panel, function () { return !panel.hidden; }, close);
-  on('saveSvg', 'savepage', function () { return { page: current, format: 'svg' }; });
+  on('saveSvg', 'savepage', function () { return { page: parts.currentPage(), format: 'svg' }; });
   on('savePng', 'savepage', function () {
-    return { page: current, format: 'png', scale: field('pngScale').value, ground: field('pngGround').value };
+    return { page: parts.currentPage(), format: 'png', scale: field('pngScale').value, ground: field('pngGround').value };
   });
   on('saveDrawing', 'savedrawing', Object);
-  on('printPage', 'printpages', function () { return { from: current, to: current }; });
+  on('printPage', 'printpages', function () {
+    var current = parts.currentPage();
+    return { from: current, to: current };
+  });
   on('printRange', 'printpages', function () {
     var from = pageIn('printFrom');
     var to = pageIn('printTo');
     return { from: Math.min(from, to), to: Math.max(from, to) };
   });
   on('printAll', 'print', Object);
-  bus.on('pagechange', function (details) { current = details.page; });
   bus.on('savefailed', function (details) {
     show(true);
     status.textContent = words.saveFailed + ' ' + details.message;

@@ -1,14 +1,14 @@
 // Find: the drawing's text searched across all pages without making their
 // copies; the pages that hold a match, the next and previous match, and the
 // match marked on its page once the page's copy is there. This part owns
-// the query, its matches and the marks; the find bar (find_bar.js) only
-// asks.
+// the query and its matches, and says where the marks go; the page's view
+// (page_view.js) holds them; the find bar (find_bar.js) only asks.
 //
-// createFindController({bus, drawing, pages, copies, area})
-//   hears find, findclose, pagechange and zoomchange; raises findcount,
-//   gotopage and scrollintoview; uses the copies' inlineRoot.
+// createFindController({bus, drawing, views, copies, currentPage})
+//   hears find, findclose and zoomchange; raises findcount, gotopage and
+//   scrollintoview; uses the copies' inlineRoot; currentPage() is the
+//   layout's current page.
 
-import { element } from './dom.js';
 import { foldPieces, foldQuery, matchStarts, textContents } from './find_text.js';
 
 // Returns, for each page, its text folded for finding, read from the text of
@@ -78,53 +78,43 @@ function matchRange(texts, query, index) {
   return range;
 }
 
-// Marks the match on its page, whose copy's root is `root`: boxes over the
-// match's text, placed in the page's box so that they follow the zoom until
-// the next redraw. Returns the first box, or null.
-function markMatch(page, root, whole, query, index) {
+// Marks the match on its page's view, whose copy's root is `root`: boxes
+// over the match's text, in the page's box so that they follow the zoom
+// until the next redraw. Returns the first box, or null.
+function markMatch(view, root, whole, query, index) {
   if (!root) return null;
-  var range = matchRange(textElementsOf(root, page.k, whole), query, index);
+  var range = matchRange(textElementsOf(root, view.k, whole), query, index);
   if (range === null) return null;
-  var origin = page.box.getBoundingClientRect();
   var rects = Array.prototype.filter.call(range.getClientRects(), function (rect) { return rect.width > 0; });
   if (rects.length === 0) rects = [range.getBoundingClientRect()];
   // WebKit puts a range in SVG text at the top of the drawing: the match then
   // takes the height of the element that holds its text.
   var line = range.startContainer.parentNode.getBoundingClientRect();
-  rects = rects.map(function (rect) {
+  return view.markMatch(rects.map(function (rect) {
     if (rect.top >= line.top - 1 && rect.bottom <= line.bottom + 1) return rect;
     return { left: rect.left, width: rect.width, top: line.top, height: line.height };
-  });
-  var first = null;
-  rects.forEach(function (rect) {
-    var mark = element('div', { class: 'find-match' });
-    mark.style.left = rect.left - origin.left - 2 + 'px';
-    mark.style.top = rect.top - origin.top - 2 + 'px';
-    mark.style.width = rect.width + 4 + 'px';
-    mark.style.height = rect.height + 4 + 'px';
-    page.box.append(mark);
-    if (first === null) first = mark;
-  });
-  return first;
+  }));
 }
 
 export function createFindController(parts) {
   var bus = parts.bus;
   var drawing = parts.drawing;
-  var pages = parts.pages;
+  var views = parts.views;
   var texts = null;
   var state = { query: '', matches: [], current: -1, open: false };
-  var currentPage = 1;
+  // The view that holds the marks, or null.
+  var marked = null;
 
   function clearMarks() {
-    parts.area.querySelectorAll('.find-match').forEach(function (mark) { mark.remove(); });
+    if (marked !== null) marked.clearMarks();
+    marked = null;
   }
 
   function markCurrent() {
     clearMarks();
     var match = state.matches[state.current];
-    var page = pages[match.page - 1];
-    return markMatch(page, parts.copies.inlineRoot(page), drawing.groups.length === 0, state.query, match.index);
+    marked = views[match.page - 1];
+    return markMatch(marked, parts.copies.inlineRoot(marked), drawing.groups.length === 0, state.query, match.index);
   }
 
   function show() {
@@ -134,15 +124,16 @@ export function createFindController(parts) {
       return;
     }
     var match = state.matches[state.current];
-    if (currentPage !== match.page) bus.dispatch('gotopage', { page: match.page });
+    if (parts.currentPage() !== match.page) bus.dispatch('gotopage', { page: match.page });
     var mark = markCurrent();
     if (mark !== null) bus.dispatch('scrollintoview', { element: mark });
   }
 
   function search(query) {
-    if (texts === null) texts = pageTexts(drawing, pages);
+    if (texts === null) texts = pageTexts(drawing, views);
     state.query = query;
     state.matches = findMatches(texts, query);
+    var currentPage = parts.currentPage();
     var after = state.matches.findIndex(function (match) { return match.page >= currentPage; });
     state.current = state.matches.length === 0 ? -1 : Math.max(0, after);
   }
@@ -160,7 +151,6 @@ export function createFindController(parts) {
     state.open = false;
     clearMarks();
   });
-  bus.on('pagechange', function (details) { currentPage = details.page; });
   bus.on('zoomchange', function () {
     if (state.open && state.current >= 0) markCurrent();
   });

@@ -1,7 +1,7 @@
 // The find bar: the field, previous and next, the count of matches and the
 // close button. It only raises what the reader asks for and shows the count
-// that find (find.js) tells; it owns whether it is open (the body's class
-// "finding"). The close button, or Escape on any of its controls or on the
+// that find (find.js) tells; it owns whether it is open (its hidden
+// attribute). The close button, or Escape on any of its controls or on the
 // toolbar's find button, closes it and gives the focus back to that button.
 //
 // createFindBar({bus, words}) -> the bar's element
@@ -30,7 +30,6 @@ export function createFindBar(parts) {
   }
   function close() {
     bar.hidden = true;
-    document.body.classList.remove('finding');
     bus.dispatch('findclose');
     bus.dispatch('returnfocus', { control: 'viewFind' });
   }
@@ -47,7 +46,6 @@ export function createFindBar(parts) {
   bar.querySelector('#findClose').addEventListener('click', close);
   bus.on('openfind', function () {
     bar.hidden = false;
-    document.body.classList.add('finding');
     field.focus();
     field.select();
   });

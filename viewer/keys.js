@@ -3,8 +3,8 @@
 // with + or - to zoom, with 0 for actual size, with F to find; g for the
 // page grid. The viewer's own zoom and find take the place of the browser's.
 //
-// listenToKeys({bus, pageCount}): raises gotopage, zoom, zoomstep, unpin,
-// openfind and togglegrid; hears pagechange.
+// listenToKeys({bus, pageCount}): raises gotopage ({page}, or {step} for the
+// layout to resolve), zoom, zoomstep, unpin, openfind and togglegrid.
 
 function inField(target) {
   return target !== null && /^(INPUT|SELECT|TEXTAREA)$/.test(target.tagName || '');
@@ -26,8 +26,6 @@ var MOVES = {
 export function listenToKeys(parts) {
   var bus = parts.bus;
   var count = parts.pageCount;
-  var current = 1;
-  bus.on('pagechange', function (details) { current = details.page; });
   window.addEventListener('keydown', function (event) {
     if ((event.ctrlKey || event.metaKey) && !event.altKey) {
       var command = COMMANDS[event.key];
@@ -44,10 +42,10 @@ export function listenToKeys(parts) {
       bus.dispatch('togglegrid');
       return;
     }
-    var page = event.key === 'Home' ? 1 : event.key === 'End' ? count :
-      Object.prototype.hasOwnProperty.call(MOVES, event.key) ? current + MOVES[event.key] : null;
-    if (page === null) return;
+    var move = event.key === 'Home' ? { page: 1 } : event.key === 'End' ? { page: count } :
+      Object.prototype.hasOwnProperty.call(MOVES, event.key) ? { step: MOVES[event.key] } : null;
+    if (move === null) return;
     event.preventDefault();
-    bus.dispatch('gotopage', { page: page });
+    bus.dispatch('gotopage', move);
   });
 }

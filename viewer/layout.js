@@ -1,7 +1,11 @@
 // The layout: the pages one under the other in the viewer's area, their
 // zoom, the current page and the address. It owns the current page, the
 // zoom, the page that the last move pinned and which pages are laid out; the
-// window scrolls, the toolbar and the sidebar stay in view.
+// window scrolls, the toolbar and the sidebar stay in view. It sizes each
+// page's view (page_view.js) and tells it whether it is laid out. Every move
+// to a page comes to it as gotopage, a page or a step from the current one,
+// the address's too; it resolves the move and tells where it went by
+// pagechange.
 //
 // Browsers lay out no box taller than some millions of pixels (Firefox about
 // 17.9 million, Chromium 33.5): 10,000 A4 pages at 400 % stand 45 million.
@@ -10,15 +14,17 @@
 // room ("outside") until the view comes near the window's edge, which moves
 // the window and keeps the pages in view where they were.
 //
-// createLayout({bus, pages, area}) -> {start(remembered)}
-//   hears gotopage, zoom, zoomstep, zoomat, unpin, sidebarchange,
-//   scrollintoview and focuspage (the focus to the current page's box);
-//   raises pagechange and zoomchange; start() lays the pages
-//   out as the address asks, else at `remembered` ({page, zoom}, either
-//   null), else at the first page, fitting the width in a narrow window, and
-//   raises both once.
+// createLayout({bus, views, area}) -> {start(remembered), currentPage()}
+//   hears gotopage ({page} or {step}), zoom, zoomstep, zoomat, unpin,
+//   sidebarchange, scrollintoview and focuspage (the focus to the current
+//   page's box); raises pagechange and zoomchange, and gotopage and zoom
+//   when the address changes; start() lays the pages out as the address
+//   asks, else at `remembered` ({page, zoom}, either null), else at the
+//   first page, fitting the width in a narrow window, and raises both once;
+//   currentPage() is the current page's number, for the parts that act on
+//   it.
 
-import { focusElement, isNarrowWindow } from './dom.js';
+import { isNarrowWindow } from './dom.js';
 
 var ZOOM_STEPS = [0.1, 0.25, 0.5, 0.67, 0.75, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3, 4, 5];
 var ZOOM_MODES = ['auto', 'page-width', 'page-fit', 'page-actual'];
@@ -109,6 +115,14 @@ export function scrollToKeepPoint(point, fraction, box) {
   return { x: box.left + fraction.x * box.width - point.x, y: box.top + fraction.y * box.height - point.y };
 }
 
+// Returns the number of the page that the move `details` of gotopage asks
+// for, from page `current` of `count`: {page: k}, or {step: n} pages on
+// (back when n is negative); kept within the pages there are.
+export function movedTo(details, current, count) {
+  var wanted = typeof details.step === 'number' ? current + details.step : details.page;
+  return Math.max(1, Math.min(count, Math.round(wanted) || 1));
+}
+
 // Returns the index of the page at `y` in `tops` (the pages' tops in order).
 export function pageIndexAt(tops, y) {
   var low = 0;
@@ -169,21 +183,11 @@ function toolbarHeight() {
   return toolbar ? toolbar.getBoundingClientRect().height : 0;
 }
 
-// Sizes the page's box for `factor` and centres it in a room `room` pixels
-// wide, on a whole pixel, where the copy is drawn as the browser draws a file.
-function setPageSize(page, factor, room) {
-  var width = page.width * factor;
-  page.box.style.width = width + 'px';
-  page.box.style.height = page.height * factor + 'px';
-  page.box.style.marginLeft = Math.max(0, Math.floor((room - width) / 2)) + 'px';
-  page.host.style.transform = factor === 1 ? '' : 'scale(' + factor + ')';
-}
-
 // The layout's own record: the parts it was given and its state.
 function newLayout(parts) {
   return {
     bus: parts.bus,
-    pages: parts.pages,
+    views: parts.views,
     area: parts.area,
     current: 1,
     pinned: null,
@@ -192,27 +196,25 @@ function newLayout(parts) {
     tops: [],
     heights: [],
     first: 0,
-    last: parts.pages.length - 1,
+    last: parts.views.length - 1,
     addressTimer: 0,
     anchor: null,
   };
 }
 
 function isWindowed(layout) {
-  return layout.first > 0 || layout.last < layout.pages.length - 1;
+  return layout.first > 0 || layout.last < layout.views.length - 1;
 }
 
 // Lays out the pages of the window around page index `center` at the zoom,
 // the others outside.
 function placeWindow(layout, center) {
-  var heights = layout.pages.map(function (page) { return page.height * layout.zoom + PAGE_GAP; });
+  var heights = layout.views.map(function (view) { return view.height * layout.zoom + PAGE_GAP; });
   var chosen = pageWindow(heights, center, MOST_LAID_OUT, WINDOW_SPAN);
   if (chosen.first === layout.first && chosen.last === layout.last) return;
   layout.first = chosen.first;
   layout.last = chosen.last;
-  layout.pages.forEach(function (page, index) {
-    page.box.classList.toggle('outside', index < chosen.first || index > chosen.last);
-  });
+  layout.views.forEach(function (view, index) { view.setOutside(index < chosen.first || index > chosen.last); });
 }
 
 // Moves the window, when the view has come near one of its ends, to stand
@@ -224,10 +226,10 @@ function followWithWindow(layout) {
   var windowTop = layout.tops[layout.first];
   var windowBottom = layout.tops[layout.last] + layout.heights[layout.last];
   var nearStart = layout.first > 0 && top < windowTop + WINDOW_EDGE;
-  var nearEnd = layout.last < layout.pages.length - 1 && bottom > windowBottom - WINDOW_EDGE;
+  var nearEnd = layout.last < layout.views.length - 1 && bottom > windowBottom - WINDOW_EDGE;
   if (!nearStart && !nearEnd) return;
   var k = mostVisiblePage(layout.tops, layout.heights, top, bottom);
-  var offset = layout.pages[k - 1].box.getBoundingClientRect().top;
+  var offset = layout.views[k - 1].bounds().top;
   placeWindow(layout, k - 1);
   measureTops(layout);
   window.scrollTo(window.scrollX, layout.tops[k - 1] - offset);
@@ -242,19 +244,18 @@ function viewRoom(layout) {
 // far before or after it.
 function measureTops(layout) {
   var scroll = window.scrollY;
-  layout.tops = layout.pages.map(function (page, index) {
+  layout.tops = layout.views.map(function (view, index) {
     if (index < layout.first) return -Infinity;
     if (index > layout.last) return Infinity;
-    return page.box.getBoundingClientRect().top + scroll;
+    return view.bounds().top + scroll;
   });
-  layout.heights = layout.pages.map(function (page) { return page.height * layout.zoom; });
+  layout.heights = layout.views.map(function (view) { return view.height * layout.zoom; });
 }
 
 // Scrolls so that page k's top is just below the toolbar, `into` of its
 // height further down (0 to 1).
 function scrollToPage(layout, k, into) {
-  var page = layout.pages[k - 1];
-  var top = layout.tops[k - 1] + (into || 0) * page.box.getBoundingClientRect().height;
+  var top = layout.tops[k - 1] + (into || 0) * layout.views[k - 1].bounds().height;
   window.scrollTo(window.scrollX, top - toolbarHeight() - (into ? 0 : PAGE_GAP));
 }
 
@@ -285,7 +286,7 @@ function setCurrent(layout, k) {
 // Finds the current page from the scroll position: the page pinned by the
 // last move to a page while it is in view, else the page most in view.
 function followScroll(layout) {
-  if (layout.pages.length === 0) return;
+  if (layout.views.length === 0) return;
   followWithWindow(layout);
   var top = window.scrollY + toolbarHeight();
   var bottom = window.scrollY + window.innerHeight;
@@ -302,8 +303,8 @@ function followScroll(layout) {
 
 // Shows page k (clamped to the pages there are) at the top of the view.
 function goToPage(layout, k) {
-  if (layout.pages.length === 0) return;
-  k = Math.max(1, Math.min(layout.pages.length, Math.round(k) || 1));
+  if (layout.views.length === 0) return;
+  k = movedTo({ page: k }, layout.current, layout.views.length);
   layout.pinned = k;
   if (k - 1 < layout.first || k - 1 > layout.last) {
     placeWindow(layout, k - 1);
@@ -318,16 +319,16 @@ function goToPage(layout, k) {
 // Sets the zoom to `setting` (a mode or a percentage), keeping the current
 // page where it is in the view.
 function setZoom(layout, setting) {
-  var pages = layout.pages;
-  if (pages.length === 0) return;
+  var views = layout.views;
+  if (views.length === 0) return;
   var k = layout.current;
-  var box = pages[k - 1].box.getBoundingClientRect();
+  var box = views[k - 1].bounds();
   var into = box.height > 0 ? (toolbarHeight() - box.top) / box.height : 0;
-  var factor = zoomFactor(setting, pages[k - 1], viewRoom(layout));
+  var factor = zoomFactor(setting, views[k - 1], viewRoom(layout));
   layout.zoomSetting = setting;
   layout.zoom = factor;
   var room = layout.area.clientWidth;
-  pages.forEach(function (page) { setPageSize(page, factor, room); });
+  views.forEach(function (view) { view.setScale(factor, room); });
   layout.area.classList.toggle('actual-size', factor === 1);
   placeWindow(layout, k - 1);
   measureTops(layout);
@@ -346,7 +347,7 @@ function anchorAt(layout, x, y) {
   if (last !== null && last.x === x && last.y === y && last.scrollX === window.scrollX &&
     last.scrollY === window.scrollY) return last;
   var index = pageIndexAt(layout.tops, window.scrollY + y);
-  var box = layout.pages[index].box.getBoundingClientRect();
+  var box = layout.views[index].bounds();
   if (box.width === 0 || box.height === 0) return null;
   return { x: x, y: y, k: index + 1, fraction: fractionIn({ x: x, y: y }, box) };
 }
@@ -354,11 +355,11 @@ function anchorAt(layout, x, y) {
 // Sets the zoom to `setting`, keeping the point at (x, y) in the view where
 // it is, as near as the pages' room allows.
 function zoomAt(layout, setting, x, y) {
-  if (layout.pages.length === 0) return;
+  if (layout.views.length === 0) return;
   var anchor = anchorAt(layout, x, y);
   setZoom(layout, setting);
   if (anchor === null) return;
-  var after = layout.pages[anchor.k - 1].box.getBoundingClientRect();
+  var after = layout.views[anchor.k - 1].bounds();
   if (after.width === 0) return;
   var move = scrollToKeepPoint({ x: x, y: y }, anchor.fraction, after);
   layout.pinned = null;
@@ -369,11 +370,12 @@ function zoomAt(layout, setting, x, y) {
   layout.anchor = anchor;
 }
 
-// Follows the address's fragment: its page and its zoom.
+// Follows a new fragment of the address, its zoom and its page, as moves
+// that every part hears.
 function followFragment(layout) {
   var wanted = parseFragment(location.hash);
-  if (wanted.zoom !== null && wanted.zoom !== layout.zoomSetting) setZoom(layout, wanted.zoom);
-  if (wanted.page !== null) goToPage(layout, wanted.page);
+  if (wanted.zoom !== null && wanted.zoom !== layout.zoomSetting) layout.bus.dispatch('zoom', { setting: wanted.zoom });
+  if (wanted.page !== null) layout.bus.dispatch('gotopage', { page: wanted.page });
 }
 
 // Scrolls the window, when it must, so that `element` is in the middle of
@@ -387,7 +389,9 @@ function scrollIntoView(element) {
 // its size and its address.
 function listen(layout) {
   var bus = layout.bus;
-  bus.on('gotopage', function (details) { goToPage(layout, details.page); });
+  bus.on('gotopage', function (details) {
+    if (layout.views.length !== 0) goToPage(layout, movedTo(details, layout.current, layout.views.length));
+  });
   bus.on('zoom', function (details) { setZoom(layout, details.setting); });
   bus.on('zoomstep', function (details) {
     setZoom(layout, String(Math.round(zoomStep(layout.zoom, details.direction) * 100)));
@@ -400,7 +404,7 @@ function listen(layout) {
   bus.on('sidebarchange', function () { setZoom(layout, layout.zoomSetting); });
   bus.on('scrollintoview', function (details) { scrollIntoView(details.element); });
   bus.on('focuspage', function () {
-    if (layout.pages.length !== 0) focusElement(layout.pages[layout.current - 1].box);
+    if (layout.views.length !== 0) layout.views[layout.current - 1].focus();
   });
   var pending = false;
   window.addEventListener('scroll', function () {
@@ -432,5 +436,6 @@ export function createLayout(parts) {
       if (wanted.page !== null) goToPage(layout, wanted.page);
       listen(layout);
     },
+    currentPage: function () { return layout.current; },
   };
 }

@@ -8,7 +8,7 @@
 // is open the viewer's keys leave the pages behind it alone. It owns
 // whether it is open (the dialog's open attribute).
 //
-// createPageGrid({bus, words, pages, pictures}) -> the grid's element
+// createPageGrid({bus, words, views, pictures, queue}) -> the grid's element
 //   hears togglegrid and pagechange; raises gotopage, focuspage, returnfocus
 //   and gridchange.
 
@@ -53,8 +53,8 @@ export function createPageGrid(parts) {
   function show() {
     if (tiles === null) {
       tiles = createTiles({
-        pages: parts.pages, pictures: parts.pictures, scroller: grid, kept: GRID_KEPT, words: words,
-        choose: choose,
+        views: parts.views, pictures: parts.pictures, queue: parts.queue, scroller: grid, kept: GRID_KEPT,
+        words: words, choose: choose,
       });
       grid.append(tiles.element);
     }

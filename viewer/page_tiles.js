@@ -1,17 +1,16 @@
 // Tiles of pages, as the side panel's thumbnails and the page grid show
 // them: one button per page, its picture's place shaped as the page, so that
-// the list stands as tall as it will once every picture is in. Pictures
-// (page_pictures.js) are made only for the tiles that come near the view of
-// the list's scroller, one per task, and no more than a set number are held:
-// past it, those out of view furthest from the last one made are given back.
-// A tile's data-picture attribute says "shown" once its picture has loaded,
-// "none" when its page gets none (it shows the page's number alone). Each
-// tile is named as its page is ("Page 3 of 40, title"). The list is one Tab
-// stop: the current page's tile, or the one the focus was last on; the
-// arrow keys, Home and End move the focus among the tiles, Enter and Space
-// choose.
+// the list stands as tall as it will once every picture is in. The drawing
+// queue (drawing_queue.js) says when a tile's picture (page_pictures.js) is
+// made and when it is given back: only near the view of the list's
+// scroller, and no more than `kept` at a time. A tile's data-picture
+// attribute says "shown" once its picture has loaded, "none" when its page
+// gets none (it shows the page's number alone). Each tile is named as its
+// page is ("Page 3 of 40, title"). The list is one Tab stop: the current
+// page's tile, or the one the focus was last on; the arrow keys, Home and
+// End move the focus among the tiles, Enter and Space choose.
 //
-// createTiles({pages, pictures, scroller, kept, words, choose}) ->
+// createTiles({views, pictures, queue, scroller, kept, words, choose}) ->
 //   {element, mark(k), reveal(k), focus(k)}
 //   element is the list, to be put inside `scroller` before any other call;
 //   choose(k) is called when the reader chooses page k's tile; mark(k) marks
@@ -23,16 +22,6 @@ import { pageLabel } from './strings.js';
 
 // How far beyond the scroller's view a tile is near: half a view each way.
 var NEAR_MARGIN = '50% 0px';
-
-// Returns the indexes, among `held` (the tiles that hold a picture), of those
-// to give back so that no more than `kept` are held: the ones that are not
-// `near`, furthest from index `centre` first (the first held of equally far
-// ones first). Tiles near the view are never among them.
-export function picturesToRelease(held, near, centre, kept) {
-  var far = held.filter(function (index) { return !near.has(index); });
-  far.sort(function (a, b) { return Math.abs(b - centre) - Math.abs(a - centre); });
-  return far.slice(0, Math.max(0, held.length - kept));
-}
 
 // The keys that move the focus among tiles in rows of `columns`: how far.
 function keySteps(columns) {
@@ -51,13 +40,13 @@ export function tileAfterKey(key, k, count, columns) {
   return Math.max(1, Math.min(count, k + steps[key]));
 }
 
-function makeTile(page, count, words) {
+function makeTile(view, count, words) {
   var place = element('span', { class: 'tile-picture' });
-  place.style.aspectRatio = page.width + ' / ' + page.height;
-  var label = pageLabel(words, page.k, count, page.title);
+  place.style.aspectRatio = view.width + ' / ' + view.height;
+  var label = pageLabel(words, view.k, count, view.title);
   return element('button', {
-    type: 'button', class: 'tile', 'data-page': String(page.k), title: label, 'aria-label': label, tabindex: '-1',
-  }, [place, element('span', { class: 'tile-number', 'aria-hidden': 'true' }, [String(page.k)])]);
+    type: 'button', class: 'tile', 'data-page': String(view.k), title: label, 'aria-label': label, tabindex: '-1',
+  }, [place, element('span', { class: 'tile-number', 'aria-hidden': 'true' }, [String(view.k)])]);
 }
 
 // Returns how many of `tiles` stand in the first row.
@@ -69,15 +58,9 @@ function columnsOf(tiles) {
 }
 
 export function createTiles(parts) {
-  var pages = parts.pages;
-  var tiles = pages.map(function (page) { return makeTile(page, pages.length, parts.words); });
+  var views = parts.views;
+  var tiles = views.map(function (view) { return makeTile(view, views.length, parts.words); });
   var list = element('div', { class: 'tiles' }, tiles);
-  // The pictures held, by tile index (null for a page that gets none), and
-  // the tiles near the view.
-  var held = new Map();
-  var near = new Set();
-  var waiting = [];
-  var scheduled = false;
   var marked = null;
   var stop = tiles[0] || null;
   if (stop !== null) stop.tabIndex = 0;
@@ -104,60 +87,27 @@ export function createTiles(parts) {
     tiles[k - 1].focus({ preventScroll: true });
   }
 
+  function draw(index) {
+    var tile = tiles[index];
+    var place = tile.firstChild;
+    var picture = parts.pictures.make(views[index], function () {
+      if (place.firstChild === picture) tile.setAttribute('data-picture', 'shown');
+    });
+    if (picture === null) tile.setAttribute('data-picture', 'none');
+    else place.replaceChildren(picture);
+  }
+
   function release(index) {
-    held.delete(index);
     tiles[index].firstChild.replaceChildren();
     tiles[index].removeAttribute('data-picture');
   }
 
-  function draw(index) {
-    var tile = tiles[index];
-    var picture = parts.pictures.make(pages[index], function () {
-      if (held.get(index) === picture) tile.setAttribute('data-picture', 'shown');
-    });
-    held.set(index, picture);
-    if (picture === null) tile.setAttribute('data-picture', 'none');
-    else tile.firstChild.replaceChildren(picture);
-    picturesToRelease(Array.from(held.keys()), near, index, parts.kept).forEach(release);
-  }
-
-  function drawNext() {
-    scheduled = false;
-    while (waiting.length !== 0) {
-      var index = waiting.shift();
-      if (near.has(index) && !held.has(index)) {
-        draw(index);
-        break;
-      }
-    }
-    if (waiting.length !== 0) schedule();
-  }
-
-  function schedule() {
-    if (!scheduled) {
-      scheduled = true;
-      setTimeout(drawNext, 0);
-    }
-  }
-
-  // Without an observer the tiles show their numbers alone.
-  if (typeof IntersectionObserver === 'function') {
-    var indexOf = new Map();
-    tiles.forEach(function (tile, index) { indexOf.set(tile, index); });
-    var observer = new IntersectionObserver(function (entries) {
-      entries.forEach(function (entry) {
-        var index = indexOf.get(entry.target);
-        if (!entry.isIntersecting) {
-          near.delete(index);
-          return;
-        }
-        near.add(index);
-        waiting.push(index);
-      });
-      schedule();
-    }, { root: parts.scroller, rootMargin: NEAR_MARGIN });
-    tiles.forEach(function (tile) { observer.observe(tile); });
-  }
+  var lane = parts.queue.lane({
+    pages: false, scroller: parts.scroller, margin: NEAR_MARGIN, bound: function () { return parts.kept; },
+  });
+  tiles.forEach(function (tile, index) {
+    lane.add(tile, { make: function () { draw(index); }, release: function () { release(index); } });
+  });
 
   list.addEventListener('click', function (event) {
     var tile = event.target.closest('.tile');

@@ -1,18 +1,18 @@
 // Printing: every page on a sheet of its own, at 1:1, as vectors, whenever
 // and however printing starts. The browser asks for the sheets right after
 // "beforeprint" and waits for nothing, so every page without a copy gets one
-// inline then, at once; "afterprint" gives back those that are far from the
-// view. Chromium gives each sheet its page's own size through named pages;
+// inline then, at once, kept while printing lasts; after "afterprint" the
+// drawing queue gives back those it need not keep. Chromium gives each sheet its page's own size through named pages;
 // Firefox prints every sheet on one paper size, the default page's, as large
 // as the largest page, and turns each sheet as its named page is turned.
 //
-// A range of pages prints alone: the pages outside it are marked
-// "print-skip", which the print style hides, the first page of the range
-// "print-first", which starts on the first sheet, and the paper is chosen
-// for the range's pages; "afterprint" takes the marks off again.
+// A range of pages prints alone: the pages' views mark those outside it to
+// be left out and the first page of the range to start on the first sheet,
+// and the paper is chosen for the range's pages; "afterprint" takes the
+// marks off again.
 //
-// createPrinting({bus, pages, copies}): hears print and printpages {from,
-// to}; uses the copies' showNow and releaseIfFar.
+// createPrinting({bus, views, copies}): hears print and printpages {from,
+// to}; uses the copies' drawNow and letGo.
 
 // Returns the print style sheet for pages of `sizes` ({width, height}, in
 // order): a named page per size, and the default page, the one paper: its
@@ -45,18 +45,14 @@ export function pageName(size) {
 
 export function createPrinting(parts) {
   var bus = parts.bus;
-  var pages = parts.pages;
+  var views = parts.views;
   var copies = parts.copies;
-  // The pages given a copy for printing, given back after it.
-  var added = [];
   // The pages that print: all of them unless a range is chosen.
-  var printed = pages;
+  var printed = views;
 
   // Gives every page that prints a copy now.
   function prepare() {
-    printed.forEach(function (page) {
-      if (copies.showNow(page)) added.push(page);
-    });
+    printed.forEach(copies.drawNow);
     // Firefox lays out the references of copies placed during "beforeprint"
     // only once something asks for the layout.
     void document.body.offsetHeight;
@@ -64,40 +60,33 @@ export function createPrinting(parts) {
 
   var style = document.createElement('style');
   style.media = 'print';
-  style.textContent = printRules(pages);
+  style.textContent = printRules(views);
   document.head.appendChild(style);
-  pages.forEach(function (page) { page.box.style.page = pageName(page); });
+  views.forEach(function (view) { view.setPrintName(pageName(view)); });
   window.addEventListener('beforeprint', prepare);
-  // Marks the pages outside `from` to `to` so that they do not print.
+
+  // Prints the pages from `from` to `to` alone, or every page when `from` is
+  // null.
   function chooseRange(from, to) {
-    printed = pages.filter(function (page) { return page.k >= from && page.k <= to; });
-    pages.forEach(function (page) {
-      page.box.classList.toggle('print-skip', page.k < from || page.k > to);
-      page.box.classList.toggle('print-first', page.k === from);
+    var all = from === null;
+    printed = all ? views : views.filter(function (view) { return view.k >= from && view.k <= to; });
+    views.forEach(function (view) {
+      view.setPrintRange(all || (view.k >= from && view.k <= to), !all && view.k === from);
     });
     style.textContent = printRules(printed);
   }
 
-  function printAll() {
-    if (printed === pages) return;
-    printed.forEach(function (page) { page.box.classList.remove('print-first'); });
-    pages.forEach(function (page) { page.box.classList.remove('print-skip'); });
-    printed = pages;
-    style.textContent = printRules(pages);
-  }
-
   window.addEventListener('afterprint', function () {
-    added.forEach(copies.releaseIfFar);
-    added = [];
-    printAll();
+    copies.letGo();
+    if (printed !== views) chooseRange(null, null);
   });
   bus.on('print', function () {
-    printAll();
+    if (printed !== views) chooseRange(null, null);
     prepare();
     window.print();
   });
   bus.on('printpages', function (details) {
-    if (!(details.from >= 1 && details.to >= details.from && details.from <= pages.length)) return;
+    if (!(details.from >= 1 && details.to >= details.from && details.from <= views.length)) return;
     chooseRange(details.from, details.to);
     prepare();
     window.print();

@@ -11,8 +11,13 @@
 // is open (the body's class "sidebar-open"), which view it shows and which
 // entry is marked.
 //
-// createSidebar({bus, words, source, outline, pages, pictures}) -> {element,
-//   start()}
+// The outline's entries are links to "#pageN", so that a reader may copy
+// them, but a click (or Enter) on one asks the layout for the page by
+// gotopage, as every move to a page does, and leaves the address to the
+// layout.
+//
+// createSidebar({bus, words, source, outline, views, pictures, queue}) ->
+//   {element, start()}
 //   start() opens the panel when the window has room and says so.
 //   Hears togglesidebar and pagechange; raises sidebarchange, gotopage,
 //   focuspage and returnfocus.
@@ -150,8 +155,8 @@ function outlineView(parts, added, more) {
   if (parts.outline === null) {
     view.append(element('h2', { class: 'page-bar' }, [parts.words.pageNumbers]));
     outline.classList.add('page-numbers');
-    parts.pages.forEach(function (page) {
-      var label = pageLabel(parts.words, page.k, parts.pages.length, '');
+    parts.views.forEach(function (page) {
+      var label = pageLabel(parts.words, page.k, parts.views.length, '');
       var link = element('a', { href: '#page' + page.k, 'aria-label': label }, ['[' + page.k + ']']);
       outline.append(link);
       added(link);
@@ -198,8 +203,8 @@ export function createSidebar(parts) {
   function showView(wantsThumbnails) {
     if (wantsThumbnails && thumbnails === null) {
       thumbnails = createTiles({
-        pages: parts.pages, pictures: parts.pictures, scroller: sidebar, kept: PANEL_KEPT, words: parts.words,
-        choose: function (k) { bus.dispatch('gotopage', { page: k }); },
+        views: parts.views, pictures: parts.pictures, queue: parts.queue, scroller: sidebar, kept: PANEL_KEPT,
+        words: parts.words, choose: function (k) { bus.dispatch('gotopage', { page: k }); },
       });
       thumbnailView.append(thumbnails.element);
     }

@@ -149,8 +149,8 @@ export function createToolbar(parts) {
     });
   }
   on('firstPage', 'gotopage', function () { return { page: 1 }; });
-  on('previous', 'gotopage', function () { return { page: current - 1 }; });
-  on('next', 'gotopage', function () { return { page: current + 1 }; });
+  on('previous', 'gotopage', function () { return { step: -1 }; });
+  on('next', 'gotopage', function () { return { step: 1 }; });
   on('lastPage', 'gotopage', function () { return { page: count }; });
   on('zoomOut', 'zoomstep', function () { return { direction: -1 }; });
   on('zoomIn', 'zoomstep', function () { return { direction: 1 }; });

@@ -1,8 +1,9 @@
 // The viewer's start. The document carries the source's bytes, base64
 // encoded, in the element "source", and the viewer's data (viewer_data.js).
-// The start decodes the bytes once, makes one box per page, and puts the
-// parts together: each owns its state and talks to the others by the event
-// bus (event_bus.js lists the events). The body's data-viewer attribute says
+// The start decodes the bytes once, makes one view per page (page_view.js)
+// and the drawing queue (drawing_queue.js), and puts the parts together:
+// each owns its state and talks to the others by the event bus
+// (event_bus.js lists the events). The body's data-viewer attribute says
 // "ready" once the pages can be shown, "failed" after a message. Until the
 // script takes the body over, the body tells a reader whose browser runs no
 // script what the file needs; a browser that runs the script never shows
@@ -22,6 +23,8 @@ import { decodeBase64, decodeText } from './source_text.js';
 import { drawingLanguage, readDrawing, shownSize } from './drawing.js';
 import { wholeSize } from './sizes.js';
 import { outlineRows, readViewerData } from './viewer_data.js';
+import { createPageView } from './page_view.js';
+import { createDrawingQueue } from './drawing_queue.js';
 import { carriedLinks, carryLinks } from './carried_files.js';
 import { createCopies } from './copies.js';
 import { createLayout } from './layout.js';
@@ -56,29 +59,20 @@ function pageTitles(rows) {
   return titles;
 }
 
-// Makes page k's box a region named for the reader ("Page 3 of 40, title"),
-// whether or not its copy is drawn yet.
-function namePageBox(box, k, count, title, words) {
-  box.setAttribute('role', 'region');
-  box.setAttribute('aria-label', pageLabel(words, k, count, title));
-}
-
-// Returns the pages, each {k, box, host, width, height, title}: the page
-// list of the data, or one page, the drawing shown whole, when it has no page
-// groups; `title` is the outline's, or ''. A page longer than the viewer
-// shows is the size of its message.
-function makePages(data, drawing, titles, words) {
+// Returns the pages' views: one per page of the data, or one page, the
+// drawing shown whole, when it has no page groups; each a region named for
+// the reader ("Page 3 of 40, title"), `title` the outline's or ''. A page
+// longer than the viewer shows is the size of its message.
+function makePageViews(data, drawing, titles, words, language) {
   var sizes = data.pages.length !== 0 ? data.pages : [wholeSize(drawing.skeleton.documentElement)];
   return sizes.map(function (given, index) {
     var size = shownSize(given, drawing.problems[index]);
     var k = index + 1;
-    var host = element('div', { id: 'svg' + k });
-    host.style.width = size.width + 'px';
-    host.style.height = size.height + 'px';
-    var box = element('div', { class: 'page', 'data-page': String(k) }, [element('a', { name: 'page' + k }), host]);
     var title = titles.get(k) || '';
-    namePageBox(box, k, sizes.length, title, words);
-    return { k: k, box: box, host: host, width: size.width, height: size.height, title: title };
+    return createPageView({
+      k: k, width: size.width, height: size.height, title: title, label: pageLabel(words, k, sizes.length, title),
+      language: language,
+    });
   });
 }
 
@@ -137,33 +131,35 @@ function start() {
   var drawing = source.drawing;
   var bus = createEventBus();
   var outline = outlineRows(data.outline, source.encoding);
-  var pages = makePages(data, drawing, pageTitles(outline), words);
+  var views = makePageViews(data, drawing, pageTitles(outline), words, source.language);
   var area = element('main', { id: 'viewer', 'aria-labelledby': 'pagesHeading' }, [
     element('h2', { id: 'pagesHeading', class: 'pages-heading visually-hidden' }, [words.pages]),
   ]);
-  pages.forEach(function (page) {
-    page.host.setAttribute('lang', source.language);
-    area.append(page.box);
-  });
-  var copies = createCopies({ drawing: drawing, pages: pages, words: words });
+  views.forEach(function (view) { area.append(view.element); });
+  var queue = createDrawingQueue();
+  var layout = createLayout({ bus: bus, views: views, area: area });
+  var copies = createCopies({ drawing: drawing, views: views, words: words, queue: queue });
   var pictures = createPictures({ copies: copies });
   var sidebar = createSidebar({
-    bus: bus, words: words, source: data.source, outline: outline, pages: pages, pictures: pictures,
+    bus: bus, words: words, source: data.source, outline: outline, views: views, pictures: pictures, queue: queue,
   });
-  createPrinting({ bus: bus, pages: pages, copies: copies });
+  createPrinting({ bus: bus, views: views, copies: copies });
   createPageExport({
-    bus: bus, words: words, drawing: drawing, pages: pages, original: source.original, source: data.source,
+    bus: bus, words: words, drawing: drawing, pages: views, original: source.original, source: data.source,
     language: source.language,
   });
   var exportMenu = createExportMenu({
-    bus: bus, words: words, pageCount: pages.length, firefox: /\bFirefox\//.test(navigator.userAgent),
+    bus: bus, words: words, pageCount: views.length, currentPage: layout.currentPage,
+    firefox: /\bFirefox\//.test(navigator.userAgent),
   });
-  createFindController({ bus: bus, drawing: drawing, pages: pages, copies: copies, area: area });
-  listenToKeys({ bus: bus, pageCount: pages.length });
+  createFindController({
+    bus: bus, drawing: drawing, views: views, copies: copies, currentPage: layout.currentPage,
+  });
+  listenToKeys({ bus: bus, pageCount: views.length });
   listenToGestures({ bus: bus, area: area });
-  var toolbar = createToolbar({ bus: bus, words: words, pageCount: pages.length, extra: [exportMenu.toggle] });
+  var toolbar = createToolbar({ bus: bus, words: words, pageCount: views.length, extra: [exportMenu.toggle] });
   var place = createPlace({ bus: bus, words: words });
-  var announcer = createAnnouncer({ bus: bus, words: words, pages: pages });
+  var announcer = createAnnouncer({ bus: bus, words: words, pages: views });
   // The take-out menu right after the toolbar, whose last control is its
   // toggle, so that Tab goes from the toggle into it.
   var banner = element('header', {}, [
@@ -173,11 +169,10 @@ function start() {
   ]);
   // The pages last, since a printer counts whatever follows them.
   document.body.replaceChildren(skipLink(bus, words), banner, sidebar.element,
-    createPageGrid({ bus: bus, words: words, pages: pages, pictures: pictures }), area);
+    createPageGrid({ bus: bus, words: words, views: views, pictures: pictures, queue: queue }), area);
   toolbar.start();
   sidebar.start();
-  createLayout({ bus: bus, pages: pages, area: area }).start(place.remembered());
-  copies.start();
+  layout.start(place.remembered());
   announcer.start();
   document.body.setAttribute('data-viewer', 'ready');
 }

@@ -7,7 +7,9 @@
 // - Ctrl with + / - / 0 and the zoom choice size the pages, not the browser;
 // - #page=N, #page=N&zoom=Z, #zoom=100 and #pageN open where they say;
 // - the outline panel: shown, hidden and shown again, the current page
-//   marked, its links go to their pages; page numbers for untitled pages;
+//   marked, its links go to their pages by click and by Enter without a
+//   step in the browser's history, and keep their #pageN; page numbers for
+//   untitled pages;
 // - find: Ctrl+F, typing, Enter / Shift+Enter, "k of n", the match's page
 //   shown and marked, case-insensitive, Japanese in Shift_JIS and UTF-8;
 // - the controls' words in English, and in Japanese when the browser's
@@ -394,6 +396,7 @@ async function checkOutline(t, page, name) {
   await t.test(`${name}: #sidebarToggle shows it again`,
     () => assert.ok(again.shown && again.expanded === 'true', shown(again)));
 
+  const steps = await page.evaluate(() => history.length);
   for (const k of [9, 4]) {
     await page.click(`#outline a[href="#page${k}"]`);
     await checkAt(t, page, k, `${name}: the outline's link to page ${k}`);
@@ -402,6 +405,15 @@ async function checkOutline(t, page, name) {
     const state = await page.evaluate(outlineState);
     await t.test(`${name}: then the outline marks page ${k}`, () => assert.deepEqual(state.current, [`#page${k}`]));
   }
+  await page.evaluate(() => { document.querySelector('#outline a[href="#page6"]').focus(); return true; });
+  await page.press('Enter');
+  await checkAt(t, page, 6, `${name}: Enter on the outline's link to page 6`);
+  const after = await page.evaluate(() => ({
+    steps: history.length,
+    links: [...document.querySelectorAll('#outline a[href]')].map((link) => link.getAttribute('href')),
+  }));
+  await t.test(`${name}: the outline's links add no step to the browser's history and keep their addresses`,
+    () => assert.deepEqual(after, { steps, links: titles.map(([href]) => href) }));
 }
 
 async function checkUntitled(t, engine, documentPath, name) {

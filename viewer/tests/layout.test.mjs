@@ -1,12 +1,11 @@
-// The address's fragment, the zoom factors and steps, the page at a scroll
-// position, the window of pages laid out, and the throttle of the outline's
-// mark.
+// The address's fragment, the page a move goes to, the zoom factors and
+// steps, the page at a scroll position, and the window of pages laid out.
 
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
 import {
-  formatFragment, pageIndexAt, pageWindow, parseFragment, zoomFactor, zoomStep,
+  formatFragment, movedTo, pageIndexAt, pageWindow, parseFragment, zoomFactor, zoomStep,
 } from '../layout.js';
 
 const FRAGMENTS = [
@@ -49,6 +48,30 @@ test('formatFragment names the page and the zoom, and parseFragment reads it bac
     assert.deepEqual(parseFragment(formatFragment(page, zoom)), { page, zoom });
   }
 });
+
+// Each case: the move that gotopage asks for; the current page; the pages;
+// the page it goes to.
+const MOVES = [
+  [{ page: 5 }, 1, 10, 5],
+  [{ page: 1 }, 7, 10, 1],
+  [{ page: 0 }, 4, 10, 1],
+  [{ page: 11 }, 4, 10, 10],
+  [{ page: 2.6 }, 1, 10, 3],
+  [{ page: Number('x') }, 4, 10, 1],
+  [{ step: 1 }, 4, 10, 5],
+  [{ step: -1 }, 4, 10, 3],
+  [{ step: -1 }, 1, 10, 1],
+  [{ step: 1 }, 10, 10, 10],
+  [{ step: 3 }, 9, 10, 10],
+  [{ step: -5 }, 3, 10, 1],
+  [{ step: 1 }, 1, 1, 1],
+];
+
+for (const [details, current, count, expected] of MOVES) {
+  test(`movedTo(${JSON.stringify(details)}) from page ${current} of ${count} is page ${expected}`, () => {
+    assert.equal(movedTo(details, current, count), expected);
+  });
+}
 
 // The view's room less a 10 px margin on each side: 1000 x 400 for pages.
 const WIDE_VIEW = { width: 1020, height: 420 };

@@ -1,0 +1,180 @@
+// A page's view: the one owner of the page's elements. Its box (class
+// "page", data-page k, a region named for the reader whether or not its copy
+// is drawn) stands among the pages at the page's size for the zoom; the
+// host inside it (id "svg"+k, in the copy's language) holds what the page
+// shows in its open shadow root: a copy drawn inline, a sandboxed frame, or
+// a message. The box also carries the print marks and the find
+// marks. The layout sizes the view and says whether it is laid out; the
+// copies decide what it shows; printing and find ask it for their marks.
+// Nobody else writes these elements. A view is made once per page and kept;
+// a released view keeps only its box and an empty host, sized, with no
+// shadow root, so that nothing of the copy it showed stays reachable.
+//
+// The host's data-copy attribute says "shown" once the copy is painted (or
+// its frame has loaded) and "failed" when the page shows a message: the
+// tests read it.
+//
+// createPageView({k, width, height, title, label, language}) -> view
+//   view.k, view.width, view.height, view.title: the page's number, its
+//     size in CSS pixels at 100 % and its title ('' for none); `label`
+//     names the page's region ("Page 3 of 40, title");
+//   view.element: the box, for the viewer to place and the drawing queue to
+//     watch; no other part changes it;
+//   setScale(factor, room): sizes the view for the zoom `factor`, centred
+//     in a room `room` pixels wide;
+//   setOutside(outside): takes the view out of the laid-out pages (no room
+//     on the screen; on paper it keeps its sheet) or puts it back;
+//   isLaidOut(): whether it stands among the laid-out pages;
+//   bounds(): the box's rectangle in the view (getBoundingClientRect);
+//   focus(): moves the focus to the box, without scrolling;
+//   showCopy(root, groundFromRoot): shows `root`, an inert copy's root, in
+//     place of what the view showed; with `groundFromRoot` the page's ground
+//     takes the root's background colour, as a window does for an SVG file;
+//   showFrame(frame): shows a sandboxed frame in place of what it showed;
+//   showMessage(text): shows `text` (a parser's message) instead of a copy;
+//   setNote(text): a note on the page's corner, on the screen only;
+//   markShown(state): says the copy is "shown" (painted) or "failed";
+//     ignored once the view has been released;
+//   copyState(): "none", "drawing", "shown" or "failed";
+//   copyRoot(): the root of the copy drawn inline, or null;
+//   release(): gives back what the view shows;
+//   setPrintName(name): the named page (print.js) its sheet takes;
+//   setPrintRange(printed, first): marks it left out of the print, or the
+//     first page printed;
+//   markMatch(rects): boxes over a find match whose client rectangles are
+//     `rects`, in the page's box so that they follow it; returns the first;
+//   clearMarks(): takes the find marks away.
+
+import { element, focusElement } from './dom.js';
+
+// The shadow root's own rules: the drawing's root is a block the size that
+// the drawing gives itself, or the whole page, as a browser shows an SVG file.
+var COPY_RULES = ':host > svg { display: block; }' +
+  ':host > svg:not([width]) { width: 100%; }' +
+  ':host > svg:not([height]) { height: 100%; }' +
+  ':host > iframe { display: block; border: 0; width: 100%; height: 100%; }' +
+  ':host > p { margin: 1em; color: #b00020; font: 14px sans-serif; }';
+
+// How far a find mark reaches beyond the match on each side, in pixels.
+var MARK_MARGIN = 2;
+
+// One sheet of the copy's rules, shared by every shadow root that can adopt
+// it; null until first needed, or where sheets cannot be adopted.
+var copyRules = null;
+
+// Puts the copy's rules into `shadow` without adding a node beside the
+// drawing's root, where position-based style rules would see it; returns
+// the style element to add after the root where sheets cannot be adopted.
+function adoptCopyRules(shadow) {
+  if (copyRules === null && typeof CSSStyleSheet === 'function' && 'adoptedStyleSheets' in shadow) {
+    copyRules = new CSSStyleSheet();
+    copyRules.replaceSync(COPY_RULES);
+  }
+  if (copyRules !== null) {
+    shadow.adoptedStyleSheets = [copyRules];
+    return null;
+  }
+  return element('style', {}, [COPY_RULES]);
+}
+
+// Returns a new, empty host of the page's size, scaled by `factor`.
+function newHost(spec, factor) {
+  var host = element('div', { id: 'svg' + spec.k, lang: spec.language });
+  host.style.width = spec.width + 'px';
+  host.style.height = spec.height + 'px';
+  host.style.transform = factor === 1 ? '' : 'scale(' + factor + ')';
+  return host;
+}
+
+export function createPageView(spec) {
+  var k = spec.k;
+  var factor = 1;
+  var host = newHost(spec, factor);
+  var box = element('div', { class: 'page', 'data-page': String(k), role: 'region', 'aria-label': spec.label },
+    [element('a', { name: 'page' + k }), host]);
+  var state = 'none';
+  var root = null;
+  var marks = [];
+
+  // Puts `content` alone into the host's shadow root, with the copy's rules.
+  function show(content, inlineRoot) {
+    var shadow = host.shadowRoot || host.attachShadow({ mode: 'open' });
+    var rules = adoptCopyRules(shadow);
+    shadow.replaceChildren(content);
+    if (rules !== null) shadow.appendChild(rules);
+    host.style.backgroundColor = '';
+    host.removeAttribute('data-copy');
+    root = inlineRoot;
+    state = 'drawing';
+  }
+
+  function release() {
+    if (state === 'none') return;
+    state = 'none';
+    root = null;
+    // A host that has had a shadow root keeps it: a new one takes its place.
+    var empty = newHost(spec, factor);
+    host.replaceWith(empty);
+    host = empty;
+  }
+
+  return {
+    k: k,
+    width: spec.width,
+    height: spec.height,
+    title: spec.title,
+    element: box,
+    setScale: function (scale, room) {
+      var width = spec.width * scale;
+      factor = scale;
+      box.style.width = width + 'px';
+      box.style.height = spec.height * scale + 'px';
+      // On a whole pixel, where the copy is drawn as the browser draws a file.
+      box.style.marginLeft = Math.max(0, Math.floor((room - width) / 2)) + 'px';
+      host.style.transform = scale === 1 ? '' : 'scale(' + scale + ')';
+    },
+    setOutside: function (outside) { box.classList.toggle('outside', outside); },
+    isLaidOut: function () { return !box.classList.contains('outside'); },
+    bounds: function () { return box.getBoundingClientRect(); },
+    focus: function () { focusElement(box); },
+    showCopy: function (copyRoot, groundFromRoot) {
+      show(copyRoot, copyRoot);
+      if (groundFromRoot) host.style.backgroundColor = getComputedStyle(copyRoot).backgroundColor;
+    },
+    showFrame: function (frame) { show(frame, null); },
+    showMessage: function (text) { show(element('p', {}, [text]), null); },
+    setNote: function (text) { box.setAttribute('data-note', text); },
+    markShown: function (shown) {
+      if (state === 'none') return;
+      state = shown;
+      host.setAttribute('data-copy', shown);
+    },
+    copyState: function () { return state; },
+    copyRoot: function () { return root; },
+    release: release,
+    setPrintName: function (name) { box.style.page = name; },
+    setPrintRange: function (printed, first) {
+      box.classList.toggle('print-skip', !printed);
+      box.classList.toggle('print-first', first);
+    },
+    markMatch: function (rects) {
+      var origin = box.getBoundingClientRect();
+      var first = null;
+      rects.forEach(function (rect) {
+        var mark = element('div', { class: 'find-match' });
+        mark.style.left = rect.left - origin.left - MARK_MARGIN + 'px';
+        mark.style.top = rect.top - origin.top - MARK_MARGIN + 'px';
+        mark.style.width = rect.width + 2 * MARK_MARGIN + 'px';
+        mark.style.height = rect.height + 2 * MARK_MARGIN + 'px';
+        box.append(mark);
+        marks.push(mark);
+        if (first === null) first = mark;
+      });
+      return first;
+    },
+    clearMarks: function () {
+      marks.forEach(function (mark) { mark.remove(); });
+      marks = [];
+    },
+  };
+}
