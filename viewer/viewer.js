@@ -30,7 +30,7 @@ import { createCopies } from './copies.js';
 import { createLayout } from './layout.js';
 import { listenToGestures } from './gestures.js';
 import { createPlace } from './place.js';
-import { createPrinting } from './print.js';
+import { createPrinting, pagesAtOnce } from './print.js';
 import { createPageExport } from './page_export.js';
 import { createExportMenu } from './export_menu.js';
 import { createToolbar } from './toolbar.js';
@@ -143,7 +143,10 @@ function start() {
   var sidebar = createSidebar({
     bus: bus, words: words, source: data.source, outline: outline, views: views, pictures: pictures, queue: queue,
   });
-  createPrinting({ bus: bus, views: views, copies: copies });
+  var printing = createPrinting({
+    bus: bus, views: views, copies: copies, words: words, atOnce: pagesAtOnce(navigator.userAgent),
+    groundFromRoot: drawing.paintsBackground,
+  });
   createPageExport({
     bus: bus, words: words, drawing: drawing, pages: views, original: source.original, source: data.source,
     language: source.language,
@@ -167,9 +170,10 @@ function start() {
     toolbar.element, exportMenu.panel, createFindBar({ bus: bus, words: words }), place.element,
     announcer.element,
   ]);
-  // The pages last, since a printer counts whatever follows them.
+  // The printed sheets last, since a printer counts whatever follows them.
   document.body.replaceChildren(skipLink(bus, words), banner, sidebar.element,
-    createPageGrid({ bus: bus, words: words, views: views, pictures: pictures, queue: queue }), area);
+    createPageGrid({ bus: bus, words: words, views: views, pictures: pictures, queue: queue }), area,
+    printing.element);
   toolbar.start();
   sidebar.start();
   layout.start(place.remembered());
