@@ -97,8 +97,11 @@ export function createPageView(spec) {
   var k = spec.k;
   var factor = 1;
   var host = newHost(spec, factor);
+  // The target of the outline's links (#page<k>) by id as well as by name:
+  // the browser finds an id at once, a name only by going through the
+  // document, which a print of 10,000 pages did for each of its links.
   var box = element('div', { class: 'page', 'data-page': String(k), role: 'region', 'aria-label': spec.label },
-    [element('a', { name: 'page' + k }), host]);
+    [element('a', { id: 'page' + k, name: 'page' + k }), host]);
   var state = 'none';
   var root = null;
   var marks = [];

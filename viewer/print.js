@@ -143,6 +143,9 @@ export function createPrinting(parts) {
     var built = printed.map(sheetOf);
     built.forEach(function (one) { fragment.appendChild(one.sheet); });
     sheets.replaceChildren(fragment);
+    // Firefox lays out the references of copies placed during "beforeprint"
+    // only once something asks for the layout.
+    void sheets.offsetHeight;
     if (parts.groundFromRoot) takeGrounds(built);
     var messages = built.filter(function (one) { return one.message !== null; });
     if (messages.length !== 0) {
