@@ -419,7 +419,10 @@ async function checkPrintInParts(t, page, dir) {
     assert.match(first.status, new RegExp(`pages ${count}\u2013${count}`));
     assert.deepEqual(afterFirst, []);
   });
-  await page.evaluate(() => { document.getElementById('exportMenu').hidden = true; });
+  await page.evaluate(() => {
+    document.getElementById('exportMenu').hidden = true;
+    window.printCalls = 0;
+  });
   await page.press('Control+p');
   const keyed = await page.evaluate(() => ({
     calls: window.printCalls, open: !document.getElementById('exportMenu').hidden,
