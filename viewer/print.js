@@ -20,10 +20,10 @@
 //
 // A browser's print costs more than the sheets' count: Chromium's grows with
 // the square of the sheets and more (10,000 small pages take it over 20
-// minutes), Firefox's grows by about 0.1 s a sheet. A request of the viewer
-// (the menu, the toolbar, Ctrl+P) for more pages than the browser prints at
-// once (pagesAtOnce) prints nothing and says so, offering the first part;
-// each part printed offers the next. The browser's own menu prints what it
+// minutes), Firefox's by about 65 ms a sheet. A request of the viewer (the
+// menu, the toolbar, Ctrl+P) for more pages than are printed at once
+// (`atOnce`, PAGES_AT_ONCE) prints nothing and says so, offering the first
+// part; each part printed offers the next. The browser's own menu prints what it
 // is asked for.
 //
 // createPrinting({bus, views, copies, words, atOnce, groundFromRoot}) ->
@@ -67,16 +67,10 @@ export function pageName(size) {
   return ('sheet' + size.width + 'x' + size.height).replace(/\./g, '_');
 }
 
-// The most pages each engine prints at once within about half a minute on
-// a shared machine (performance.md).
-var PAGES_AT_ONCE = { chromium: 1000, firefox: 1000, other: 1000 };
-
-// Returns the most pages the browser of `userAgent` prints at once.
-export function pagesAtOnce(userAgent) {
-  if (/\bFirefox\//.test(userAgent)) return PAGES_AT_ONCE.firefox;
-  if (/\bChrom(e|ium)\//.test(userAgent)) return PAGES_AT_ONCE.chromium;
-  return PAGES_AT_ONCE.other;
-}
+// The most pages printed at once: each engine prints as many within about
+// a minute on a loaded machine, below the point where Chromium's cost
+// climbs steeply (performance.md).
+export var PAGES_AT_ONCE = 1000;
 
 // Returns the range {from, to} asked for by `details` ({from, to}, or
 // nothing for every page) among `count` pages, or null when it holds no

@@ -30,7 +30,7 @@ import { createCopies } from './copies.js';
 import { createLayout } from './layout.js';
 import { listenToGestures } from './gestures.js';
 import { createPlace } from './place.js';
-import { createPrinting, pagesAtOnce } from './print.js';
+import { PAGES_AT_ONCE, createPrinting } from './print.js';
 import { createPageExport } from './page_export.js';
 import { createExportMenu } from './export_menu.js';
 import { createToolbar } from './toolbar.js';
@@ -144,7 +144,7 @@ function start() {
     bus: bus, words: words, source: data.source, outline: outline, views: views, pictures: pictures, queue: queue,
   });
   var printing = createPrinting({
-    bus: bus, views: views, copies: copies, words: words, atOnce: pagesAtOnce(navigator.userAgent),
+    bus: bus, views: views, copies: copies, words: words, atOnce: PAGES_AT_ONCE,
     groundFromRoot: drawing.paintsBackground,
   });
   createPageExport({

@@ -15,7 +15,7 @@
 // - the drawing saved is the bytes of the source (Shift_JIS and UTF-16);
 // - "Print this page" and a range make the sheets of those pages alone, in
 //   order, and take them away after printing; Firefox alone says it prints
-//   on one paper; a drawing of more pages than the engine prints at once is
+//   on one paper; a drawing of more pages than the viewer prints at once is
 //   printed in the parts the menu offers, "Print all pages" and Ctrl+P
 //   saying so instead of printing, with no uncaught error;
 // - every page of the hostile drawings (hostile_drawings.mjs) saved as SVG
@@ -392,15 +392,14 @@ async function checkPrintRange(t, page, dir) {
     () => assert.equal(notice, args.browser === 'firefox'));
 }
 
-// The most pages each engine prints at once, past which the viewer prints
-// in parts.
-const PAGES_AT_ONCE = { chromium: 1000, firefox: 1000, webkit: 1000 };
+// The most pages printed at once, past which the viewer prints in parts.
+const PAGES_AT_ONCE = 1000;
 
-// A drawing of one page more than the engine prints at once: "Print all
+// A drawing of one page more than the viewer prints at once: "Print all
 // pages" prints nothing and offers the first part, each part printed offers
 // the next, and Ctrl+P asks the viewer, not the browser.
 async function checkPrintInParts(t, page, dir) {
-  const most = PAGES_AT_ONCE[args.browser];
+  const most = PAGES_AT_ONCE;
   const count = most + 1;
   const documentPath = await writeDocument(t, args.exe, dir, 'parts',
     { text: pagesDrawing({ count, size: () => [100, 60] }) });

@@ -1,12 +1,12 @@
 // The print style sheet: a named sheet per page size, and one paper for
 // browsers that print on one, as large as the largest page and turned as the
-// first page is. The range a request asks for, the parts a long print is
-// offered in, and how many pages each engine prints at once.
+// first page is. The range a request asks for, and the parts a long print
+// is offered in.
 
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import { nextPart, pageName, pagesAtOnce, printRange, printRules } from '../print.js';
+import { nextPart, pageName, printRange, printRules } from '../print.js';
 
 const RULES = [
   {
@@ -99,9 +99,3 @@ for (const [name, printed, atOnce, count, expected] of PARTS) {
   test(`nextPart: ${name}`, () => assert.deepEqual(nextPart(printed, atOnce, count), expected));
 }
 
-test('pagesAtOnce: every engine prints some pages at once, Firefox and Chromium their own', () => {
-  const chromium = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0.0.0 Safari/537.36';
-  const firefox = 'Mozilla/5.0 (X11; Linux x86_64; rv:153.0) Gecko/20100101 Firefox/153.0';
-  const webkit = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.0 Safari/605.1.15';
-  for (const agent of [chromium, firefox, webkit]) assert.ok(Number.isInteger(pagesAtOnce(agent)) && pagesAtOnce(agent) >= 100);
-});
