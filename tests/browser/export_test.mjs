@@ -404,6 +404,9 @@ async function checkPrintInParts(t, page, dir) {
   const documentPath = await writeDocument(t, args.exe, dir, 'parts',
     { text: pagesDrawing({ count, size: () => [100, 60] }) });
   if (!documentPath || !await openAt(page, documentPath, 1)) return;
+  // The page has opened other drawings before, whose copies' scripts may
+  // have failed in their frames.
+  const errorsBefore = page.errors()?.length ?? 0;
   await page.evaluate(countPrintCalls);
   const all = await choosePrint(page, 'printAll', null);
   await t.test(`${count} pages: "Print all pages" prints nothing, says why and offers pages 1-${most}`, () => {
@@ -428,7 +431,11 @@ async function checkPrintInParts(t, page, dir) {
   }));
   await t.test(`${count} pages: Ctrl+P asks the viewer, which says so in its menu instead of printing`,
     () => assert.deepEqual(keyed, { calls: 0, open: true }));
-  await checkNoErrors(t, page, `${count} pages printed in parts`);
+  const errors = page.errors();
+  if (errors !== null) {
+    await t.test(`${count} pages printed in parts: the viewer's script runs without errors`,
+      () => assert.deepEqual(errors.slice(errorsBefore), []));
+  }
 }
 
 // Returns what in the SVG text would act once the file is opened: script
