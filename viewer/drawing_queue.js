@@ -37,6 +37,8 @@
 //     at once; with `keep` it is kept until letGo().
 //   lane.keep(index): keeps the item, if it is held, until letGo().
 //   lane.holds(index): whether the item is held.
+//   lane.giveBack(index): releases the item if it is held; it is made
+//     again, as any other, when it is near.
 //   lane.letGo(): the items kept become as any other.
 
 // How many of its view's heights away from the view an item is left far
@@ -183,6 +185,10 @@ function createLane(spec, schedule) {
       if (held.has(index)) kept.add(index);
     },
     holds: function (index) { return held.has(index); },
+    giveBack: function (index) {
+      release(index);
+      schedule();
+    },
     letGo: function () {
       kept.clear();
       schedule();
@@ -249,7 +255,10 @@ export function createDrawingQueue() {
     lane: function (spec) {
       var lane = createLane(spec, schedule);
       lanes.push(lane);
-      return { add: lane.add, drawNow: lane.drawNow, keep: lane.keep, holds: lane.holds, letGo: lane.letGo };
+      return {
+        add: lane.add, drawNow: lane.drawNow, keep: lane.keep, holds: lane.holds, giveBack: lane.giveBack,
+        letGo: lane.letGo,
+      };
     },
   };
 }
