@@ -6,7 +6,9 @@
 // network are not loaded (network_pictures.js); when the drawing links some,
 // the bar says how many, with a button that loads them for this view where
 // the browser allows it. Each notice is a status, told to a screen reader
-// when it appears; the bar shows while it holds one.
+// when it appears; the bar shows while it holds one. Once the scripts run,
+// the browser asks the reader before the viewer is left or closed: Firefox
+// lets a sandboxed frame's script close the window.
 //
 // createNotices({bus, words, networkPictures, network}) -> {element}
 //   `networkPictures`: how many links of pictures lead to the network;
@@ -15,6 +17,12 @@
 
 import { element } from './dom.js';
 import { fill } from './strings.js';
+
+// Asks the reader before the document is left or closed.
+function askBeforeLeaving(event) {
+  event.preventDefault();
+  event.returnValue = '';
+}
 
 export function createNotices(parts) {
   var words = parts.words;
@@ -43,7 +51,10 @@ export function createNotices(parts) {
     addNotice('networkNotice', words.networkPicturesShown);
   } else if (count > 0) {
     addNotice('networkNotice', count === 1 ? words.networkPicture : fill(words.networkPictures, count),
-      network.canLoad ? words.loadNetworkPictures : null, network.load);
+      network.canLoad ? words.loadNetworkPictures : null, function () {
+        window.removeEventListener('beforeunload', askBeforeLeaving);
+        network.load();
+      });
   }
 
   var scripts = null;
@@ -57,6 +68,7 @@ export function createNotices(parts) {
       if (document.activeElement === control) notice.focus();
       control.remove();
       scripts.textContent = words.scriptsRun;
+      window.addEventListener('beforeunload', askBeforeLeaving);
       parts.bus.dispatch('runscripts');
     });
   });
