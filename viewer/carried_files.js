@@ -104,20 +104,32 @@ function urlEnd(text, start) {
   return -1;
 }
 
+// Returns the link as the URL parser reads it: without tabs and line ends,
+// and without the control characters and blanks around it.
+export function urlOf(link) {
+  return link.replace(URL_IGNORED, '').replace(URL_AROUND, '');
+}
+
+// Returns the scheme of `url` (as urlOf gives it) in lower case, or '' for
+// none (a path).
+export function schemeOf(url) {
+  var scheme = SCHEME.exec(url);
+  return scheme === null ? '' : scheme[1].toLowerCase();
+}
+
 // Returns whether the link of that key would load a file or a resource of
 // the network: a path (relative, absolute or //host, the empty one naming
 // the document itself), or a file:, http: or https: URL.
 export function loadsFromOutside(key) {
-  var url = key.replace(URL_IGNORED, '').replace(URL_AROUND, '');
+  var url = urlOf(key);
   if (url.charAt(0) === '#') return false;
-  var scheme = SCHEME.exec(url);
-  return scheme === null || LOADING_SCHEMES[scheme[1].toLowerCase()] === true;
+  var scheme = schemeOf(url);
+  return scheme === '' || LOADING_SCHEMES[scheme] === true;
 }
 
 // Returns whether the link of that key is an http: or https: URL.
 export function isNetworkLink(key) {
-  var scheme = SCHEME.exec(key.replace(URL_IGNORED, '').replace(URL_AROUND, ''));
-  return scheme !== null && NETWORK_SCHEMES[scheme[1].toLowerCase()] === true;
+  return NETWORK_SCHEMES[schemeOf(urlOf(key))] === true;
 }
 
 export function carryLinks(text, links, network) {

@@ -15,14 +15,10 @@
 
 import { SVG_NS } from './dom.js';
 import { decodeEntities, eachMarkup, readAttributes } from './markup.js';
+import { schemeOf, urlOf } from './carried_files.js';
 
 var XHTML_NS = 'http://www.w3.org/1999/xhtml';
 var XLINK_NS = 'http://www.w3.org/1999/xlink';
-// As a URL parser reads a link: no tab or line end inside, no control
-// character or blank around it.
-var URL_IGNORED = /[\t\n\r]/g;
-var URL_AROUND = /^[\x00-\x20]+|[\x00-\x20]+$/g;
-var SCHEME = /^([A-Za-z][A-Za-z0-9+.\-]*):/;
 var OPENED_SCHEMES = { http: true, https: true, mailto: true };
 var GROUP_NUMBER = /^page([0-9]+)$/;
 
@@ -30,7 +26,7 @@ var GROUP_NUMBER = /^page([0-9]+)$/;
 // that holds the element `id`, {open: url} to open `url` in a new tab, or
 // null for nothing.
 export function linkTarget(href) {
-  var url = href.replace(URL_IGNORED, '').replace(URL_AROUND, '');
+  var url = urlOf(href);
   if (url.charAt(0) === '#') {
     var id = url.slice(1);
     try {
@@ -40,8 +36,7 @@ export function linkTarget(href) {
     }
     return id === '' ? null : { page: id };
   }
-  var scheme = SCHEME.exec(url);
-  if (scheme === null || OPENED_SCHEMES[scheme[1].toLowerCase()] !== true) return null;
+  if (OPENED_SCHEMES[schemeOf(url)] !== true) return null;
   try {
     return { open: new URL(url).href };
   } catch (invalid) {
