@@ -41,7 +41,10 @@ export function createNotices(parts) {
     }
     bar.append(notice);
     bar.hidden = false;
-    requestAnimationFrame(function () { status.textContent = text; });
+    // Told once the bar shows, unless the notice has changed meanwhile.
+    requestAnimationFrame(function () {
+      if (status.textContent === '') status.textContent = text;
+    });
     return status;
   }
 
