@@ -16,12 +16,11 @@
 // of a drawing too large to copy exactly (copy_text.js, copyPlan) carry a
 // note on their page that the drawing's style may show it otherwise.
 //
-// createCopies({bus, drawing, views, words, queue}) -> {drawNow(view),
-//   letGo(), inlineRoot(view), pictureCopy(view)}
-//   drawNow(view) gives the page a copy at once, unless it shows one, and
-//   keeps it until letGo(): for printing, which cannot wait; inlineRoot is
-//   for find, which cannot wait either; pictureCopy is for the pictures of
-//   pages (see below). Raises scriptsfound; hears runscripts.
+// createCopies({bus, drawing, views, words, queue}) -> {inlineRoot(view),
+//   pictureCopy(view), printCopy(view)}
+//   inlineRoot is for find, which cannot wait; pictureCopy is for the
+//   pictures of pages, printCopy for printed sheets (see below). Raises
+//   scriptsfound; hears runscripts.
 
 import { parseDrawing } from './markup.js';
 import { copyText } from './copy_text.js';
@@ -129,9 +128,9 @@ export function createCopies(parts) {
 
   // Makes the page's copy: inline and inert, or, once the reader runs the
   // scripts, in a frame for a copy with parts that would act, except with
-  // `now` (printing and finding, which cannot wait). `now`
-  // marks the copy shown at once; otherwise it is marked shown after the
-  // next paint, or once its frame has loaded.
+  // `now` (find, which cannot wait). `now` marks the copy shown at once;
+  // otherwise it is marked shown after the next paint, or once its frame
+  // has loaded.
   function makeCopy(view, now) {
     made[view.k - 1] += 1;
     var mark = marker(view);
@@ -186,20 +185,10 @@ export function createCopies(parts) {
   });
 
   return {
-    // Gives the page a copy drawn at once, unless it shows one already (a
-    // frame still loading would print blank: it gives way), and keeps it
-    // until letGo().
-    drawNow: function (view) {
-      var state = view.copyState();
-      if (state === 'shown' || state === 'failed') lane.keep(view.k - 1);
-      else lane.drawNow(view.k - 1, true);
-    },
-    // The copies kept by drawNow may be given back again.
-    letGo: function () { lane.letGo(); },
     // Returns the root of the page's copy drawn inline, made at once when the
     // page has none; null when the copy is in a frame or did not parse.
     inlineRoot: function (view) {
-      if (!lane.holds(view.k - 1)) lane.drawNow(view.k - 1, false);
+      if (!lane.holds(view.k - 1)) lane.drawNow(view.k - 1);
       return view.copyRoot();
     },
     // Returns a new inert copy of the page, shown nowhere and held by no
@@ -210,6 +199,20 @@ export function createCopies(parts) {
         return problemMessage(view) === null ? inertRoot(view.k, true) : null;
       } catch (error) {
         return null;
+      }
+    },
+    // Returns {root, message}: a new inert copy of the page for a printed
+    // sheet, shown nowhere and held by no page, drawn inline without the
+    // parts that would act (a sheet cannot wait for a frame); or, with a
+    // null root, the message the page shows instead (a page the viewer does
+    // not read, or one that does not parse).
+    printCopy: function (view) {
+      var problem = problemMessage(view);
+      if (problem !== null) return { root: null, message: problem };
+      try {
+        return { root: inertRoot(view.k, true), message: null };
+      } catch (error) {
+        return { root: null, message: error.message };
       }
     },
   };

@@ -29,8 +29,10 @@
 // findcount        {current, total,     find                     find bar
 //                   query}
 // scrollintoview   {element}            find                     layout
-// print            {}                   toolbar, export menu     printing
+// print            {}                   toolbar, keys, export    printing
+//                                       menu
 // printpages       {from, to}           export menu              printing
+// printnotice      {message, from, to}  printing                 export menu
 // togglegrid       {}                   toolbar, keys            page grid
 // gridchange       {open}               page grid                toolbar
 // copylink         {}                   toolbar                  place

@@ -1,10 +1,13 @@
 // The keys of document viewers: PageDown, PageUp, n, j, p, k and the left
 // and right arrows for the next and previous page; Home and End; Ctrl (Cmd)
-// with + or - to zoom, with 0 for actual size, with F to find; g for the
-// page grid. The viewer's own zoom and find take the place of the browser's.
+// with + or - to zoom, with 0 for actual size, with F to find, with P to
+// print; g for the page grid. The viewer's own zoom, find and print take the
+// place of the browser's (its print says when there are more pages than the
+// browser prints at once).
 //
 // listenToKeys({bus, pageCount}): raises gotopage ({page}, or {step} for the
-// layout to resolve), zoom, zoomstep, unpin, openfind and togglegrid.
+// layout to resolve), zoom, zoomstep, unpin, openfind, print and
+// togglegrid.
 
 function inField(target) {
   return target !== null && /^(INPUT|SELECT|TEXTAREA)$/.test(target.tagName || '');
@@ -16,6 +19,7 @@ var COMMANDS = {
   '-': ['zoomstep', { direction: -1 }], '_': ['zoomstep', { direction: -1 }],
   '0': ['zoom', { setting: '100' }],
   'f': ['openfind', {}], 'F': ['openfind', {}],
+  'p': ['print', {}], 'P': ['print', {}],
 };
 
 // The keys that move by pages, and how far.

@@ -30,7 +30,7 @@ import { createCopies } from './copies.js';
 import { createLayout } from './layout.js';
 import { listenToGestures } from './gestures.js';
 import { createPlace } from './place.js';
-import { createPrinting } from './print.js';
+import { PAGES_AT_ONCE, createPrinting } from './print.js';
 import { createPageExport } from './page_export.js';
 import { createExportMenu } from './export_menu.js';
 import { createToolbar } from './toolbar.js';
@@ -153,7 +153,10 @@ function start() {
   var sidebar = createSidebar({
     bus: bus, words: words, source: data.source, outline: outline, views: views, pictures: pictures, queue: queue,
   });
-  createPrinting({ bus: bus, views: views, copies: copies });
+  var printing = createPrinting({
+    bus: bus, views: views, copies: copies, words: words, atOnce: PAGES_AT_ONCE,
+    groundFromRoot: drawing.paintsBackground,
+  });
   createPageExport({
     bus: bus, words: words, drawing: drawing, pages: views, original: source.original, source: data.source,
     language: source.language,
@@ -178,9 +181,10 @@ function start() {
     announcer.element,
     notices.element,
   ]);
-  // The pages last, since a printer counts whatever follows them.
+  // The printed sheets last, since a printer counts whatever follows them.
   document.body.replaceChildren(skipLink(bus, words), banner, sidebar.element,
-    createPageGrid({ bus: bus, words: words, views: views, pictures: pictures, queue: queue }), area);
+    createPageGrid({ bus: bus, words: words, views: views, pictures: pictures, queue: queue }), area,
+    printing.element);
   toolbar.start();
   sidebar.start();
   layout.start(place.remembered());
