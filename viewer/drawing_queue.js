@@ -35,6 +35,8 @@
 //   lane.drawNow(index): releases the item if it is held and makes it at
 //     once.
 //   lane.holds(index): whether the item is held.
+//   lane.giveBack(index): releases the item if it is held; it is made
+//     again, as any other, when it is near.
 
 // How many of its view's heights away from the view an item is left far
 // behind.
@@ -173,6 +175,10 @@ function createLane(spec, schedule) {
       schedule();
     },
     holds: function (index) { return held.has(index); },
+    giveBack: function (index) {
+      release(index);
+      schedule();
+    },
     // Adds the lane's near items that hold nothing to `candidates`.
     addWaiting: function (candidates) {
       var waiting = Array.from(near).filter(function (index) { return !held.has(index) && isDrawable(index); });
@@ -235,7 +241,7 @@ export function createDrawingQueue() {
     lane: function (spec) {
       var lane = createLane(spec, schedule);
       lanes.push(lane);
-      return { add: lane.add, drawNow: lane.drawNow, holds: lane.holds };
+      return { add: lane.add, drawNow: lane.drawNow, holds: lane.holds, giveBack: lane.giveBack };
     },
   };
 }

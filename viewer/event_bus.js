@@ -6,7 +6,7 @@
 //
 // event            details              raised by                heard by
 // gotopage         {page} or {step}     toolbar, keys, find,     layout
-//                                       sidebar, page grid,
+//                                       sidebar, page grid, links,
 //                                       layout (the address)
 // zoom             {setting}            toolbar, keys,           layout
 //                                       layout (the address)
@@ -40,6 +40,10 @@
 //                   scale, ground}
 // savedrawing      {}                   export menu              page export
 // savefailed       {message}            page export              export menu
+// scriptsfound     {}                   copies (once, the first  notices
+//                                       copy with parts that
+//                                       would act)
+// runscripts       {}                   notices (the reader)     copies
 //
 // Every move to a page is a gotopage: {page: k} for page k, {step: n} for n
 // pages on from the current one (back when n is negative), which the layout
