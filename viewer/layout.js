@@ -320,8 +320,10 @@ function followWithWindow(layout) {
   window.scrollTo(window.scrollX, layout.tops[k - 1] - offset);
 }
 
-// The room for pages: the area's width, the window's height less the toolbar.
+// The room for pages: the area's width, as the window leaves it (not as the
+// widest row makes it), the window's height less the toolbar.
 function viewRoom(layout) {
+  layout.area.style.minWidth = '';
   return { width: layout.area.getBoundingClientRect().width, height: window.innerHeight - toolbarHeight() };
 }
 
@@ -639,6 +641,8 @@ export function createLayout(parts) {
       var wanted = parseFragment(location.hash);
       if (wanted.page === null && wanted.zoom === null && remembered) wanted = remembered;
       layout.zoomSetting = wanted.zoom || (isNarrowWindow() ? 'page-width' : 'auto');
+      // A fit fits the row of the page that the reader opens at.
+      if (wanted.page !== null && layout.views.length !== 0) layout.current = movedTo(wanted, 1, layout.views.length);
       setView(layout, wanted.spread || 'none', wanted.rotation || 0);
       layout.bus.dispatch('pagechange', { page: layout.current });
       if (wanted.page !== null) goToPage(layout, wanted.page);

@@ -136,7 +136,9 @@ export function createPresenter(parts) {
     move(wanted);
   }, true);
   document.addEventListener('click', function (event) {
-    if (!on || bar.contains(event.target) || event.composedPath().some(function (node) { return /^a$/i.test(node.tagName || ''); })) {
+    // A control's click (the one that began the presentation too) and a
+    // link of the drawing do their own work.
+    if (!on || event.composedPath().some(function (node) { return /^(a|button|input|select)$/i.test(node.tagName || ''); })) {
       return;
     }
     move({ step: event.clientX < window.innerWidth / 3 ? -1 : 1 });
