@@ -127,7 +127,7 @@ async function checkPresent(t, engine, documentPath) {
       seen.box.right <= seen.view.width, shown(seen));
     assert.ok(Math.abs(seen.box.bottom - seen.box.top - (seen.view.height - 2 * GAP)) <= 1, shown(seen));
   });
-  const moves = [['PageDown', 3], ['PageUp', 2], ['Space', 3], ['ArrowRight', 4], ['click', 5], ['Home', 1],
+  const moves = [['PageDown', 3], ['PageUp', 2], [' ', 3], ['ArrowRight', 4], ['click', 5], ['Home', 1],
     ['End', PAGES], ['ArrowLeft', PAGES - 1]];
   const walked = [];
   for (const [move, k] of moves) {
