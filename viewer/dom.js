@@ -110,6 +110,7 @@ export function closeOnEscape(panel, isOpen, close) {
 // `spelled`, the label is written beside the picture (a menu's item).
 export function button(id, label, spelled) {
   var content = spelled ? [icon(id), element('span', {}, [label])] : [icon(id)];
-  var attributes = spelled ? { id: id, type: 'button' } : { id: id, type: 'button', title: label, 'aria-label': label };
+  var attributes = spelled ? { id: id, type: 'button', 'aria-label': label } :
+    { id: id, type: 'button', title: label, 'aria-label': label };
   return element('button', attributes, content);
 }

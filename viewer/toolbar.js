@@ -2,10 +2,11 @@
 // grid's, first, previous, next and last page and the current page as a
 // field with the count, then the drawing's file name where there is room;
 // in the middle zoom out, the zoom choice and zoom in; on the right find,
-// present, print, a link to the page, the controls other parts add and the
-// menu's button. The menu holds the spreads (none, odd, even) and the
-// rotation. It only raises what the reader asks for and shows what the
-// layout tells.
+// present, the menu's button and the controls other parts add. The menu
+// holds print, a link to the page, the spreads (none, odd, even) and the
+// rotation. The zoom stands in the middle of the row where the groups on
+// either side leave it room. It only raises what the reader asks for and
+// shows what the layout tells.
 //
 // In a narrow window, or wherever the controls would not fit in one row, the
 // toolbar is compact: the switch, previous, the page field and next stay, and
@@ -76,16 +77,18 @@ export function createToolbar(parts) {
     button('next', words.next), button('lastPage', words.last),
   ]);
   var zoomGroup = element('span', { class: 'group' }, [button('zoomOut', words.zoomOut), select, button('zoomIn', words.zoomIn)]);
-  var toolGroup = element('span', { class: 'group' }, [
-    button('viewFind', words.find), button('viewPresent', words.present), button('print', words.print),
-    button('copyLink', words.copyLink),
-  ].concat(parts.extra || []));
+  var toolGroup = element('span', { class: 'group' }, [button('viewFind', words.find), button('viewPresent', words.present)]);
+  // The controls of other parts last, so that Tab goes from the last into
+  // what it opens, which follows the toolbar.
+  var extraGroup = element('span', { class: 'group' }, parts.extra || []);
   toolGroup.querySelector('#viewFind').setAttribute('aria-controls', 'findbar');
-  toolGroup.querySelector('#copyLink').setAttribute('aria-controls', 'linkbar');
   var more = button('toolbarMore', words.more);
   more.setAttribute('aria-expanded', 'false');
   more.setAttribute('aria-controls', 'toolbarMenu');
   var viewGroup = element('div', { class: 'menu-section' }, [
+    element('div', { class: 'menu-choices' }, [
+      button('print', words.print, true), button('copyLink', words.copyLink, true),
+    ]),
     element('div', { class: 'menu-choices', role: 'group', 'aria-label': words.spreads }, [
       button('spreadNone', words.spreadNone, true), button('spreadOdd', words.spreadOdd, true),
       button('spreadEven', words.spreadEven, true),
@@ -94,6 +97,7 @@ export function createToolbar(parts) {
       button('rotateCounter', words.rotateCounter, true), button('rotateClockwise', words.rotateClockwise, true),
     ]),
   ]);
+  viewGroup.querySelector('#copyLink').setAttribute('aria-controls', 'linkbar');
   var menu = element('div', { id: 'toolbarMenu', role: 'group', 'aria-label': words.more, hidden: '' }, [
     element('span', { class: 'group' }), viewGroup,
   ]);
@@ -102,7 +106,7 @@ export function createToolbar(parts) {
     button('sidebarToggle', words.sidebar), button('viewGrid', words.grid), pageGroup, name,
   ]);
   var middle = element('div', { class: 'toolbar-middle' }, [zoomGroup]);
-  var end = element('div', { class: 'toolbar-end' }, [toolGroup, more]);
+  var end = element('div', { class: 'toolbar-end' }, [toolGroup, more, extraGroup]);
   var toolbar = element('div', { id: 'toolbar', role: 'toolbar', 'aria-label': words.toolbar }, [
     start, middle, end, menu,
   ]);
@@ -127,17 +131,15 @@ export function createToolbar(parts) {
       menu.firstChild.append(control('viewGrid'), control('firstPage'), control('lastPage'));
       menu.insertBefore(zoomGroup, viewGroup);
       menu.insertBefore(toolGroup, viewGroup);
+      menu.append(extraGroup);
     } else {
       start.insertBefore(control('viewGrid'), pageGroup);
       pageGroup.prepend(control('firstPage'));
       pageGroup.append(control('lastPage'));
       middle.append(zoomGroup);
       end.insertBefore(toolGroup, more);
+      end.append(extraGroup);
     }
-  }
-  // Returns whether a group's controls run past its edge.
-  function overflows(group) {
-    return group.scrollWidth > group.clientWidth + 1;
   }
   // Compact in a narrow window, or where the row would run off the edge. A
   // control moved keeps the focus, and the menu stays as it was.
@@ -145,7 +147,7 @@ export function createToolbar(parts) {
     var focused = toolbar.contains(document.activeElement) ? document.activeElement : null;
     var open = !menu.hidden;
     arrange(false);
-    var crowded = [start, middle, end, toolbar].some(overflows);
+    var crowded = toolbar.scrollWidth > toolbar.clientWidth + 1;
     if (isNarrowWindow() || crowded) arrange(true);
     openMenu(open && (isNarrowWindow() || crowded) || (focused !== null && menu.contains(focused)));
     if (focused !== null && document.activeElement !== focused) focused.focus({ preventScroll: true });
