@@ -204,6 +204,8 @@ export function pageIndexAt(tops, y) {
 // the view from `top` to `bottom`, the first of those that show as much.
 export function mostVisiblePage(tops, heights, top, bottom) {
   var best = pageIndexAt(tops, top);
+  // The pages of a row stand at one top: from the first of them.
+  while (best > 0 && isFinite(tops[best]) && tops[best - 1] === tops[best]) best -= 1;
   var bestPart = -1;
   for (var i = best; i < tops.length && tops[i] < bottom; i += 1) {
     var seen = Math.min(bottom, tops[i] + heights[i]) - Math.max(top, tops[i]);
@@ -516,7 +518,13 @@ function anchorAt(layout, x, y) {
   var last = layout.anchor;
   if (last !== null && last.x === x && last.y === y && last.scrollX === window.scrollX &&
     last.scrollY === window.scrollY) return last;
-  var index = pageIndexAt(layout.tops, window.scrollY + y);
+  var row = layout.rows[layout.rowOf[pageIndexAt(layout.tops, window.scrollY + y)]];
+  // In a spread, the page under the point, else its row's first.
+  var index = row.find(function (i) {
+    var page = layout.views[i].bounds();
+    return x >= page.left && x <= page.right;
+  });
+  if (index === undefined) index = row[0];
   var box = layout.views[index].bounds();
   if (box.width === 0 || box.height === 0) return null;
   return { x: x, y: y, k: index + 1, fraction: fractionIn({ x: x, y: y }, box) };

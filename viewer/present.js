@@ -123,10 +123,12 @@ export function createPresenter(parts) {
   bus.on('pagechange', function (details) { status.textContent = details.page + ' / ' + count; });
 
   // Before every other listener: while presenting, the keys are the
-  // presentation's alone (but Tab, and the browser's own with Ctrl or Cmd).
+  // presentation's alone, but Tab; those with Ctrl, Cmd or Alt are left to
+  // the browser.
   window.addEventListener('keydown', function (event) {
-    if (!on || event.key === 'Tab' || event.ctrlKey || event.metaKey || event.altKey) return;
+    if (!on || event.key === 'Tab') return;
     event.stopImmediatePropagation();
+    if (event.ctrlKey || event.metaKey || event.altKey) return;
     if (event.target instanceof Element && event.target.closest('#presentBar button') !== null &&
       (event.key === 'Enter' || event.key === ' ')) return;
     var wanted = presentMove(event.key, count);

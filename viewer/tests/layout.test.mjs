@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import test from 'node:test';
 
 import {
-  clampZoom, clearView, formatFragment, keptZoomSetting, movedTo, pageIndexAt, pageWindow, parseFragment, rowSize,
+  clampZoom, clearView, formatFragment, keptZoomSetting, mostVisiblePage, movedTo, pageIndexAt, pageWindow, parseFragment, rowSize,
   scrollToShow, spreadRows, zoomFactor, zoomStep,
 } from '../layout.js';
 
@@ -222,6 +222,16 @@ for (const [y, expected] of PAGES_AT) {
 test('pageIndexAt of one page is that page wherever one looks', () => {
   assert.equal(pageIndexAt([0], -1), 0);
   assert.equal(pageIndexAt([0], 500), 0);
+});
+
+// Spreads: page 1 alone, 2 beside 3, 4 beside 5, rows 410 px apart.
+const SPREAD_TOPS = [0, 410, 410, 820, 820];
+const SPREAD_HEIGHTS = [400, 400, 400, 400, 400];
+
+test('the page most in view of a row of two is its first, the left one, where both show alike', () => {
+  assert.equal(mostVisiblePage(SPREAD_TOPS, SPREAD_HEIGHTS, 500, 900), 2);
+  assert.equal(mostVisiblePage(SPREAD_TOPS, SPREAD_HEIGHTS, 700, 1300), 4);
+  assert.equal(mostVisiblePage(SPREAD_TOPS, SPREAD_HEIGHTS, 0, 300), 1);
 });
 
 test('pageIndexAt of pages of no height gives the last page that starts at y', () => {
