@@ -576,7 +576,10 @@ export function scrollToShow(box, clear) {
     if (low >= from && high <= to) return 0;
     return high - low > to - from ? low - from : (low + high) / 2 - (from + to) / 2;
   }
-  return { x: along(box.left, box.right, clear.left, clear.right), y: along(box.top, box.bottom, clear.top, clear.bottom) };
+  return {
+    x: along(box.left, box.right, clear.left, clear.right),
+    y: along(box.top, box.bottom, clear.top, clear.bottom),
+  };
 }
 
 // Scrolls the window, when it must, so that `element` stands clear of the

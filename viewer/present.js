@@ -140,9 +140,10 @@ export function createPresenter(parts) {
   document.addEventListener('click', function (event) {
     // A control's click (the one that began the presentation too) and a
     // link of the drawing do their own work.
-    if (!on || event.composedPath().some(function (node) { return /^(a|button|input|select)$/i.test(node.tagName || ''); })) {
-      return;
-    }
+    var acting = event.composedPath().some(function (node) {
+      return /^(a|button|input|select)$/i.test(node.tagName || '');
+    });
+    if (!on || acting) return;
     move({ step: event.clientX < window.innerWidth / 3 ? -1 : 1 });
   });
   document.addEventListener('touchstart', function (event) {

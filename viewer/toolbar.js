@@ -77,7 +77,9 @@ export function createToolbar(parts) {
     button('next', words.next), button('lastPage', words.last),
   ]);
   var zoomGroup = element('span', { class: 'group' }, [button('zoomOut', words.zoomOut), select, button('zoomIn', words.zoomIn)]);
-  var toolGroup = element('span', { class: 'group' }, [button('viewFind', words.find), button('viewPresent', words.present)]);
+  var toolGroup = element('span', { class: 'group' }, [
+    button('viewFind', words.find), button('viewPresent', words.present),
+  ]);
   // The controls of other parts last, so that Tab goes from the last into
   // what it opens, which follows the toolbar.
   var extraGroup = element('span', { class: 'group' }, parts.extra || []);

@@ -25,19 +25,22 @@
 //   sides, the area scrolling to it.
 //
 // Usage: node --test-reporter=./tests/node_reporter.mjs tests/browser/modes_test.mjs
-//          --exe PATH --browser chromium|firefox|webkit
-// Exits 1 when a check fails.
+//          --exe PATH --browser chromium|firefox|webkit [--screenshots DIR]
+// With --screenshots (Chromium) it also writes spreads.png and present.png
+// of examples/sample.svg there, the pictures of the README. Exits 1 when a
+// check fails.
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import path from 'node:path';
 import test from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { becomes, checkNoErrors, parseEngineArgs, shown, workFolder } from './checks.mjs';
+import { REPOSITORY, becomes, checkNoErrors, parseEngineArgs, shown, steadyScreenshot, workFolder } from './checks.mjs';
 import { pagesDrawing, writeDocument } from './drawings.mjs';
 import { ENGINES, launchEngine, whyEngineCannotRun } from './engines.mjs';
 
-const USAGE = `usage: node modes_test.mjs --exe PATH --browser ${ENGINES.join('|')}`;
+const USAGE = `usage: node modes_test.mjs --exe PATH --browser ${ENGINES.join('|')} [--screenshots DIR]`;
 const args = parseEngineArgs(process.argv.slice(2), USAGE, ENGINES);
 
 const PAGES = 7;
@@ -421,6 +424,34 @@ async function checkToolbar(t, engine, documentPath) {
   await closeFresh(page);
 }
 
+// The README's pictures of the example: its spreads, and a page presented.
+async function writeScreenshots(t, engine, dir, out) {
+  const documentPath = await writeDocument(t, args.exe, dir, 'sample', {
+    copy: path.join(REPOSITORY, 'examples', 'sample.svg'),
+  });
+  if (documentPath === null) return;
+  fs.mkdirSync(out, { recursive: true });
+  const pictures = [
+    ['spreads.png', '#page=2&zoom=page-fit&spread=odd', async (page) => becomes(page, () => (
+      document.getElementById('svg2').dataset.copy === 'shown' && document.getElementById('svg3').dataset.copy === 'shown'))],
+    ['present.png', '#page=2', async (page) => {
+      await page.evaluate(() => {
+        document.documentElement.requestFullscreen = () => Promise.reject(new TypeError('refused'));
+      });
+      await page.press('Shift+P');
+      return becomes(page, () => document.documentElement.classList.contains('presenting') &&
+        document.getElementById('svg2').dataset.copy === 'shown');
+    }],
+  ];
+  for (const [file, fragment, prepare] of pictures) {
+    const page = await open(engine, documentPath, fragment);
+    const ready = await prepare(page);
+    fs.writeFileSync(path.join(out, file), await steadyScreenshot(page, () => page.screenshot()));
+    await closeFresh(page);
+    await t.test(`screenshot ${file} written`, () => assert.ok(ready));
+  }
+}
+
 test(args.browser, async (t) => {
   const missing = await whyEngineCannotRun(args.browser);
   if (missing) {
@@ -442,6 +473,7 @@ test(args.browser, async (t) => {
       await checkFindOnPhone(t, engine, documentPath);
       await checkZoomTruth(t, engine, documentPath);
       await checkToolbar(t, engine, documentPath);
+      if (args.screenshots && engine.name === 'chromium') await writeScreenshots(t, engine, dir, args.screenshots);
     } finally {
       await engine.close();
     }
