@@ -30,6 +30,9 @@
 import { button, closeOnEscape, element, focusElement, isNarrowWindow, isShown } from './dom.js';
 import { LARGEST_ZOOM, SMALLEST_ZOOM } from './layout.js';
 
+// The file name shows where it has this many pixels at least.
+var NAME_LEAST = 72;
+
 function zoomChoices(words) {
   var choices = [['auto', words.auto], ['page-actual', words.actualSize], ['page-fit', words.pageFit],
     ['page-width', words.pageWidth]];
@@ -153,6 +156,7 @@ export function createToolbar(parts) {
     if (isNarrowWindow() || crowded) arrange(true);
     openMenu(open && (isNarrowWindow() || crowded) || (focused !== null && menu.contains(focused)));
     if (focused !== null && document.activeElement !== focused) focused.focus({ preventScroll: true });
+    name.classList.toggle('cramped', name.clientWidth < NAME_LEAST);
   }
   more.addEventListener('click', function () { openMenu(menu.hidden); });
   // A choice in the menu closes it, but for the zoom's steps and choice and
