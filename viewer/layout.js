@@ -128,11 +128,12 @@ export function turnedSize(size, rotation) {
 }
 
 // Returns the size of a row of pages of `sizes`, turned by `rotation`, side
-// by side with the gap between them.
+// by side: the width of the pages alone (the gap between them is as wide at
+// every zoom), the height of the tallest.
 export function rowSize(sizes, rotation) {
   var turned = sizes.map(function (size) { return turnedSize(size, rotation); });
   return {
-    width: turned.reduce(function (sum, size) { return sum + size.width; }, 0) + PAGE_GAP * (sizes.length - 1),
+    width: turned.reduce(function (sum, size) { return sum + size.width; }, 0),
     height: Math.max.apply(null, turned.map(function (size) { return size.height; })),
   };
 }
@@ -434,12 +435,17 @@ function placeRows(layout) {
     }
     widest = Math.max(widest, width);
   });
-  if (widest + 2 * PAGE_GAP > room) layout.area.style.minWidth = Math.ceil(widest) + 2 * PAGE_GAP + 'px';
+  // Within half a pixel a row fits: a fit's rounding makes no scroll bar.
+  if (widest + 2 * PAGE_GAP > room + 0.5) layout.area.style.minWidth = Math.ceil(widest) + 2 * PAGE_GAP + 'px';
 }
 
-// Returns the size that the zoom modes fit: the current page's row, turned.
-function fittedSize(layout) {
-  return rowSize(rowViews(layout, layout.current - 1), layout.rotation);
+// Returns the zoom factor of `setting` for the current page's row, turned,
+// in the room the window leaves it less the gaps between its pages.
+function rowZoom(layout, setting) {
+  var row = rowViews(layout, layout.current - 1);
+  var room = viewRoom(layout);
+  room.width -= PAGE_GAP * (row.length - 1);
+  return zoomFactor(setting, rowSize(row, layout.rotation), room);
 }
 
 // Sets the zoom to `setting` (a mode or a percentage, kept within the zoom's
@@ -455,7 +461,7 @@ function setZoom(layout, setting) {
   var k = layout.current;
   var box = views[k - 1].bounds();
   var into = box.height > 0 ? (toolbarHeight() - box.top) / box.height : 0;
-  var factor = zoomFactor(setting, fittedSize(layout), viewRoom(layout));
+  var factor = rowZoom(layout, setting);
   layout.zoomSetting = setting;
   layout.zoom = factor;
   views.forEach(function (view) { view.setScale(factor, layout.rotation); });

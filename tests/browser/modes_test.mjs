@@ -239,9 +239,10 @@ async function checkSpreads(t, engine, documentPath) {
   });
   await becomes(page, () => location.hash.includes('zoom=page-width'));
   const fitted = await page.evaluate(rows);
-  await t.test('the page width fits the spread: two pages and the gap fill the area less its margins', () => {
+  await t.test('the page width fits the spread: two pages and the gap between them, which no zoom scales, ' +
+    'fill the area less its margins', () => {
     const width = fitted.pages[1].right - fitted.pages[0].left;
-    assert.ok(Math.abs(width - (fitted.area.right - fitted.area.left - 2 * GAP)) <= 2, shown(fitted));
+    assert.ok(Math.abs(width - (fitted.area.right - fitted.area.left - 2 * GAP)) <= 1, shown(fitted));
   });
   await page.close();
   const again = await open(engine, documentPath);

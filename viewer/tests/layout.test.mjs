@@ -95,10 +95,10 @@ for (const [count, spread, rows] of ROWS) {
   });
 }
 
-test('a row is as wide as its pages turned and the gap, as tall as the tallest', () => {
+test('a row is as wide as its pages turned, as tall as the tallest', () => {
   const pages = [{ width: 300, height: 400 }, { width: 500, height: 200 }];
-  assert.deepEqual(rowSize(pages, 0), { width: 810, height: 400 });
-  assert.deepEqual(rowSize(pages, 90), { width: 610, height: 500 });
+  assert.deepEqual(rowSize(pages, 0), { width: 800, height: 400 });
+  assert.deepEqual(rowSize(pages, 90), { width: 600, height: 500 });
   assert.deepEqual(rowSize(pages.slice(0, 1), 270), { width: 400, height: 300 });
   assert.deepEqual(rowSize(pages.slice(1), 180), { width: 500, height: 200 });
 });
