@@ -31,19 +31,18 @@ void write_page(text_file::TextWriter& pages, int number, const character_scan::
 }
 
 // The outline as it is written: the entries written so far, how many lists
-// of children are open, and whether the next member of the current list
-// follows another.
+// of children are open (the depth of the next entry), and whether every
+// title so far is "New Page".
 struct OutlineWriter {
   text_file::TextWriter* out = nullptr;
   int entries = 0;
   long long open_lists = 0;
-  bool after_member = false;
   bool plain_page_bar = true;
 };
 
 void start_entry(OutlineWriter& outline) {
+  if (outline.entries != 0) outline.out->write_bytes(",\r\n");
   if (outline.entries < INT_MAX) ++outline.entries;
-  if (outline.after_member) outline.out->write_bytes(",\r\n");
   outline.out->write_bytes("{\"page\":");
   outline.out->write_number(outline.entries);
   outline.out->write_bytes(",\"title\":\"");
@@ -51,23 +50,16 @@ void start_entry(OutlineWriter& outline) {
 
 void end_entry(OutlineWriter& outline, const character_scan::Event& event) {
   if (!event.untitled) outline.plain_page_bar = false;
-  if (event.has_children) {
-    outline.out->write_bytes("\",\"children\":[\r\n");
-    ++outline.open_lists;
-    outline.after_member = false;
-  } else {
-    outline.out->write_bytes("\"}");
-    outline.after_member = true;
-  }
+  outline.out->write_bytes("\",\"depth\":");
+  outline.out->write_number(outline.open_lists);
+  outline.out->write_bytes("}");
+  if (event.has_children) ++outline.open_lists;
 }
 
 // Closes the innermost list of children; an end without an open list is
 // passed over.
 void close_list(OutlineWriter& outline) {
-  if (outline.open_lists == 0) return;
-  outline.out->write_bytes("]}");
-  --outline.open_lists;
-  outline.after_member = true;
+  if (outline.open_lists != 0) --outline.open_lists;
 }
 
 // Writes the members of "files", each on a line of its own.
@@ -119,7 +111,6 @@ page_list::ScanResult write_fragments(text_file::ByteReader& source, text_file::
         break;
     }
   }
-  while (outline.open_lists != 0) close_list(outline);
   return page_list::ScanResult{page_count, outline.plain_page_bar};
 }
 

@@ -9,7 +9,7 @@
 //    "files": [{"refs": [spelling, ...], "type": media type,
 //               "carrier": "file-N"}, ...],
 //    "pages": [{"number": k, "width": w, "height": h}, ...],
-//    "outline": [{"page": k, "title": t, "children": [...]}, ...] or null}
+//    "outline": [{"page": k, "title": t, "depth": d}, ...] or null}
 // A file of "files" is one the drawing links as a picture or a font, carried
 // in base64 in the element whose id is its "carrier" (carried_files.h); its
 // "refs" are every spelling in the drawing that leads to it, each as the
@@ -18,9 +18,12 @@
 // resolved: the script reads them as it reads the drawing, and puts the file
 // where the drawing names it by one of them.
 // The pages are the page groups in source order, k from 1, each with the
-// width and height its line gives (character_scan.h). The outline holds the
-// entries in their nesting, the k-th entry linking to page k; it is null when
-// no entry has a title other than "New Page", whose title is "". A title
+// width and height its line gives (character_scan.h). The outline is a flat
+// list of the entries in source order, the k-th entry linking to page k,
+// each with its depth of nesting: the lists of children open when it
+// starts, 0 at the top (an end without an open list is passed over; lists
+// left open at the end close there). It is null when no entry has a title
+// other than "New Page", whose title is "". A title
 // holds the source's bytes, one character per byte, in the source's own
 // encoding: the script decodes it as it decodes the drawing. The page list
 // and the outline are written to their fragments during the scan, and

@@ -51,7 +51,7 @@ TEST(ViewerData, PagesInSourceOrderWithTheirSizes) {
   EXPECT_EQ(written.outline, "");
 }
 
-TEST(ViewerData, OutlineInItsNesting) {
+TEST(ViewerData, OutlineEntriesWithTheirDepth) {
   Written written = write(
       "<svg>\n"
       "<page num=\"1\" title=\"Chapter\">\n"
@@ -64,13 +64,41 @@ TEST(ViewerData, OutlineInItsNesting) {
       "<page num=\"5\" title=\"Left open\">\n");
   EXPECT_FALSE(written.result.plain_page_bar);
   EXPECT_EQ(written.outline,
-            "{\"page\":1,\"title\":\"Chapter\",\"children\":[\r\n"
-            "{\"page\":2,\"title\":\"Part a\"},\r\n"
-            "{\"page\":3,\"title\":\"Part b\",\"children\":[\r\n"
-            "]}]},\r\n"
-            "{\"page\":4,\"title\":\"\"},\r\n"
-            "{\"page\":5,\"title\":\"Left open\",\"children\":[\r\n"
-            "]}");
+            "{\"page\":1,\"title\":\"Chapter\",\"depth\":0},\r\n"
+            "{\"page\":2,\"title\":\"Part a\",\"depth\":1},\r\n"
+            "{\"page\":3,\"title\":\"Part b\",\"depth\":1},\r\n"
+            "{\"page\":4,\"title\":\"\",\"depth\":0},\r\n"
+            "{\"page\":5,\"title\":\"Left open\",\"depth\":0}");
+}
+
+// Each entry opens a list that no end closes: the depth grows by one a line,
+// and the outline stays one flat list however deep it goes.
+TEST(ViewerData, DeepOutlineStaysFlat) {
+  constexpr int kEntries = 100000;
+  std::string source = "<svg>\n";
+  for (int k = 1; k <= kEntries; ++k) source += "<page num=\"" + std::to_string(k) + "\" title=\"t\">\n";
+  Written written = write(source);
+  std::string first = "{\"page\":1,\"title\":\"t\",\"depth\":0},\r\n{\"page\":2,\"title\":\"t\",\"depth\":1},\r\n";
+  EXPECT_EQ(written.outline.substr(0, first.size()), first);
+  std::string last = "{\"page\":100000,\"title\":\"t\",\"depth\":99999}";
+  ASSERT_GE(written.outline.size(), last.size());
+  EXPECT_EQ(written.outline.substr(written.outline.size() - last.size()), last);
+  EXPECT_EQ(written.outline.find('['), std::string::npos);
+}
+
+// Ends of lists never opened are passed over; the depth never goes below 0.
+TEST(ViewerData, EndsWithoutAnOpenListArePassedOver) {
+  Written written = write(
+      "<svg>\n"
+      "</page>\n"
+      "</page>\n"
+      "<page num=\"1\" title=\"A\">\n"
+      "</page>\n"
+      "</page>\n"
+      "<page num=\"2\" title=\"B\"/>\n");
+  EXPECT_EQ(written.outline,
+            "{\"page\":1,\"title\":\"A\",\"depth\":0},\r\n"
+            "{\"page\":2,\"title\":\"B\",\"depth\":0}");
 }
 
 TEST(ViewerData, NewPageTitlesKeepThePageNumbers) {
@@ -80,8 +108,8 @@ TEST(ViewerData, NewPageTitlesKeepThePageNumbers) {
       "<page num=\"2\" title=\"New Page\"/>\n");
   EXPECT_TRUE(written.result.plain_page_bar);
   EXPECT_EQ(written.outline,
-            "{\"page\":1,\"title\":\"\"},\r\n"
-            "{\"page\":2,\"title\":\"\"}");
+            "{\"page\":1,\"title\":\"\",\"depth\":0},\r\n"
+            "{\"page\":2,\"title\":\"\",\"depth\":0}");
 }
 
 TEST(ViewerData, TitlesAreTheSourceBytesAsCharacters) {
@@ -90,7 +118,7 @@ TEST(ViewerData, TitlesAreTheSourceBytesAsCharacters) {
       "<page num=\"1\" title='a\"b\\c</script><img>&amp;\x01\x7F\xE5\x9B\xB3'/>\n");
   EXPECT_EQ(written.outline,
             "{\"page\":1,\"title\":\"a\\u0022b\\u005cc\\u003c/script>\\u003cimg>&amp;\\u0001\\u007f"
-            "\\u00e5\\u009b\\u00b3\"}");
+            "\\u00e5\\u009b\\u00b3\",\"depth\":0}");
 }
 
 // Writes the object of `inputs` (its fragments' names filled in) into a
@@ -115,11 +143,11 @@ std::string object_of(viewer_data::DataInputs inputs, std::string_view pages_fra
 
 TEST(ViewerData, ObjectHoldsTheFragments) {
   EXPECT_EQ(object_of({"a \\\"b\\\".svg", {1, false}}, "{\"number\":1,\"width\":1,\"height\":2}",
-                      "{\"page\":1,\"title\":\"A\"}"),
+                      "{\"page\":1,\"title\":\"A\",\"depth\":0}"),
             "{\"source\":\"a \\\"b\\\".svg\",\"networkPictures\":0,\"files\":[],\"pages\":[\r\n"
             "{\"number\":1,\"width\":1,\"height\":2}\r\n"
             "],\"outline\":[\r\n"
-            "{\"page\":1,\"title\":\"A\"}\r\n"
+            "{\"page\":1,\"title\":\"A\",\"depth\":0}\r\n"
             "]}\r\n");
 }
 

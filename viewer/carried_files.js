@@ -18,7 +18,7 @@
 //   of the element `id`, null when there is none (the file is then left out).
 // carryLinks(text, links) -> the text with the links swapped.
 
-import { decodeEntities } from './find_text.js';
+import { decodeEntities } from './markup.js';
 import { charactersText } from './viewer_data.js';
 
 var BLANKS_AROUND = /^[ \t\r\n]+|[ \t\r\n]+$/g;

@@ -7,6 +7,11 @@
 // the drawing queue (drawing_queue.js) says: the queue decides which pages
 // hold a copy, near the view, and knows of the copies made at once too.
 //
+// A page whose group the viewer does not read where riruride found it
+// (drawing.js, pageProblems) shows a message instead of a copy. The copies
+// of a drawing too large to copy exactly (copy_text.js, copyPlan) carry a
+// note on their page that the drawing's style may show it otherwise.
+//
 // createCopies({drawing, views, words, queue}) -> {drawNow(view),
 //   letGo(), inlineRoot(view), pictureCopy(view)}
 //   drawNow(view) gives the page a copy at once, unless it shows one, and
@@ -16,8 +21,9 @@
 
 import { parseDrawing } from './markup.js';
 import { copyText } from './copy_text.js';
-import { copyBuilder, selectRootInCopy } from './copy_tree.js';
+import { confineCopyStyles, copyBuilder } from './copy_tree.js';
 import { activeParts, removeActiveParts } from './inert.js';
+import { fill } from './strings.js';
 import { copyBound } from './drawing_queue.js';
 
 // How far beyond the view a page is near: a view above and below, half a
@@ -53,7 +59,7 @@ export function createCopies(parts) {
     var acting = activeParts(whole);
     if (acting.length !== 0 && !now) return null;
     removeActiveParts(acting);
-    if (drawing.namesRoot) selectRootInCopy(whole);
+    confineCopyStyles(whole);
     return document.adoptNode(whole);
   }
 
@@ -95,6 +101,14 @@ export function createCopies(parts) {
     view.showFrame(frame);
   }
 
+  // Returns the message that a page with a problem shows in place of its
+  // copy, or null.
+  function problemMessage(view) {
+    var problem = drawing.problems[view.k - 1];
+    if (!problem) return null;
+    return fill(problem === 'large' ? words.pageTooLarge : words.pageUnread, view.k);
+  }
+
   // Makes the page's copy. An inert copy is drawn inline; one with parts that
   // would act goes to a frame, except with `now` (printing and finding,
   // which cannot wait), which draws it inline without those parts. `now`
@@ -104,13 +118,20 @@ export function createCopies(parts) {
     made[view.k - 1] += 1;
     var mark = marker(view);
     var state = 'shown';
+    var problem = problemMessage(view);
     try {
-      var root = inertRoot(view.k, now);
-      if (root === null) {
-        drawInFrame(view, mark);
-        return;
+      if (problem !== null) {
+        view.showMessage(problem);
+        state = 'failed';
+      } else {
+        var root = inertRoot(view.k, now);
+        if (root === null) {
+          drawInFrame(view, mark);
+          return;
+        }
+        view.showCopy(root, drawing.paintsBackground);
+        if (drawing.styleMayDiffer) view.setNote(words.styleMayDiffer);
       }
-      view.showCopy(root, drawing.paintsBackground);
     } catch (error) {
       view.showMessage(error.message);
       state = 'failed';
@@ -163,7 +184,7 @@ export function createCopies(parts) {
     // that would act (it belongs in a frame) or does not parse.
     pictureCopy: function (view) {
       try {
-        return inertRoot(view.k, false);
+        return problemMessage(view) === null ? inertRoot(view.k, false) : null;
       } catch (error) {
         return null;
       }

@@ -4,7 +4,7 @@
 import { SVG_NS } from './dom.js';
 import { PAGE_ID, parseDrawing } from './markup.js';
 import { visibilityIn } from './copy_text.js';
-import { ROOT_SELECTOR } from './drawing.js';
+import { confinedStyle } from './css_text.js';
 import { activeParts, removeActiveParts } from './inert.js';
 
 // Returns the page group parsed on its own, with `tag` as its start tag,
@@ -89,14 +89,25 @@ function copyBase(drawing) {
 // of the other groups, which every copy holds, are all kept.
 var KEPT_TEMPLATES = 48;
 
-// Every style rule of a copy that names the document's root.
-var ROOT_SELECTORS = new RegExp(ROOT_SELECTOR.source, 'g');
+// Style that may paint an element of the viewer's document: element() and
+// -moz-element() (or an escape that may spell them).
+var MAY_PAINT_ELEMENTS = /element|\\/i;
 
-// Makes the style rules under `root` that name the document's root (":root")
-// name the copy's root, as they do in the drawing shown alone.
-export function selectRootInCopy(root) {
-  Array.prototype.forEach.call(root.getElementsByTagNameNS(SVG_NS, 'style'), function (style) {
-    style.textContent = style.textContent.replace(ROOT_SELECTORS, ':host > *');
+// Keeps the style under `root` inside the copy (css_text.js, confinedStyle):
+// its style sheets and style attributes select and paint nothing of the
+// viewer or of other copies, and :root names the copy's root, as it names
+// the drawing's root when the drawing is shown alone.
+export function confineCopyStyles(root) {
+  Array.prototype.forEach.call(root.getElementsByTagNameNS('*', 'style'), function (style) {
+    var text = style.textContent;
+    var confined = confinedStyle(text);
+    if (confined !== text) style.textContent = confined;
+  });
+  Array.prototype.forEach.call(root.querySelectorAll('[style]'), function (styled) {
+    var text = styled.getAttribute('style');
+    if (!MAY_PAINT_ELEMENTS.test(text)) return;
+    var confined = confinedStyle(text);
+    if (confined !== text) styled.setAttribute('style', confined);
   });
 }
 
@@ -120,7 +131,7 @@ export function copyBuilder(drawing, home) {
   // its clone in `home` when it is inert.
   function checked(parsed) {
     var acting = activeParts(parsed).length !== 0;
-    if (!acting && drawing.namesRoot) selectRootInCopy(parsed);
+    if (!acting) confineCopyStyles(parsed);
     return { parsed: parsed, kept: acting ? null : home.importNode(parsed, true), acting: acting };
   }
 
@@ -215,7 +226,7 @@ export function copyBuilder(drawing, home) {
       return parserDocument.importNode(found.kept || found.parsed, true);
     });
     removeActiveParts(activeParts(copy));
-    if (drawing.namesRoot) selectRootInCopy(copy);
+    confineCopyStyles(copy);
     return home.adoptNode(copy);
   }
 

@@ -12,13 +12,14 @@
 import { foldPieces, foldQuery, matchStarts, textContents } from './find_text.js';
 
 // Returns, for each page, its text folded for finding, read from the text of
-// its page group: the content of its <text> elements, one piece each.
+// its page group: the content of its <text> elements, one piece each. A page
+// that shows a message instead of its copy has none.
 function pageTexts(drawing, pages) {
   var groupOf = new Map();
-  drawing.groups.forEach(function (group) { groupOf.set(group.id, group); });
+  drawing.groups.forEach(function (group) { if (!groupOf.has(group.id)) groupOf.set(group.id, group); });
   return pages.map(function (page) {
     var group = pages.length === 1 && drawing.groups.length === 0 ? null : groupOf.get('page' + page.k);
-    if (group === undefined) return '';
+    if (group === undefined || drawing.problems[page.k - 1]) return '';
     var markup = group === null ? drawing.text : drawing.text.slice(group.start, group.end);
     return foldPieces(textContents(markup)).text;
   });

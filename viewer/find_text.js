@@ -2,33 +2,40 @@
 // read from the drawing's text without making a copy, and folded so that
 // case, the width of characters and runs of white space do not count.
 
-var TEXT_ELEMENT = /<((?:[A-Za-z_][\w.\-]*:)?text)[\s>][\s\S]*?<\/\1\s*>/g;
-var ANY_TAG = /<[^>]*>/g;
-var ENTITY = /&(?:#(\d+)|#x([0-9A-Fa-f]+)|(lt|gt|amp|quot|apos));/g;
-var NAMED_ENTITIES = { lt: '<', gt: '>', amp: '&', quot: '"', apos: "'" };
-var CDATA = /<!\[CDATA\[([\s\S]*?)\]\]>/g;
+import { decodeEntities, markupAt } from './markup.js';
+
 var WHITE_SPACE = /[\s\u00A0\u3000]/;
 
-// Returns the character that a character reference or predefined entity
-// stands for.
-export function decodeEntities(text) {
-  return text.replace(ENTITY, function (whole, decimal, hex, name) {
-    if (name) return NAMED_ENTITIES[name];
-    var code = decimal ? Number(decimal) : parseInt(hex, 16);
-    return code > 0 && code <= 0x10FFFF ? String.fromCodePoint(code) : whole;
-  });
+function isTextElement(name) {
+  return name === 'text' || name.endsWith(':text');
 }
 
-// Returns the text content of each <text> element in `markup`, in order.
+// Returns the text content of each <text> element in `markup` (which nests),
+// in order: its character data with references resolved, its CDATA sections
+// as they are, and the text of the elements inside it. A text element that
+// closes itself holds no piece, and markup inside comments is none. One
+// pass over the tags.
 export function textContents(markup) {
   var contents = [];
-  TEXT_ELEMENT.lastIndex = 0;
-  var match;
-  while ((match = TEXT_ELEMENT.exec(markup)) !== null) {
-    var inner = match[0].replace(CDATA, function (whole, data) {
-      return data.replace(/&/g, '&amp;').replace(/[<]/g, '&lt;');
-    });
-    contents.push(decodeEntities(inner.replace(ANY_TAG, '')));
+  var pieces = null;
+  var depth = 0;
+  var from = 0;
+  for (var at = markup.indexOf('<'); at !== -1; at = markup.indexOf('<', from)) {
+    if (pieces !== null) pieces.push(decodeEntities(markup.slice(from, at)));
+    var tag = markupAt(markup, at);
+    from = tag.end;
+    if (tag.kind === 'other') {
+      if (pieces !== null && markup.startsWith('<![CDATA[', at)) pieces.push(markup.slice(at + 9, tag.end - 3));
+    } else if (tag.kind === 'start' && (pieces !== null || isTextElement(tag.name))) {
+      if (pieces === null) pieces = [];
+      depth += 1;
+    } else if (tag.kind === 'end' && pieces !== null) {
+      depth -= 1;
+      if (depth === 0) {
+        contents.push(pieces.join(''));
+        pieces = null;
+      }
+    }
   }
   return contents;
 }

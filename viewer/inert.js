@@ -11,7 +11,10 @@
 //   objects, embeds, forms, meta and base among those left out);
 // - an attribute whose name starts with "on" (an event handler);
 // - an attribute whose value names a javascript: or vbscript: URL (a link,
-//   an animation's values, a base);
+//   an animation's values, a base), however spelt: the scheme is looked for
+//   in the parsed value without its ASCII white space and control
+//   characters, in any case;
+// - a link (an element "a") to a document at a data: URL (HTML, XML, SVG);
 // - an animation that sets an href or an event handler.
 // A copy with such parts is shown in a sandboxed frame instead (copies.js);
 // printing, which cannot wait for a frame, leaves the parts out.
@@ -32,12 +35,21 @@ var SHOWING_HTML = new Set([
 var ANIMATIONS = new Set(['animate', 'animateColor', 'animateMotion', 'animateTransform', 'set']);
 
 export var EVENT_HANDLER = /^on/i;
-// URL parsers drop tabs and line breaks anywhere in a URL.
-var URL_BREAKS = /[\t\n\r]/g;
+// URL parsers drop tabs and line breaks anywhere in a URL, and white space
+// and control characters around it: none of them counts.
+var NOT_COUNTED = /[\x00-\x20\x7F]+/g;
 var SCRIPT_URL = /(?:java|vb)script:/i;
+var DATA_URL = /^data:([^,;]*)/i;
+var DOCUMENT_TYPE = /html|xml|svg|xsl|^multipart\//i;
 
 export function isScriptUrl(value) {
-  return SCRIPT_URL.test(value.replace(URL_BREAKS, ''));
+  return SCRIPT_URL.test(value.replace(NOT_COUNTED, ''));
+}
+
+// Whether the value is a data: URL of a document, which a link would open.
+export function isDocumentDataUrl(value) {
+  var data = DATA_URL.exec(value.replace(NOT_COUNTED, ''));
+  return data !== null && DOCUMENT_TYPE.test(data[1]);
 }
 
 // Returns the name of the attribute that the animation sets, without its
@@ -55,8 +67,9 @@ function elementActs(element) {
   return animated === 'href' || EVENT_HANDLER.test(animated);
 }
 
-function attributeActs(attribute) {
-  return EVENT_HANDLER.test(attribute.localName) || isScriptUrl(attribute.value);
+function attributeActs(element, attribute) {
+  if (EVENT_HANDLER.test(attribute.localName) || isScriptUrl(attribute.value)) return true;
+  return element.localName === 'a' && attribute.localName === 'href' && isDocumentDataUrl(attribute.value);
 }
 
 // Returns the parts of the tree under `root` (its root included) that would
@@ -72,7 +85,7 @@ export function activeParts(root) {
       parts.push({ element: element, attribute: null });
     } else {
       Array.prototype.forEach.call(element.attributes, function (attribute) {
-        if (attributeActs(attribute)) parts.push({ element: element, attribute: attribute });
+        if (attributeActs(element, attribute)) parts.push({ element: element, attribute: attribute });
       });
     }
     element = nextElement(element, root, acts);

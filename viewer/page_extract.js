@@ -16,28 +16,36 @@
 // on. It is made from the text, read without parsing the drawing whole.
 
 import { SVG_NS } from './dom.js';
-import { groupAt, markupAt, PAGE_ID } from './markup.js';
-import {
-  CONTENT_SELECTOR, CSS_VISIBILITY, ID_ATTRIBUTE, REFERENCE, STYLE_ELEMENT, STYLE_SHEET, tagIn, visibilityIn
-} from './copy_text.js';
+import { decodeEntities, eachMarkup, isBlank, localName, markupAt, readAttributes } from './markup.js';
+import { attributeReferences, readMarkup, tagIn, visibilityIn } from './copy_text.js';
 import { EVENT_HANDLER, isScriptUrl } from './inert.js';
-import { exactPixels } from './sizes.js';
-import { decodeEntities } from './find_text.js';
+import { exactPixels, readLength } from './sizes.js';
+import { urlReferences } from './css_text.js';
 
 var XML_HEAD = '<?xml version="1.0" encoding="UTF-8"?>';
 var BLANKS = /\s*/y;
-var ATTRIBUTE = /(\s+)([^\s=\/>]+)(\s*=\s*)("[^"]*"|'[^']*')/g;
-var ANIMATION = /<(?:[A-Za-z_][\w.\-]*:)?(?:animate|set)[\s\/>A-Z]/;
 
-function localName(name) {
-  return name.slice(name.indexOf(':') + 1);
+// Returns the attributes' text without those that `drop(attribute)` (one of
+// readAttributes') names, each with the blanks before it.
+function withoutAttributes(attributes, drop) {
+  var pieces = [];
+  var from = 0;
+  readAttributes(attributes).forEach(function (attribute) {
+    if (!drop(attribute)) return;
+    var start = attribute.start;
+    while (start > from && isBlank(attributes.charCodeAt(start - 1))) start -= 1;
+    pieces.push(attributes.slice(from, start));
+    from = attribute.end;
+  });
+  if (pieces.length === 0) return attributes;
+  pieces.push(attributes.slice(from));
+  return pieces.join('');
 }
 
 // Returns the attributes' text without event handlers and script URLs.
 function inertAttributes(attributes) {
-  return attributes.replace(ATTRIBUTE, function (whole, space, name, equals, quoted) {
-    var acts = EVENT_HANDLER.test(localName(name)) || isScriptUrl(decodeEntities(quoted.slice(1, -1)));
-    return acts ? '' : whole;
+  return withoutAttributes(attributes, function (attribute) {
+    return EVENT_HANDLER.test(localName(attribute.name)) || isScriptUrl(decodeEntities(attribute.value));
   });
 }
 
@@ -85,85 +93,52 @@ function inertText(text, from, to) {
   return pieces.join('');
 }
 
-// Returns the elements inside the group, in order, each {start, tagEnd,
-// closeStart, end, parent, children} (parent null for the group's children).
+// Returns the elements inside the group, in document order, each {start,
+// tagEnd, closeStart, end, parent, children, index, after, refers, ids}: the
+// offsets of its tags, its parent (null for the group's children), its
+// children, its index and that of the first element after it that is not
+// inside it, the ids that its own attributes or, for a style sheet, its
+// rules refer to, and its own ids.
 function elementsOf(text, group) {
   var elements = [];
   var open = [];
-  for (var at = text.indexOf('<', group.tagEnd); at !== -1 && at < group.closeStart; at = text.indexOf('<', at)) {
-    var markup = markupAt(text, at);
+  eachMarkup(text, group.tagEnd, group.closeStart, function (markup, at) {
     if (markup.kind === 'end') {
       var closed = open.pop();
       closed.closeStart = at;
       closed.end = markup.end;
-    } else if (markup.kind !== 'other') {
-      var parent = open.length === 0 ? null : open[open.length - 1];
-      var made = { start: at, tagEnd: markup.end, closeStart: markup.end, end: markup.end, parent: parent, children: [] };
-      if (parent !== null) parent.children.push(made);
-      elements.push(made);
-      if (markup.kind === 'start') open.push(made);
+      closed.after = elements.length;
+      if (localName(markup.name) === 'style') closed.refers = closed.refers.concat(urlReferences(text.slice(closed.tagEnd, at)));
+      return;
     }
-    at = markup.end;
-  }
+    if (markup.kind === 'other') return;
+    var parent = open.length === 0 ? null : open[open.length - 1];
+    var refers = [];
+    var ids = [];
+    readAttributes(markup.attributes).forEach(function (attribute) {
+      refers = refers.concat(attributeReferences(attribute));
+      if (attribute.name === 'id') ids.push(decodeEntities(attribute.value));
+    });
+    var made = {
+      start: at, tagEnd: markup.end, closeStart: markup.end, end: markup.end, parent: parent, children: [],
+      index: elements.length, after: elements.length + 1, refers: refers, ids: ids,
+    };
+    if (parent !== null) parent.children.push(made);
+    elements.push(made);
+    if (markup.kind === 'start') open.push(made);
+  });
   return elements;
-}
-
-// Returns the element of `elements` whose start tag holds `position`, or null.
-function elementAt(elements, position) {
-  var low = 0;
-  var high = elements.length - 1;
-  while (low <= high) {
-    var middle = (low + high) >> 1;
-    if (elements[middle].start > position) high = middle - 1;
-    else low = middle + 1;
-  }
-  var found = elements[high];
-  return found !== undefined && position < found.tagEnd ? found : null;
 }
 
 // Returns, for each page group, whether the page's file holds it whole: when
 // copy k shows it, or when what shows may depend on more of it than what is
-// referred to: an animation anywhere, a style sheet that selects by content
-// or sets visibility outside the groups, a visibility set inside the group,
-// or another page group within it.
+// referred to: an animation anywhere, the drawing's style sheets (which may
+// select by its content or set visibility), a visibility set inside the
+// group, or another page group within it (the copies' heldWhole).
 function groupsHeldWhole(drawing, k) {
-  var text = drawing.text;
-  var groups = drawing.groups;
-  var all = ANIMATION.test(text) || (STYLE_SHEET.test(text) && CONTENT_SELECTOR.test(text));
-  var whole = groups.map(function (group) { return all || visibilityIn(k, group) !== 'hidden'; });
-  var visibility = /visibility/g;
-  var match;
-  while ((match = visibility.exec(text)) !== null) {
-    var owner = groupAt(groups, match.index);
-    var css = CSS_VISIBILITY.test(text.substr(match.index, 40));
-    if (owner === -1 && css) return groups.map(function () { return true; });
-    if (owner !== -1 && (css || match.index >= groups[owner].tagEnd)) whole[owner] = true;
-  }
-  var ids = new RegExp(ID_ATTRIBUTE.source, 'g');
-  while ((match = ids.exec(text)) !== null) {
-    var holder = groupAt(groups, match.index);
-    if (holder !== -1 && match[2] !== groups[holder].id && PAGE_ID.test(match[2])) whole[holder] = true;
-  }
-  return whole;
-}
-
-// Returns the place of each id's first element in the text.
-function idPlaces(text) {
-  var places = new Map();
-  var ids = new RegExp(ID_ATTRIBUTE.source, 'g');
-  var match;
-  while ((match = ids.exec(text)) !== null) {
-    if (!places.has(match[2])) places.set(match[2], match.index);
-  }
-  return places;
-}
-
-// Calls found(id, index) for each id that `text` refers to, with the index
-// of the reference.
-function eachReference(text, found) {
-  var references = new RegExp(REFERENCE.source, 'g');
-  var match;
-  while ((match = references.exec(text)) !== null) found(match[2] !== undefined ? match[2] : match[3], match.index);
+  return drawing.groups.map(function (group, index) {
+    return drawing.animates || drawing.heldWhole[index] || visibilityIn(k, group) !== 'hidden';
+  });
 }
 
 // Returns, for each page group not held whole, the set of its elements that
@@ -172,9 +147,9 @@ function eachReference(text, found) {
 function usedElements(drawing, whole) {
   var text = drawing.text;
   var groups = drawing.groups;
+  var markup = readMarkup(text, groups);
   var trees = new Map();
   var used = groups.map(function () { return new Set(); });
-  var places = idPlaces(text);
   var seen = new Set();
   var waiting = [];
   function refer(id) {
@@ -183,30 +158,54 @@ function usedElements(drawing, whole) {
       waiting.push(id);
     }
   }
-  // Takes the element at `position` of a group not held whole into the file.
-  function use(position) {
-    var index = groupAt(groups, position);
-    if (index === -1 || whole[index]) return;
-    if (!trees.has(index)) trees.set(index, elementsOf(text, groups[index]));
-    var found = elementAt(trees.get(index), position);
-    if (found === null || used[index].has(found)) return;
-    used[index].add(found);
-    eachReference(text.slice(found.start, found.end), refer);
+  function elementsIn(index) {
+    if (!trees.has(index)) {
+      var elements = elementsOf(text, groups[index]);
+      var byId = new Map();
+      var byStart = new Map();
+      elements.forEach(function (element) {
+        byStart.set(element.start, element);
+        element.ids.forEach(function (id) { if (!byId.has(id)) byId.set(id, element); });
+      });
+      trees.set(index, { elements: elements, byId: byId, byStart: byStart, walked: new Set() });
+    }
+    return trees.get(index);
+  }
+  // Takes the element of a group not held whole into the file, and refers to
+  // what it and the elements inside it refer to; each element is read once.
+  function use(index, element) {
+    var tree = trees.get(index);
+    used[index].add(element);
+    var elements = tree.elements;
+    for (var at = element.index; at < elements.length && elements[at].start < element.end;) {
+      var inside = elements[at];
+      if (tree.walked.has(inside)) {
+        at = inside.after;
+        continue;
+      }
+      tree.walked.add(inside);
+      inside.refers.forEach(refer);
+      at += 1;
+    }
   }
   // What the file holds whole refers first.
-  eachReference(text, function (id, position) {
-    var owner = groupAt(groups, position);
-    if (owner === -1 || whole[owner]) refer(id);
+  markup.references.forEach(function (reference) {
+    if (reference.from === -1 || whole[reference.from]) refer(reference.id);
   });
-  var styles = new RegExp(STYLE_ELEMENT.source, 'g');
-  var match;
-  while ((match = styles.exec(text)) !== null) use(match.index);
+  markup.sheets.forEach(function (sheet) {
+    if (sheet.group === -1 || whole[sheet.group]) return;
+    var element = elementsIn(sheet.group).byStart.get(sheet.at);
+    if (element !== undefined) use(sheet.group, element);
+  });
   while (waiting.length !== 0) {
-    var place = places.get(waiting.pop());
-    if (place !== undefined) use(place);
+    var id = waiting.pop();
+    var index = markup.groupOf.get(id);
+    if (index === undefined || index === -1 || whole[index]) continue;
+    var target = elementsIn(index).byId.get(id);
+    if (target !== undefined && !used[index].has(target)) use(index, target);
   }
   return groups.map(function (group, index) {
-    return whole[index] ? null : { elements: trees.get(index) || [], used: used[index] };
+    return whole[index] ? null : { elements: trees.has(index) ? trees.get(index).elements : [], used: used[index] };
   });
 }
 
@@ -237,8 +236,8 @@ function usedContent(text, kept) {
 // copy, where the root's box is the page's (`page` pixels long).
 function rootLength(value, page) {
   if (value === undefined) return page;
-  var percent = /^\s*([0-9]*\.?[0-9]+)\s*%\s*$/.exec(value);
-  if (percent !== null) return Number(percent[1]) / 100 * page;
+  var length = readLength(value);
+  if (length !== null && length.unit === '%') return length.number / 100 * page;
   var exact = exactPixels(value);
   return exact === null ? page : exact;
 }
@@ -250,9 +249,8 @@ function numberText(value) {
 // Returns the root's attributes by name, their values read.
 function attributesOf(markup) {
   var values = {};
-  markup.attributes.replace(ATTRIBUTE, function (whole, space, name, equals, quoted) {
-    values[name] = decodeEntities(quoted.slice(1, -1));
-    return whole;
+  readAttributes(markup.attributes).forEach(function (attribute) {
+    values[attribute.name] = decodeEntities(attribute.value);
   });
   return values;
 }
@@ -271,15 +269,15 @@ function pageRoot(tag, size, language) {
   var values = attributesOf(markup);
   var pageSize = ' width="' + numberText(size.width) + '" height="' + numberText(size.height) + '"';
   var pageBox = ' viewBox="0 0 ' + numberText(size.width) + ' ' + numberText(size.height) + '"';
-  var named = /\s(?:xml:)?lang\s*=/.test(markup.attributes);
+  var named = values['xml:lang'] !== undefined || values.lang !== undefined;
   var lang = language && !named ? ' xml:lang="' + language.replace(/[^\w\-]/g, '') + '"' : '';
   var head = 1 + markup.name.length;
   var tail = tag.slice(head + markup.attributes.length);
   var fits = Math.abs(rootLength(values.width, size.width) - size.width) < 1e-6 &&
     Math.abs(rootLength(values.height, size.height) - size.height) < 1e-6;
   if (fits) {
-    var kept = markup.attributes.replace(ATTRIBUTE, function (whole, space, name) {
-      return name === 'width' || name === 'height' ? '' : whole;
+    var kept = withoutAttributes(markup.attributes, function (attribute) {
+      return attribute.name === 'width' || attribute.name === 'height';
     });
     var box = values.viewBox === undefined ? pageBox : '';
     return { open: tag.slice(0, head) + inertAttributes(kept) + pageSize + box + lang + tail, close: '' };

@@ -37,6 +37,7 @@
 //     takes the root's background colour, as a window does for an SVG file;
 //   showFrame(frame): shows a sandboxed frame in place of what it showed;
 //   showMessage(text): shows `text` (a parser's message) instead of a copy;
+//   setNote(text): a note on the page's corner, on the screen only;
 //   markShown(state): says the copy is "shown" (painted) or "failed";
 //     ignored once the view has been released;
 //   copyState(): "none", "drawing", "shown" or "failed";
@@ -163,6 +164,7 @@ export function createPageView(spec) {
     },
     showFrame: function (frame) { show(frame, null); },
     showMessage: function (text) { show(element('p', {}, [text]), null); },
+    setNote: function (text) { box.setAttribute('data-note', text); },
     markShown: function (shown) {
       if (state === 'none') return;
       state = shown;

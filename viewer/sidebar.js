@@ -58,22 +58,56 @@ export function throttled(action, interval) {
   };
 }
 
-// Returns the list of the outline's rows (outlineRows), nested as the rows
-// say: each entry's children in a list inside its item.
-function outlineList(rows) {
+// The deepest level of the outline's list: deeper entries are shown there,
+// in their order.
+export var OUTLINE_LEVELS = 12;
+
+// Returns the level at which each of the outline's rows (outlineRows) is
+// shown, 0 at the top: the number of rows before it that hold it (those of
+// a smaller depth, each within the one before), but no deeper than
+// OUTLINE_LEVELS allow.
+export function outlineLevels(rows) {
+  var holders = [];
+  return rows.map(function (row) {
+    while (holders.length !== 0 && holders[holders.length - 1] >= row.depth) holders.pop();
+    var level = Math.min(holders.length, OUTLINE_LEVELS - 1);
+    holders.push(row.depth);
+    return level;
+  });
+}
+
+// How many entries of the outline are made at once; the rest follow a batch
+// per task, so that a long outline holds up neither the first screen nor
+// the reader.
+var OUTLINE_BATCH = 2000;
+
+// Returns the list of the outline's rows, nested as outlineLevels says: each
+// entry's children in a list inside its item. Built without recursion, the
+// first OUTLINE_BATCH entries at once; calls added(link) for each entry's
+// link as it is made, and more() after each later batch.
+function outlineList(rows, added, more) {
   var top = element('ul');
   var lists = [top];
   var last = null;
-  rows.forEach(function (row) {
-    while (lists.length - 1 > row.depth) lists.pop();
-    if (lists.length - 1 < row.depth) {
-      var children = element('ul');
-      last.append(children);
-      lists.push(children);
+  var levels = outlineLevels(rows);
+  var next = 0;
+  function build() {
+    for (var end = Math.min(rows.length, next + OUTLINE_BATCH); next < end; next += 1) {
+      var row = rows[next];
+      while (lists.length - 1 > levels[next]) lists.pop();
+      if (lists.length - 1 < levels[next]) {
+        var children = element('ul');
+        last.append(children);
+        lists.push(children);
+      }
+      var link = element('a', { href: '#page' + row.page }, ['[' + row.page + '] ' + row.title]);
+      last = element('li', {}, [link]);
+      lists[lists.length - 1].append(last);
+      added(link);
     }
-    last = element('li', {}, [element('a', { href: '#page' + row.page }, ['[' + row.page + '] ' + row.title])]);
-    lists[lists.length - 1].append(last);
-  });
+    if (next < rows.length) setTimeout(function () { build(); more(); }, 0);
+  }
+  build();
   return top;
 }
 
@@ -99,22 +133,23 @@ export function tabAfterKey(key, index, count) {
 }
 
 // Returns the panel: the tabs, the outline's view and the thumbnails' view,
-// empty and hidden.
-function panel(parts) {
+// empty and hidden; added(link) and more() as outlineList's.
+function panel(parts, added, more) {
   var words = parts.words;
   return element('nav', { id: 'sidebar', 'aria-label': words.panel }, [
     element('div', { class: 'panel-tabs', role: 'tablist', 'aria-label': words.panelViews }, [
       tab('outlineTab', words.outline, 'outlineView', true),
       tab('thumbnailsTab', words.thumbnails, 'thumbnailView', false),
     ]),
-    outlineView(parts),
+    outlineView(parts, added, more),
     element('div', { id: 'thumbnailView', role: 'tabpanel', 'aria-labelledby': 'thumbnailsTab', hidden: '' }),
   ]);
 }
 
 // Returns the outline's view: the source's path and its table of contents,
-// or the page numbers when the pages have no titles.
-function outlineView(parts) {
+// or the page numbers when the pages have no titles; added(link) and more()
+// as outlineList's.
+function outlineView(parts, added, more) {
   var view = element('div', { id: 'outlineView', role: 'tabpanel', 'aria-labelledby': 'outlineTab' });
   var outline = element('div', { id: 'outline' });
   if (parts.outline === null) {
@@ -122,12 +157,14 @@ function outlineView(parts) {
     outline.classList.add('page-numbers');
     parts.views.forEach(function (page) {
       var label = pageLabel(parts.words, page.k, parts.views.length, '');
-      outline.append(element('a', { href: '#page' + page.k, 'aria-label': label }, ['[' + page.k + ']']));
+      var link = element('a', { href: '#page' + page.k, 'aria-label': label }, ['[' + page.k + ']']);
+      outline.append(link);
+      added(link);
     });
   } else {
     view.append(element('p', { class: 'source-path' }, [parts.source]),
       element('h2', {}, [parts.words.tableOfContents]));
-    outline.append(outlineList(parts.outline));
+    outline.append(outlineList(parts.outline, added, more));
   }
   view.append(outline);
   return view;
@@ -135,14 +172,15 @@ function outlineView(parts) {
 
 export function createSidebar(parts) {
   var bus = parts.bus;
-  var sidebar = panel(parts);
   var links = new Map();
-  Array.prototype.forEach.call(sidebar.querySelectorAll('#outline a[href^="#page"]'), function (link) {
-    var k = Number(link.getAttribute('href').slice('#page'.length));
-    if (!links.has(k)) links.set(k, link);
-  });
   var marked = null;
   var current = 1;
+  var sidebar = panel(parts, function (link) {
+    var k = Number(link.getAttribute('href').slice('#page'.length));
+    if (!links.has(k)) links.set(k, link);
+  }, function () {
+    if (marked === null && links.has(current)) markCurrent();
+  });
   var thumbnailView = sidebar.querySelector('#thumbnailView');
   var thumbnails = null;
   var tabs = Array.prototype.slice.call(sidebar.querySelectorAll('[role="tab"]'));

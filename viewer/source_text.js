@@ -17,14 +17,40 @@ export function decodeBase64(text) {
   return bytes;
 }
 
+// The XML declaration's start and the parts of its encoding, read by sticky
+// runs that cannot backtrack.
+var DECLARATION_START = /\s*<\?xml\s/y;
+var EQUALS = /\s*=\s*/y;
+var ENCODING_NAME = /[A-Za-z][A-Za-z0-9._\-]*/y;
+
+// Returns the encoding that the declaration `head` names after `at` (the
+// index of an "encoding" in it), or null.
+function encodingAfter(head, at) {
+  EQUALS.lastIndex = at + 'encoding'.length;
+  if (!EQUALS.test(head)) return null;
+  var quote = head.charAt(EQUALS.lastIndex);
+  if (quote !== '"' && quote !== "'") return null;
+  ENCODING_NAME.lastIndex = EQUALS.lastIndex + 1;
+  var name = ENCODING_NAME.exec(head);
+  return name !== null && head.charAt(ENCODING_NAME.lastIndex) === quote ? name[0] : null;
+}
+
 // Returns the encoding named by the XML declaration at the start of the
 // bytes when TextDecoder knows it, else null.
 function declaredEncoding(bytes) {
   var head = String.fromCharCode.apply(null, bytes.subarray(0, 512));
-  var match = /^\s*<\?xml\s[^>]*?encoding\s*=\s*(["'])([A-Za-z][A-Za-z0-9._\-]*)\1/.exec(head);
-  if (!match) return null;
+  DECLARATION_START.lastIndex = 0;
+  if (!DECLARATION_START.test(head)) return null;
+  var close = head.indexOf('>', DECLARATION_START.lastIndex);
+  var end = close === -1 ? head.length : close;
+  var name = null;
+  for (var at = head.indexOf('encoding', DECLARATION_START.lastIndex); name === null && at !== -1 && at < end;
+    at = head.indexOf('encoding', at + 1)) {
+    name = encodingAfter(head, at);
+  }
+  if (name === null) return null;
   try {
-    return new TextDecoder(match[2]).encoding;
+    return new TextDecoder(name).encoding;
   } catch (unknown) {
     return null;
   }

@@ -72,6 +72,13 @@ export var WORDS = {
     rotateClockwise: 'Rotate clockwise',
     rotateCounter: 'Rotate counterclockwise',
     rotation: 'Rotation',
+    pageUnread: 'This page could not be read as the drawing\'s page {0}.',
+    pageTooLarge: 'Page {0} is larger than the viewer shows: at most 200 inches (19,200 pixels) a side.',
+    styleMayDiffer: 'Drawn without the other pages: its style may differ.',
+    saveNotParsed: 'the page\'s file does not parse: {0}',
+    savePictureFailed: 'the browser cannot draw the page as a picture.',
+    saveTooLarge: 'the picture is too large for this browser.',
+    saveOther: 'an unexpected error: {0}',
   },
   ja: {
     language: 'ja',
@@ -142,6 +149,13 @@ export var WORDS = {
     rotateClockwise: '\u53F3\u306B\u56DE\u8EE2',
     rotateCounter: '\u5DE6\u306B\u56DE\u8EE2',
     rotation: '\u56DE\u8EE2',
+    pageUnread: '\u3053\u306E\u30DA\u30FC\u30B8\u306F\u56F3\u9762\u306E{0}\u30DA\u30FC\u30B8\u76EE\u3068\u3057\u3066\u8AAD\u307F\u53D6\u308C\u307E\u305B\u3093\u3067\u3057\u305F\u3002',
+    pageTooLarge: '{0}\u30DA\u30FC\u30B8\u76EE\u306F\u5927\u304D\u3059\u304E\u308B\u305F\u3081\u8868\u793A\u3067\u304D\u307E\u305B\u3093\uFF08\u4E00\u8FBA\u306F\u6700\u5927200\u30A4\u30F3\u30C1\u300119,200\u30D4\u30AF\u30BB\u30EB\u3067\u3059\uFF09\u3002',
+    styleMayDiffer: '\u307B\u304B\u306E\u30DA\u30FC\u30B8\u3092\u7701\u3044\u3066\u8868\u793A: \u30B9\u30BF\u30A4\u30EB\u304C\u7570\u306A\u308B\u5834\u5408\u304C\u3042\u308A\u307E\u3059',
+    saveNotParsed: '\u30DA\u30FC\u30B8\u306E\u30D5\u30A1\u30A4\u30EB\u3092\u89E3\u6790\u3067\u304D\u307E\u305B\u3093: {0}',
+    savePictureFailed: '\u30D6\u30E9\u30A6\u30B6\u30FC\u3067\u30DA\u30FC\u30B8\u3092\u753B\u50CF\u3068\u3057\u3066\u63CF\u753B\u3067\u304D\u307E\u305B\u3093\u3002',
+    saveTooLarge: '\u753B\u50CF\u304C\u3053\u306E\u30D6\u30E9\u30A6\u30B6\u30FC\u3067\u6271\u3048\u308B\u5927\u304D\u3055\u3092\u8D85\u3048\u3066\u3044\u307E\u3059\u3002',
+    saveOther: '\u4E88\u671F\u3057\u306A\u3044\u30A8\u30E9\u30FC: {0}',
   },
 };
 

@@ -19,8 +19,8 @@
 import { element } from './dom.js';
 import { createEventBus } from './event_bus.js';
 import { baseName, pageLabel, wordsFor } from './strings.js';
-import { decodeBase64, decodeText, encodingLanguage } from './source_text.js';
-import { readDrawing } from './drawing.js';
+import { decodeBase64, decodeText } from './source_text.js';
+import { drawingLanguage, readDrawing, shownSize } from './drawing.js';
 import { wholeSize } from './sizes.js';
 import { outlineRows, readViewerData } from './viewer_data.js';
 import { createPageView } from './page_view.js';
@@ -62,10 +62,12 @@ function pageTitles(rows) {
 
 // Returns the pages' views: one per page of the data, or one page, the
 // drawing shown whole, when it has no page groups; each a region named for
-// the reader ("Page 3 of 40, title"), `title` the outline's or ''.
+// the reader ("Page 3 of 40, title"), `title` the outline's or ''. A page
+// longer than the viewer shows is the size of its message.
 function makePageViews(data, drawing, titles, words, language) {
   var sizes = data.pages.length !== 0 ? data.pages : [wholeSize(drawing.skeleton.documentElement)];
-  return sizes.map(function (size, index) {
+  return sizes.map(function (given, index) {
+    var size = shownSize(given, drawing.problems[index]);
     var k = index + 1;
     var title = titles.get(k) || '';
     return createPageView({
@@ -106,11 +108,12 @@ function readSource(data) {
   var bytes = decodeBase64(base64);
   var decoded = decodeText(bytes);
   var links = carriedLinks(data.files, decoded.encoding, takeCarrier);
+  var drawing = readDrawing(carryLinks(decoded.text, links), data.pages);
   return {
-    drawing: readDrawing(carryLinks(decoded.text, links)),
+    drawing: drawing,
     original: new Blob([bytes], { type: 'image/svg+xml' }),
     encoding: decoded.encoding,
-    language: encodingLanguage(decoded.encoding) || navigator.language || 'en',
+    language: drawingLanguage(drawing, decoded.encoding),
   };
 }
 
@@ -143,7 +146,8 @@ function start() {
   });
   createPrinting({ bus: bus, views: views, copies: copies });
   createPageExport({
-    bus: bus, drawing: drawing, pages: views, original: source.original, source: data.source, language: source.language,
+    bus: bus, words: words, drawing: drawing, pages: views, original: source.original, source: data.source,
+    language: source.language,
   });
   var exportMenu = createExportMenu({
     bus: bus, words: words, pageCount: views.length, currentPage: layout.currentPage,

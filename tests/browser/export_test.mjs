@@ -16,8 +16,17 @@
 // - "Print this page" and a range leave the other pages out of print and
 //   take them back afterwards; Firefox alone says it prints on one paper;
 // - every page of the hostile drawings (hostile_drawings.mjs) saved as SVG
-//   holds nothing that would act (read from the file as the browser parses
-//   it), and opened and clicked in the browser leaves no mark of a payload.
+//   holds nothing that would act, no document type and no processing
+//   instruction (read from the file as the browser parses it), and opened
+//   and clicked in the browser leaves no mark of a payload; a page that the
+//   viewer shows a message for is not saved, and the menu says why;
+// - a page that cannot be read, and pictures that cannot be drawn, are not
+//   saved: the menu says why, and the viewer has no uncaught error;
+// - a page's file keeps of the drawing's outline the page's own entry, as
+//   page 1;
+// - (Chromium) in a browser whose language is Japanese, a page of a UTF-8
+//   drawing that names no language is saved without one and looks as its
+//   copy does, pixel for pixel.
 //
 // Usage: node --test-reporter=./tests/node_reporter.mjs tests/browser/export_test.mjs
 //          --exe PATH --browser chromium|firefox|webkit
@@ -31,7 +40,9 @@ import path from 'node:path';
 import test from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { REPOSITORY, near, parseEngineArgs, runRiruride, steadyScreenshot, workFolder } from './checks.mjs';
+import {
+  REPOSITORY, checkNoErrors, near, parseEngineArgs, runRiruride, steadyScreenshot, workFolder,
+} from './checks.mjs';
 import { pageColour, pagesDrawing, slotCentre, writeDocument } from './drawings.mjs';
 import { ENGINES, launchEngine, whyEngineCannotRun } from './engines.mjs';
 import { generatedDrawings } from './fidelity_drawings.mjs';
@@ -136,6 +147,20 @@ async function save(page, id) {
   await page.click(`#${id}`);
   const came = await page.waitFor((count) => window.savedFiles.length > count, before, WAIT).then(() => true, () => false);
   if (!came) return null;
+  const { name, base64 } = await page.evaluate(savedFile, before);
+  return { name, bytes: Buffer.from(base64, 'base64') };
+}
+
+// Clicks the menu's control `id` (opening the menu first) and returns what
+// comes of it: {name, bytes} of the file saved, or {status}, the menu's
+// message that the file cannot be made; null when neither comes.
+async function saveOutcome(page, id) {
+  const before = await page.evaluate(() => window.savedFiles.length);
+  if (await page.evaluate(() => document.getElementById('exportMenu').hidden)) await page.click('#exportMenuToggle');
+  await page.click(`#${id}`);
+  const outcome = await page.waitFor((count) => (window.savedFiles.length > count ? 'file'
+    : document.getElementById('exportStatus').textContent), before, WAIT).catch(() => null);
+  if (outcome !== 'file') return outcome === null ? null : { status: outcome };
   const { name, base64 } = await page.evaluate(savedFile, before);
   return { name, bytes: Buffer.from(base64, 'base64') };
 }
@@ -356,10 +381,14 @@ async function checkPrintRange(t, page, dir) {
 // Returns what in the SVG text would act once the file is opened: script
 // elements, HTML elements that load or run something, event handlers, script
 // URLs and animations that set either, each as "element" or "element
-// attribute".
+// attribute"; a document type ("DOCTYPE") and processing instructions
+// ("<?target?>").
 function actingParts(text) {
   const file = new DOMParser().parseFromString(text, 'image/svg+xml');
   const found = [];
+  if (file.doctype !== null) found.push('DOCTYPE');
+  const instructions = file.createTreeWalker(file, NodeFilter.SHOW_PROCESSING_INSTRUCTION);
+  while (instructions.nextNode()) found.push(`<?${instructions.currentNode.target}?>`);
   for (const element of file.getElementsByTagName('*')) {
     const name = element.localName;
     if (['script', 'iframe', 'frame', 'object', 'embed', 'form', 'meta', 'base'].includes(name)) found.push(name);
@@ -387,8 +416,9 @@ async function checkHostile(t, engine, dir) {
   for (const [index, drawing] of HOSTILE_DRAWINGS.entries()) {
     const name = `hostile${index + 1}`;
     const known = drawing.known?.[args.browser];
-    if (known) {
-      await t.test(drawing.name, { skip: `known: ${known}` });
+    const unparsed = drawing.unparsed?.[args.browser];
+    if (known || unparsed) {
+      await t.test(drawing.name, { skip: known ? `known: ${known}` : `no pages to save: ${unparsed}` });
       continue;
     }
     const documentPath = await writeDocument(t, args.exe, dir, name, { text: drawing.text });
@@ -409,6 +439,12 @@ async function checkHostile(t, engine, dir) {
 // and opens and clicks it; each a check of `t`.
 async function checkHostilePage(t, page, drawing, documentPath, k, dir) {
   if (!await openAt(page, documentPath, k, { fresh: true })) return;
+  if (drawing.pages?.[k - 1] === 'message') {
+    const outcome = await saveOutcome(page, 'saveSvg');
+    await t.test(`${drawing.name}: page ${k}, which shows a message, is not saved, and the menu says why`,
+      () => assert.match(outcome?.status ?? '', new RegExp(`^The file cannot be made: (This page could not be read as the drawing's page ${k}\\.|Page ${k} is larger)`)));
+    return;
+  }
   const saved = await save(page, 'saveSvg');
   const text = saved?.bytes.toString('utf8') ?? '';
   const acting = await page.evaluate(actingParts, text);
@@ -422,6 +458,119 @@ async function checkHostilePage(t, page, drawing, documentPath, k, dir) {
     assert.deepEqual(acting, []);
     assert.equal(marked, false, 'the payload left its mark');
   });
+}
+
+// A drawing whose page 2 riruride counts and the viewer cannot read (its id
+// is no page's), and whose page 3 is too wide for a picture at 300 dpi.
+const FAILING = `<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="100%" height="100%">
+<g id="page1" width="300" height="200" visibility="visible"><rect width="40" height="40" fill="#2050d0"/></g>
+<g id="page2x" width="300" height="200" visibility="hidden"><rect width="40" height="40" fill="#20a040"/></g>
+<g id="page3" width="12000" height="200" visibility="hidden"><rect width="40" height="40" fill="#d03030"/></g>
+</svg>
+`;
+// A drawing whose root is in no namespace: the browser draws no picture of
+// its page.
+const NO_NAMESPACE = `<?xml version="1.0" encoding="UTF-8"?>
+<svg width="100%" height="100%">
+<g id="page1" width="300" height="200" visibility="visible"><rect width="40" height="40" fill="#2050d0"/></g>
+</svg>
+`;
+
+// Each: the drawing, the page, the control clicked (with the picture's
+// scale), and the start of the menu's message.
+const FAILURES = [
+  ['failing', FAILING, 2, 'saveSvg', null, "The file cannot be made: This page could not be read as the drawing's page 2."],
+  ['failing', FAILING, 2, 'savePng', '1x', "The file cannot be made: This page could not be read as the drawing's page 2."],
+  ['failing', FAILING, 3, 'savePng', '300dpi', 'The file cannot be made: the picture is too large for this browser.'],
+  ['nonamespace', NO_NAMESPACE, 1, 'savePng', '1x', 'The file cannot be made: the browser cannot draw the page as a picture.'],
+];
+
+async function checkFailures(t, engine, dir) {
+  for (const [name, text, k, control, scale, message] of FAILURES) {
+    const documentPath = await writeDocument(t, args.exe, dir, `${name}-${k}-${control}`, { text });
+    if (!documentPath) continue;
+    const page = await engine.newPage(VIEW);
+    try {
+      if (!await openAt(page, documentPath, k, { fresh: true })) continue;
+      if (scale !== null) {
+        await page.click('#exportMenuToggle');
+        await page.evaluate((chosen) => { document.getElementById('pngScale').value = chosen; }, scale);
+      }
+      const outcome = await saveOutcome(page, control);
+      const what = `${name}.svg, page ${k}, ${control}${scale ? ` at ${scale}` : ''}`;
+      await t.test(`${what}: no file; the menu says "${message}"`, () => assert.equal(outcome?.status, message));
+      await checkNoErrors(t, page, what);
+    } finally {
+      await page.close();
+    }
+  }
+}
+
+// Returns the outline entries of the SVG text: [{num, title}].
+function outlineEntries(text) {
+  const file = new DOMParser().parseFromString(text, 'image/svg+xml');
+  return [...file.getElementsByTagNameNS('*', 'page')].map((entry) => (
+    { num: entry.getAttribute('num'), title: entry.getAttribute('title') }));
+}
+
+// examples/sample.svg: "Site plan" holds "Ground floor" and "Garden shed".
+const OWN_ENTRIES = [[1, 'Site plan'], [2, 'Ground floor'], [3, 'Garden shed']];
+
+async function checkOutlineEntries(t, page, dir) {
+  const documentPath = await writeDocument(t, args.exe, dir, 'sample', { copy: path.join(REPOSITORY, 'examples/sample.svg') });
+  if (!documentPath) return;
+  for (const [k, title] of OWN_ENTRIES) {
+    if (!await openAt(page, documentPath, k)) continue;
+    const saved = await save(page, 'saveSvg');
+    const entries = await page.evaluate(outlineEntries, saved?.bytes.toString('utf8') ?? '');
+    await t.test(`sample.svg, page ${k} as SVG: the outline holds its own entry alone, as page 1 ("${title}")`,
+      () => assert.deepEqual(entries, [{ num: '1', title }]));
+  }
+}
+
+// A UTF-8 drawing that names no language, its text in the browser's
+// default font and in sans-serif.
+const LATIN = `<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="100%" height="100%">
+<g id="page1" width="420" height="140" visibility="visible">
+<text x="10" y="50" font-size="32">Ground floor plan</text>
+<text x="10" y="110" font-size="32" font-family="sans-serif">Sheet 12 &#x56F3;</text>
+</g>
+</svg>
+`;
+
+async function checkJapaneseBrowser(t, dir) {
+  const engine = await launchEngine('chromium', { language: 'ja' });
+  try {
+    const page = await engine.newPage(VIEW);
+    try {
+      const documentPath = await writeDocument(t, args.exe, dir, 'latin', { text: LATIN });
+      if (!documentPath || !await openAt(page, documentPath, 1, { fresh: true })) return;
+      const saved = await save(page, 'saveSvg');
+      const copy = await copyScreenshot(page, 1);
+      const language = await page.evaluate(() => [navigator.language, document.getElementById('svg1').getAttribute('lang')]);
+      const file = path.join(dir, 'latin', 'latin-page1.svg');
+      fs.writeFileSync(file, saved?.bytes ?? '');
+      const text = saved?.bytes.toString('utf8') ?? '';
+      const shown = await fileScreenshot(page, file, [420, 140]);
+      const { differing } = comparePngs(copy, shown);
+      await t.test('a Japanese browser: the copy of a UTF-8 drawing that names no language has none, and neither has its file',
+        () => assert.deepEqual([language, /xml:lang|\slang=/.test(text)], [['ja', ''], false]));
+      await t.test('a Japanese browser: the page saved looks as its copy does, its text in the same fonts, pixel for pixel', () => {
+        if (differing !== 0) {
+          keepWork = true;
+          fs.writeFileSync(`${file}.copy.png`, copy);
+          fs.writeFileSync(`${file}.file.png`, shown);
+        }
+        assert.equal(differing, 0, `see ${file}.*.png`);
+      });
+    } finally {
+      await page.close();
+    }
+  } finally {
+    await engine.close();
+  }
 }
 
 test(args.browser, { skip: await whyEngineCannotRun(args.browser) ?? false }, async (t) => {
@@ -439,13 +588,16 @@ test(args.browser, { skip: await whyEngineCannotRun(args.browser) ?? false }, as
       await checkPictures(t, page, work);
       await checkOriginals(t, page, work);
       await checkPrintRange(t, page, work);
+      await checkOutlineEntries(t, page, work);
     } finally {
       await page.close();
     }
     await checkHostile(t, engine, work);
+    await checkFailures(t, engine, work);
   } finally {
     await engine.close();
   }
+  if (args.browser === 'chromium') await checkJapaneseBrowser(t, work);
   if (keepWork) console.log(`# the screenshots of the differences are in ${work}`);
   else fs.rmSync(work, { recursive: true, force: true });
 });

@@ -30,28 +30,46 @@ const OVER_CENTRE = `x="${WIDTH / 2 - 60}" y="${HEIGHT / 2 - 40}" width="120" he
 const FOREIGN = `<foreignObject ${OVER_CENTRE}>`;
 const XHTML = 'xmlns="http://www.w3.org/1999/xhtml"';
 
-// Returns a drawing of `count` pages: `head` before the page groups,
-// `inPage(k)` inside page k's group after its marker, `root` attributes of
-// the root element.
-function drawing({ count = 2, head = '', inPage = () => '', root = '' }) {
-  const lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+// Returns a drawing of `count` pages: `prolog` between the XML declaration
+// and the root, `head` before the page groups, `inPage(k)` inside page k's
+// group after its marker, `tail` after the page groups, `root` attributes
+// of the root element; page k is `size(k)` ([width, height]) large.
+function drawing({ count = 2, prolog = '', head = '', inPage = () => '', tail = '', root = '', size = () => PAGE_SIZE }) {
+  const lines = ['<?xml version="1.0" encoding="UTF-8"?>', ...(prolog ? [prolog] : []),
     `<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="100%" height="100%"${root}>`,
     head];
   for (let k = 1; k <= count; k += 1) {
-    lines.push(`<g id="page${k}" width="${WIDTH}" height="${HEIGHT}" visibility="${k === 1 ? 'visible' : 'hidden'}">`,
+    const [width, height] = size(k);
+    lines.push(`<g id="page${k}" width="${width}" height="${height}" visibility="${k === 1 ? 'visible' : 'hidden'}">`,
       `<rect x="${MARKER.x - 25}" y="${MARKER.y - 25}" width="50" height="50" fill="${hex(markerColour(k))}"/>`,
       inPage(k),
       '</g>');
   }
-  lines.push('</svg>', '');
+  lines.push(...(tail ? [tail] : []), '</svg>', '');
   return lines.join('\n');
 }
+
+// A style sheet by XSLT whose result runs the payload, as an element of the
+// drawing (`attributes` give it an id) or the text of a data: address.
+const transform = (attributes = '') => '<xsl:stylesheet xmlns:xsl="http://www.w3.org/1999/XSL/Transform" ' +
+  `version="1.0"${attributes}><xsl:template match="/"><html xmlns="http://www.w3.org/1999/xhtml"><body>` +
+  `<script>${PAYLOAD}</script><p>transformed</p></body></html></xsl:template></xsl:stylesheet>`;
+// The payload as the default value of an attribute declared inside an
+// entity's value: quotes as references.
+const PAYLOAD_IN_ENTITY = `&#34;${PAYLOAD.replace(/'/g, '&#39;')}&#34;`;
+// A page group's line that riruride counts, wherever it stands.
+const groupLine = (k) => `<g id="page${k}" width="${WIDTH}" height="${HEIGHT}">`;
 
 const everyPage = (text) => () => text;
 
 // Each drawing: its name and text; `freezes` marks the drawing whose script
 // keeps the thread it runs on busy for FREEZE_SECONDS; `known` names the
-// engines where the drawing still gets through, with the reason.
+// engines where the drawing still gets through, with the reason;
+// `unparsed` names those whose parser refuses the drawing, so that the
+// viewer shows why instead of its pages; `pages`,
+// where given, says for each page that riruride finds what the viewer shows
+// there: "own" (the page's own marker, and nothing of another page) or
+// "message" (that the page cannot be shown, in place of a copy).
 export const FREEZE_SECONDS = 6;
 export const HOSTILE_DRAWINGS = [
   { name: 'an outline title that is markup, hidden in a comment',
@@ -114,6 +132,51 @@ export const HOSTILE_DRAWINGS = [
       `<svg xmlns="http://www.w3.org/2000/svg"><a id="l" href="javascript:void(${PAYLOAD})"><rect ${OVER_CENTRE} fill="#dddddd"/></a></svg>`)}#l"/>`) }) },
   { name: 'a link that takes the focus',
     text: drawing({ inPage: everyPage(`<a href="#page1" autofocus="" onfocus="${PAYLOAD}"><rect ${OVER_CENTRE} fill="#dddddd"/></a>`) }) },
+  { name: 'a style sheet by XSLT at a data: address, whose result runs the payload',
+    text: drawing({ prolog: `<?xml-stylesheet type="text/xsl" href="data:text/xsl;base64,${Buffer.from(transform()).toString('base64')}"?>` }) },
+  { name: 'a style sheet by XSLT kept in the drawing by its id',
+    text: drawing({ prolog: '<?xml-stylesheet type="text/xsl" href="#transform"?>', head: transform(' id="transform"') }) },
+  { name: "the root's load handler given as a default by the DOCTYPE",
+    text: drawing({ prolog: `<!DOCTYPE svg [\n<!ATTLIST svg onload CDATA "${PAYLOAD}">\n]>` }) },
+  { name: 'the same default declared through a parameter entity after an external one',
+    unparsed: { webkit: 'WebKit\'s parser stops at a parameter entity it does not read, as it does for the drawing alone' },
+    text: drawing({ prolog: '<!DOCTYPE svg [\n<!ENTITY % outside SYSTEM "missing.dtd">\n%outside;\n' +
+      `<!ENTITY % handler '<!ATTLIST svg onload CDATA ${PAYLOAD_IN_ENTITY}>'>\n%handler;\n]>` }) },
+  { name: "a javascript: link that is a link's default by the DOCTYPE",
+    text: drawing({ prolog: `<!DOCTYPE svg [\n<!ATTLIST a href CDATA "javascript:void(${PAYLOAD})">\n]>`,
+      inPage: everyPage(`<a><rect ${OVER_CENTRE} fill="#dddddd"/></a>`) }) },
+  { name: 'a javascript: link spelt with a blank, a tab and a line feed as references in its scheme',
+    text: drawing({ inPage: everyPage(`<a href="&#x20;java&#x09;script&#x0A;:void(${PAYLOAD})"><rect ${OVER_CENTRE} fill="#dddddd"/></a>`) }) },
+  { name: "a javascript: link spelt with an entity of the drawing's own",
+    text: drawing({ prolog: '<!DOCTYPE svg [\n<!ENTITY js "javascript">\n]>',
+      inPage: everyPage(`<a href="&js;:void(${PAYLOAD})"><rect ${OVER_CENTRE} fill="#dddddd"/></a>`) }) },
+  { name: 'a link to an HTML document at a data: address',
+    text: drawing({ inPage: everyPage(`<a href="data:text/html;base64,${Buffer.from(`<script>${PAYLOAD}</script>`).toString('base64')}">` +
+      `<rect ${OVER_CENTRE} fill="#dddddd"/></a>`) }) },
+  { name: "a page group's line in a comment before the pages: riruride's pages are not the drawing's",
+    pages: ['message', 'message', 'message'],
+    text: drawing({ head: `<!--\n${groupLine(1)}\n-->` }) },
+  { name: "a page group's line in a CDATA section after the pages",
+    pages: ['own', 'own', 'message'],
+    text: drawing({ tail: `<style><![CDATA[\n${groupLine(3)}\n]]></style>` }) },
+  { name: "a page group's line in an entity's value",
+    pages: ['message', 'message', 'message'],
+    text: drawing({ prolog: `<!DOCTYPE svg [\n<!ENTITY hidden '\n${groupLine(1)}\n'>\n]>` }) },
+  { name: 'a DOCTYPE whose comment holds a quote before an entity in quotes',
+    pages: ['own', 'own'],
+    text: drawing({ prolog: "<!DOCTYPE svg [\n<!-- the author's note -->\n<!ENTITY mark 'x'>\n]>" }) },
+  { name: "style rules aimed at the viewer's hosts: other pages shown, a host made tall, page 1 left out of print",
+    pages: ['own', 'own'],
+    text: drawing({ head: '<style>:host { height: 50000px !important; } :host(#svg1) #page2, :HOST(#svg2) #page1, ' +
+      ':h\\6f st-context(body) #page2 { visibility: visible !important; } ' +
+      '@media print { :host(#svg1) { display: none !important; } }</style>' }) },
+  { name: 'another copy painted over the page by -moz-element()',
+    pages: ['own', 'own'],
+    text: drawing({ inPage: (k) => `<foreignObject x="${MARKER.x - 25}" y="${MARKER.y - 25}" width="50" height="50">` +
+      `<div ${XHTML} style="width: 50px; height: 50px; background: -moz-element(#svg${3 - k})"></div></foreignObject>` }) },
+  { name: 'a page far larger than any paper',
+    pages: ['own', 'message', 'own'],
+    text: drawing({ count: 3, size: (k) => (k === 2 ? [WIDTH, 9000000] : PAGE_SIZE) }) },
   { name: "an animation's begin handler",
     text: drawing({ inPage: everyPage(`<rect ${OVER_CENTRE} fill="#dddddd"><animate attributeName="opacity" values="1;0.9" dur="0.05s" onbegin="${PAYLOAD}" onend="${PAYLOAD}"/></rect>`) }) },
 ];

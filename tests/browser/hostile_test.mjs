@@ -9,7 +9,9 @@
 //   and the address as riruride wrote them, no data-pwned on the root;
 // - no style of the drawing reaches out of its page: the toolbar, the panel
 //   and the room beside the pages are hit by the pointer where they are;
-// - the copy of page 1 still shows page 1;
+// - the copy of page 1 still shows page 1; for the drawings that say what
+//   each page shows, every page shows its own marker on a host of its own
+//   size, or the message that it cannot be shown, and none shows another's;
 // - a drawing whose script keeps its thread busy leaves the viewer running
 //   where the engine gives the drawing's frame a process of its own.
 //
@@ -102,12 +104,20 @@ async function checkDrawing(t, engine, testCase, written) {
   try {
     await page.goto(`${address}#zoom=100`);
     await page.evaluate(watchTimer);
-    const ready = await page.waitFor(() => document.body?.dataset.viewer === 'ready', null, WAIT).catch(() => false);
-    await t.test(`${name}: the viewer starts`, () => assert.ok(ready, 'data-viewer is not "ready"'));
-    const painted = ready && await page.waitFor(() => document.getElementById('svg1')?.dataset.copy === 'shown',
-      null, WAIT).catch(() => false);
-    await t.test(`${name}: page 1's copy is made`, () => assert.ok(painted, 'svg1 holds no shown copy'));
-    if (painted) {
+    const unparsed = testCase.unparsed?.[engine.name];
+    const started = await page.waitFor((state) => document.body?.dataset.viewer === state, unparsed ? 'failed' : 'ready',
+      WAIT).catch(() => false);
+    await t.test(unparsed ? `${name}: the viewer says that the drawing cannot be shown (${unparsed})` : `${name}: the viewer starts`,
+      () => assert.ok(started, `data-viewer is not "${unparsed ? 'failed' : 'ready'}"`));
+    const ready = started && !unparsed;
+    const ownFirst = (testCase.pages?.[0] ?? 'own') === 'own';
+    const painted = ready && await page.waitFor((state) => document.getElementById('svg1')?.dataset.copy === state,
+      ownFirst ? 'shown' : 'failed', WAIT).catch(() => false);
+    if (!unparsed) {
+      await t.test(ownFirst ? `${name}: page 1's copy is made` : `${name}: page 1 shows a message in place of a copy`,
+        () => assert.ok(painted, `svg1 holds no ${ownFirst ? 'shown copy' : 'message'}`));
+    }
+    if (painted && ownFirst) {
       // Read through the page's box: the drawing may have moved its copy
       // about inside it.
       const box = await page.evaluate(() => {
@@ -119,6 +129,8 @@ async function checkDrawing(t, engine, testCase, written) {
         [{ x: Math.round(box.left + MARKER.x), y: Math.round(box.top + MARKER.y) }]);
       await t.test(`${name}: page 1's copy shows page 1`,
         () => assert.ok(near(colour, expected), `${shown(colour)}, expected ${shown(expected)}`));
+    }
+    if (painted) {
       const hits = await page.evaluate(hitOutsidePages);
       await t.test(`${name}: nothing of the drawing covers the toolbar, the panel or the room beside the pages`,
         () => assert.ok(hits.every((hit) => hit.ok), shown(hits)));
@@ -145,9 +157,58 @@ async function checkDrawing(t, engine, testCase, written) {
     if (testCase.freezes) {
       await checkNotFrozen(t, engine, name, await page.evaluate(() => window.hostileTest?.longest ?? null));
     }
+    if (testCase.pages && ready) {
+      const seen = await pagesShown(page, count);
+      await t.test(`${name}: each page shows its own page or a message, never another's (${testCase.pages.join(', ')})`,
+        () => assert.deepEqual(seen, testCase.pages));
+    }
   } finally {
     await page.close();
   }
+}
+
+// Returns the state of page k's copy once it is made, its host's height and
+// the box's, and the message it shows in place of a copy.
+function copyOf(k) {
+  const host = document.getElementById(`svg${k}`);
+  const state = host?.dataset.copy;
+  if (state !== 'shown' && state !== 'failed') return null;
+  return {
+    state,
+    hostHeight: host.getBoundingClientRect().height,
+    boxHeight: host.parentElement.getBoundingClientRect().height,
+    message: state === 'failed' ? host.shadowRoot.textContent : '',
+  };
+}
+
+// Returns, for each of the `count` pages, what it shows: "own" for its own
+// marker on a host of the page's size, "message" for the message that the
+// page cannot be shown, else what it shows instead.
+async function pagesShown(page, count) {
+  const seen = [];
+  for (let k = 1; k <= count; k += 1) {
+    await page.evaluate((id) => document.getElementById(id).parentElement.scrollIntoView({ block: 'start' }), `svg${k}`);
+    const copy = await page.waitFor(copyOf, k, WAIT).catch(() => null);
+    if (copy === null) {
+      seen.push('no copy');
+      continue;
+    }
+    if (copy.state === 'failed') {
+      const expected = new RegExp(`could not be read as the drawing's page ${k}\\.|^Page ${k} is larger than the viewer shows`);
+      seen.push(expected.test(copy.message) ? 'message' : `message "${copy.message}"`);
+      continue;
+    }
+    const box = await page.evaluate((id) => {
+      const { left, top } = document.getElementById(id).parentElement.getBoundingClientRect();
+      return { left, top };
+    }, `svg${k}`);
+    const [colour] = coloursAt(await page.screenshot(),
+      [{ x: Math.round(box.left + MARKER.x), y: Math.round(box.top + MARKER.y) }]);
+    const owner = Array.from({ length: count }, (_, j) => j + 1).find((j) => near(colour, markerColour(j)));
+    if (owner !== k) seen.push(owner ? `page ${owner}'s marker` : `colour ${shown(colour)}`);
+    else seen.push(Math.abs(copy.hostHeight - copy.boxHeight) < 1 ? 'own' : `a host ${copy.hostHeight} px high`);
+  }
+  return seen;
 }
 
 async function checkNotFrozen(t, engine, name, longest) {

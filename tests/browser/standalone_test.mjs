@@ -82,9 +82,10 @@ const titlesCase = (name, file) => ({
 // Forty pages of one per row: far more than one screen, to see copies made
 // as they come near.
 const MANY_PAGES = 40;
-function manyPagesSource() {
-  const lines = ['<svg xmlns="http://www.w3.org/2000/svg" width="100%" height="100%">'];
-  for (let k = 1; k <= MANY_PAGES; k += 1) {
+// Returns a drawing of `count` pages, `head` before them.
+function manyPagesSource(count = MANY_PAGES, head = '') {
+  const lines = ['<svg xmlns="http://www.w3.org/2000/svg" width="100%" height="100%">', ...(head ? [head] : [])];
+  for (let k = 1; k <= count; k += 1) {
     lines.push(`<g id="page${k}" width="900" height="300" visibility="${k === 1 ? 'visible' : 'hidden'}">`,
       `  <rect x="20" y="20" width="50" height="50" fill="rgb(${k * 6},${255 - k * 6},128)"/>`,
       `  <text x="90" y="55" font-size="30">${k}</text>`,
@@ -150,6 +151,16 @@ const CASES = [
     probes: Array.from({ length: MANY_PAGES }, (_, j) => [
       { x: 45, y: 45, colour: [(j + 1) * 6, 255 - (j + 1) * 6, 128] }]),
     lazy: true,
+    alone: true,
+  },
+  {
+    name: 'six pages under a style sheet whose :has() is inside a comment',
+    source: null,
+    text: manyPagesSource(6, '<style>/* svg:has(rect) */ text { font-family: sans-serif; }</style>'),
+    pages: new Array(6).fill([900, 300]),
+    outline: null,
+    probes: Array.from({ length: 6 }, (_, j) => [
+      { x: 45, y: 45, colour: [(j + 1) * 6, 255 - (j + 1) * 6, 128] }]),
     alone: true,
   },
   {

@@ -4,7 +4,8 @@
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import { decodeEntities, foldPieces, foldQuery, matchStarts, textContents } from '../find_text.js';
+import { foldPieces, foldQuery, matchStarts, textContents } from '../find_text.js';
+import { decodeEntities } from '../markup.js';
 
 const ENTITIES = [
   ['&lt;a&gt; &amp; &quot;b&quot; &apos;c&apos;', '<a> & "b" \'c\''],

@@ -93,6 +93,20 @@ const CASES = [
     svg('a', [['href', 'java\tscr\nipt:x()']]),
     svg('a', [['href', 'vbscript:x']])),
   ['a@href', 'a@xlink:href', 'a@href', 'a@href']],
+  ['script URLs with blanks and control characters inside or before the scheme', drawing(
+    svg('a', [['href', 'java script:x()']]),
+    svg('a', [['href', 'jav\x01ascript:x()']]),
+    svg('a', [['href', ' \x00vb\x7Fscript:x']])),
+  ['a@href', 'a@href', 'a@href']],
+  ['links to documents at data: URLs', drawing(
+    svg('a', [['href', 'data:text/html,<script>x()</script>']]),
+    svg('a', [['xlink:href', 'DATA: image/svg+xml;base64,PHN2Zz4=']]),
+    inForeignObject(html('a', [['href', 'data:application/xhtml+xml,<html/>']]))),
+  ['a@href', 'a@xlink:href', 'a@href']],
+  ['pictures at data: URLs, and links to them, are no documents', drawing(
+    svg('image', [['href', 'data:image/svg+xml,<svg/>']]),
+    svg('a', [['href', 'data:image/png;base64,AAAA']]),
+    svg('a', [['href', 'data:,plain text']])), []],
   ['a base that is a script URL', drawing(svg('g', [['xml:base', 'javascript:x()//']])), ['g@xml:base']],
   ['an animation that sets a link', drawing(
     svg('animate', [['attributeName', 'href'], ['values', '#a;#b']]),

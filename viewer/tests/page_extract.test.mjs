@@ -4,14 +4,15 @@
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import { STYLE_SHEET } from '../copy_text.js';
+import { copyPlan } from '../copy_text.js';
 import { findPageGroups, rootOf } from '../markup.js';
 import { extractPage, pageFileName } from '../page_extract.js';
 
 // The drawing as drawing.js reads it, without the skeleton (which needs the
 // browser's parser and which the extraction does not use).
 function drawingOf(text) {
-  return { text: text, groups: findPageGroups(text), root: rootOf(text), keepsPlaces: STYLE_SHEET.test(text) };
+  const groups = findPageGroups(text);
+  return { text, groups, root: rootOf(text), ...copyPlan(text, groups) };
 }
 
 const SIZE = { width: 400, height: 300 };

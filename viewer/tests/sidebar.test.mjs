@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import { tabAfterKey, throttled } from '../sidebar.js';
+import { OUTLINE_LEVELS, outlineLevels, tabAfterKey, throttled } from '../sidebar.js';
 
 // Each case: the moments (ms) of the calls; the moments the action runs,
 // with an interval of 200 ms.
@@ -32,6 +32,33 @@ for (const [name, calls, expected] of THROTTLED) {
     assert.deepEqual(runs, expected);
   });
 }
+
+// Each case: the depths of the outline's rows, and the levels at which the
+// list shows them (at most OUTLINE_LEVELS deep, one below the row before at
+// most).
+const LEVELS = [
+  ['no rows', [], []],
+  ['a chapter with two parts, then another', [0, 1, 1, 0], [0, 1, 1, 0]],
+  ['twenty levels: the deeper ones at the twelfth, in order',
+    [...Array(20).keys()], [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 11, 11, 11, 11, 11, 11, 11, 11]],
+  ['back up from the deepest level', [...Array(15).keys(), 2, 3], [...Array(12).keys(), 11, 11, 11, 2, 3]],
+  ['a first row below the top holds on to the top', [3, 4, 5], [0, 1, 2]],
+  ['a row two below the one before', [0, 2, 2], [0, 1, 1]],
+];
+
+for (const [name, depths, expected] of LEVELS) {
+  test(`outlineLevels: ${name}`, () => {
+    assert.deepEqual(outlineLevels(depths.map((depth, index) => ({ page: index + 1, title: '', depth }))), expected);
+  });
+}
+
+test('outlineLevels: 100,000 nested entries, the last at the deepest level', () => {
+  const rows = Array.from({ length: 100000 }, (_, index) => ({ page: index + 1, title: 'x', depth: index }));
+  const levels = outlineLevels(rows);
+  assert.equal(levels.length, 100000);
+  assert.deepEqual([levels[10], levels[11], levels[99999]], [10, 11, OUTLINE_LEVELS - 1]);
+  assert.equal(OUTLINE_LEVELS, 12);
+});
 
 // Each case: the key, the tab it is pressed on, how many tabs; the tab it
 // moves to, or null.

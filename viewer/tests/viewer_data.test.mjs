@@ -1,5 +1,5 @@
 // The viewer's data as riruride hands it over: titles as the source's bytes,
-// read in the drawing's encoding, and the outline in its nesting.
+// read in the drawing's encoding, and the outline's entries with their depths.
 
 import assert from 'node:assert/strict';
 import test from 'node:test';
@@ -34,8 +34,8 @@ for (const [name, title, encoding, expected] of TITLES) {
 
 test('outlineRows: entries in order with their depth', () => {
   const outline = [
-    { page: 1, title: 'A', children: [{ page: 2, title: 'B' }, { page: 3, title: 'C', children: [] }] },
-    { page: 4, title: '' },
+    { page: 1, title: 'A', depth: 0 }, { page: 2, title: 'B', depth: 1 },
+    { page: 3, title: 'C', depth: 1 }, { page: 4, title: '', depth: 0 },
   ];
   assert.deepEqual(outlineRows(outline, 'utf-8'), [
     { page: 1, title: 'A', depth: 0 }, { page: 2, title: 'B', depth: 1 },
@@ -50,12 +50,7 @@ test('outlineRows: pages without titles have no outline', () => {
 test('outlineRows: any depth of nesting', () => {
   const depth = 100000;
   const outline = [];
-  let list = outline;
-  for (let k = 1; k <= depth; k += 1) {
-    const entry = { page: k, title: 'x', children: [] };
-    list.push(entry);
-    list = entry.children;
-  }
+  for (let k = 1; k <= depth; k += 1) outline.push({ page: k, title: 'x', depth: k - 1 });
   const rows = outlineRows(outline, 'utf-8');
   assert.equal(rows.length, depth);
   assert.deepEqual(rows[depth - 1], { page: depth, title: 'x', depth: depth - 1 });
