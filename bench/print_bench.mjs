@@ -1,12 +1,16 @@
 #!/usr/bin/env node
 // Printing the standalone viewer in headless Chromium and Firefox: for each
 // drawing, the viewer opened from file:// (Firefox with its default
-// file-origin policy), ready, then printed to PDF through the browser's own
-// print path with the document's @page sizes (page.pdf with
-// preferCSSPageSize). Measured: the time from the request to the PDF, its
-// sheets (pdfinfo, poppler-utils), and the largest proportional set size of
-// the browser's whole process tree while printing (sampled every 100 ms)
-// against that of the open viewer before it.
+// file-origin policy), ready, then printed as a reader prints it from the
+// viewer's menu ("Print all pages"), to PDF through the browser's own print
+// path with the document's @page sizes (page.pdf with preferCSSPageSize, the
+// print dialog left out). A drawing of more pages than the browser prints at
+// once is printed in the parts the viewer offers, one after the other, and
+// the parts are joined with pdfunite. Measured: the time from the first
+// request to the last part's PDF, the sheets (pdfinfo, poppler-utils), and
+// the largest proportional set size of the browser's whole process tree
+// while printing (sampled every 100 ms) against that of the open viewer
+// before it.
 //
 // The drawings, made here (drawingText):
 // - titled pages, 1,000 and 10,000: each page 100 x 60 with a rectangle and
@@ -28,6 +32,7 @@
 // usage: node bench/print_bench.mjs [RIRURIDE] [--work DIR] [--browser chromium|firefox]
 //                                   [--timeout SECONDS] [--cap MIB] [--smoke]
 
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -102,9 +107,55 @@ function writeCase(args, printCase) {
   return { document: writeDocument(args.riruride, source, folder), bytes: fs.statSync(source).size };
 }
 
+// Asks the viewer's menu for `id` (printAll or printRange) with the print
+// dialog left out; returns whether it printed, and the range the menu's
+// fields then hold (the part offered next when it did not, or after a part).
+function ask(page, id) {
+  return page.evaluate((control) => {
+    window.printCalls = 0;
+    window.print = () => { window.printCalls += 1; };
+    if (document.getElementById('exportMenu').hidden) document.getElementById('exportMenuToggle').click();
+    document.getElementById(control).click();
+    return {
+      printed: window.printCalls !== 0,
+      from: Number(document.getElementById('printFrom').value),
+      to: Number(document.getElementById('printTo').value),
+    };
+  }, id);
+}
+
+// Prints every page of the viewer in `page` as a reader does: "Print all
+// pages", or, when the viewer offers parts, each part in turn. Returns {pdf,
+// parts}: the PDF of every sheet, beside `document`, and how many parts.
+async function printAll(page, document, name) {
+  const print = async (part) => {
+    const file = path.join(path.dirname(document), `printed-${name}-${part}.pdf`);
+    fs.writeFileSync(file, await page.pdf({ preferCSSPageSize: true, timeout: 0 }));
+    return file;
+  };
+  const whole = path.join(path.dirname(document), `printed-${name}.pdf`);
+  let offered = await ask(page, 'printAll');
+  if (offered.printed) {
+    fs.renameSync(await print(0), whole);
+    return { pdf: whole, parts: 1 };
+  }
+  const files = [];
+  for (;;) {
+    const part = offered;
+    offered = await ask(page, 'printRange');
+    if (!offered.printed) throw new Error(`the viewer did not print pages ${part.from}-${part.to}`);
+    files.push(await print(files.length));
+    if (offered.from <= part.to) break;
+  }
+  const joined = spawnSync('pdfunite', [...files, whole], { encoding: 'utf8' });
+  files.forEach((file) => fs.rmSync(file));
+  if (joined.status !== 0) throw new Error(`pdfunite failed: ${joined.stderr || joined.error}`);
+  return { pdf: whole, parts: files.length };
+}
+
 // Opens `document` in a browser of its own, waits for the viewer to be ready
 // and prints it. Returns {open, peak} (the tree's memory before and the
-// largest while printing), {seconds} and {sheets, mib} of the PDF, or
+// largest while printing), {seconds}, {parts, sheets, mib} of the PDF, or
 // {stopped} saying why the print was given up.
 async function printOnce(puppeteer, kind, document, args) {
   const browser = await launch(puppeteer, kind);
@@ -129,17 +180,16 @@ async function printOnce(puppeteer, kind, document, args) {
       }, SAMPLE_EVERY);
       stopper = setTimeout(() => resolve(`did not finish within ${args.timeout} s`), args.timeout * 1000);
     });
-    const printed = page.pdf({ preferCSSPageSize: true, timeout: 0 });
-    const outcome = await Promise.race([printed.then((bytes) => ({ bytes })), stopped.then((why) => ({ why }))]);
+    const printed = printAll(page, document, kind.name);
+    const outcome = await Promise.race([printed.then((pdf) => ({ pdf })), stopped.then((why) => ({ why }))]);
     const seconds = (Date.now() - begun) / 1000;
     if (outcome.why) {
       printed.catch(() => {});   // the browser is killed below
       killTree(root);
       return { open, peak, seconds, stopped: outcome.why };
     }
-    const pdf = path.join(path.dirname(document), `printed-${kind.name}.pdf`);
-    fs.writeFileSync(pdf, outcome.bytes);
-    const result = { open, peak, seconds, sheets: sheetCount(pdf), mib: outcome.bytes.length / 1048576 };
+    const { pdf, parts } = outcome.pdf;
+    const result = { open, peak, seconds, parts, sheets: sheetCount(pdf), mib: fs.statSync(pdf).size / 1048576 };
     fs.rmSync(pdf);
     return result;
   } finally {
@@ -174,7 +224,8 @@ async function measureBrowser(puppeteer, name, cases, args) {
     }
     const every = result.sheets === printCase.pages;
     ok = ok && every;
-    console.log(`${name}, ${label}: printed in ${result.seconds.toFixed(1)} s, ${result.sheets} sheets ` +
+    const inParts = result.parts > 1 ? ` in ${result.parts} parts` : '';
+    console.log(`${name}, ${label}: printed${inParts} in ${result.seconds.toFixed(1)} s, ${result.sheets} sheets ` +
       `(${result.mib.toFixed(1)} MiB of PDF); ${memory}; every page's sheet: ${judge(every)}`);
   }
 

@@ -10,13 +10,15 @@
 // server: its policy keeps Chromium and WebKit from it, but Firefox loads
 // files beside a page opened from disk all the same. The href of an <a>,
 // which loads nothing until it is followed, stays, as do fragments (#id),
-// data: URLs and other schemes.
+// data: URLs and other schemes. When the reader has asked for the pictures
+// of the network (network_pictures.js), http: and https: links stay too.
 //
 // carriedLinks(files, encoding, readCarrier) -> Map
 //   what takes the place of each spelling of each carried file (its data:
 //   URL), by the spelling's key; `readCarrier(id)` returns the base64 text
 //   of the element `id`, null when there is none (the file is then left out).
-// carryLinks(text, links) -> the text with the links swapped.
+// carryLinks(text, links, network) -> the text with the links swapped; with
+//   `network`, http: and https: links are kept.
 
 import { decodeEntities } from './markup.js';
 import { charactersText } from './viewer_data.js';
@@ -33,6 +35,7 @@ var URL_IGNORED = /[\t\n\r]/g;
 var URL_AROUND = /^[\x00-\x20]+|[\x00-\x20]+$/g;
 var SCHEME = /^([A-Za-z][A-Za-z0-9+.\-]*):/;
 var LOADING_SCHEMES = { file: true, http: true, https: true };
+var NETWORK_SCHEMES = { http: true, https: true };
 // What takes the place of a link that would load from outside: an empty SVG
 // picture, which shows nothing (no broken picture's sign either).
 export var NOTHING = 'data:image/svg+xml,%3Csvg%20xmlns=%22http://www.w3.org/2000/svg%22/%3E';
@@ -101,23 +104,43 @@ function urlEnd(text, start) {
   return -1;
 }
 
+// Returns the link as the URL parser reads it: without tabs and line ends,
+// and without the control characters and blanks around it.
+export function urlOf(link) {
+  return link.replace(URL_IGNORED, '').replace(URL_AROUND, '');
+}
+
+// Returns the scheme of `url` (as urlOf gives it) in lower case, or '' for
+// none (a path).
+export function schemeOf(url) {
+  var scheme = SCHEME.exec(url);
+  return scheme === null ? '' : scheme[1].toLowerCase();
+}
+
 // Returns whether the link of that key would load a file or a resource of
 // the network: a path (relative, absolute or //host, the empty one naming
 // the document itself), or a file:, http: or https: URL.
 export function loadsFromOutside(key) {
-  var url = key.replace(URL_IGNORED, '').replace(URL_AROUND, '');
+  var url = urlOf(key);
   if (url.charAt(0) === '#') return false;
-  var scheme = SCHEME.exec(url);
-  return scheme === null || LOADING_SCHEMES[scheme[1].toLowerCase()] === true;
+  var scheme = schemeOf(url);
+  return scheme === '' || LOADING_SCHEMES[scheme] === true;
 }
 
-export function carryLinks(text, links) {
+// Returns whether the link of that key is an http: or https: URL.
+export function isNetworkLink(key) {
+  return NETWORK_SCHEMES[schemeOf(urlOf(key))] === true;
+}
+
+export function carryLinks(text, links, network) {
   var pieces = [];
   var copied = 0;
   var swap = function (start, end, loads) {
     var key = linkKey(text.slice(start, end));
     var replacement = links.get(key);
-    if (replacement === undefined && loads && loadsFromOutside(key)) replacement = NOTHING;
+    if (replacement === undefined && loads && loadsFromOutside(key) && !(network && isNetworkLink(key))) {
+      replacement = NOTHING;
+    }
     if (replacement === undefined) return;
     pieces.push(text.slice(copied, start), replacement);
     copied = end;

@@ -1,8 +1,12 @@
 // The copies: page k is shown by a copy of the drawing that shows page k,
 // drawn inline in its page's view (page_view.js), in a shadow root where the
-// ids of one copy cannot meet another's. Only an inert copy is drawn inline
-// (inert.js); one that would run a script, or act otherwise, is shown in a
-// sandboxed frame instead, where its scripts run apart from the viewer.
+// ids of one copy cannot meet another's. Every copy drawn inline is inert
+// (inert.js): what would run a script, or act otherwise, is left out, so that
+// no script of the drawing runs anywhere and every page can be shown, found
+// in, printed and pictured. The first copy found to hold such parts raises
+// scriptsfound; once the reader asks for the drawing's scripts (runscripts),
+// the pages whose copies hold them are shown in sandboxed frames instead,
+// where the scripts run apart from the viewer, for this opening alone.
 // This part decides what copy a page gets, and makes and releases it when
 // the drawing queue (drawing_queue.js) says: the queue decides which pages
 // hold a copy, near the view, and knows of the copies made at once too.
@@ -12,12 +16,11 @@
 // of a drawing too large to copy exactly (copy_text.js, copyPlan) carry a
 // note on their page that the drawing's style may show it otherwise.
 //
-// createCopies({drawing, views, words, queue}) -> {drawNow(view),
-//   letGo(), inlineRoot(view), pictureCopy(view)}
-//   drawNow(view) gives the page a copy at once, unless it shows one, and
-//   keeps it until letGo(): for printing, which cannot wait; inlineRoot is
-//   for find, which cannot wait either; pictureCopy is for the pictures of
-//   pages (see below).
+// createCopies({bus, drawing, views, words, queue}) -> {inlineRoot(view),
+//   pictureCopy(view), printCopy(view)}
+//   inlineRoot is for find, which cannot wait; pictureCopy is for the
+//   pictures of pages, printCopy for printed sheets (see below). Raises
+//   scriptsfound; hears runscripts.
 
 import { parseDrawing } from './markup.js';
 import { copyText } from './copy_text.js';
@@ -31,9 +34,14 @@ import { copyBound } from './drawing_queue.js';
 var NEAR_MARGIN = '100% 50%';
 
 export function createCopies(parts) {
+  var bus = parts.bus;
   var drawing = parts.drawing;
   var views = parts.views;
   var words = parts.words;
+  // Whether the reader has asked for the drawing's scripts, and the pages
+  // whose copies hold parts that would act, by index.
+  var scriptsRun = false;
+  var acting = new Set();
   var builder = copyBuilder(drawing, document);
   // How many copies each page has been given: a copy's late news (painted,
   // loaded) counts only while it is the page's latest.
@@ -41,24 +49,33 @@ export function createCopies(parts) {
   // The blob URLs of the frames still loading, by page index.
   var loading = new Map();
 
+  // Notes that copy k holds parts that would act; returns whether it belongs
+  // in a frame rather than inline: when the reader runs the scripts, unless
+  // `now`.
+  function foundActing(k, now) {
+    if (acting.size === 0) bus.dispatch('scriptsfound');
+    acting.add(k - 1);
+    return scriptsRun && !now;
+  }
+
   // Returns copy k's root, inert and in the viewer's document, or null when
-  // the copy has parts that would act and `now` is false: such a copy belongs
-  // in a frame. The copy comes from the group's template, or, for a group
-  // that does not parse alone (it may need what its ancestors declare), from
-  // the whole copy parsed as one. Throws with the parser's message when the
-  // copy does not parse.
+  // the copy has parts that would act and belongs in a frame (foundActing).
+  // The copy comes from the group's template, or, for a group that does not
+  // parse alone (it may need what its ancestors declare), from the whole
+  // copy parsed as one. Throws with the parser's message when the copy does
+  // not parse.
   function inertRoot(k, now) {
     try {
-      if (builder.acts(k) && !now) return null;
+      if (builder.acts(k) && foundActing(k, now)) return null;
       var root = builder.inertCopy(k);
       if (root !== null) return root;
     } catch (groupAlone) {
       // The whole copy tells.
     }
     var whole = parseDrawing(copyText(drawing, k)).documentElement;
-    var acting = activeParts(whole);
-    if (acting.length !== 0 && !now) return null;
-    removeActiveParts(acting);
+    var found = activeParts(whole);
+    if (found.length !== 0 && foundActing(k, now)) return null;
+    removeActiveParts(found);
     confineCopyStyles(whole);
     return document.adoptNode(whole);
   }
@@ -109,11 +126,11 @@ export function createCopies(parts) {
     return fill(problem === 'large' ? words.pageTooLarge : words.pageUnread, view.k);
   }
 
-  // Makes the page's copy. An inert copy is drawn inline; one with parts that
-  // would act goes to a frame, except with `now` (printing and finding,
-  // which cannot wait), which draws it inline without those parts. `now`
-  // marks the copy shown at once; otherwise it is marked shown after the
-  // next paint, or once its frame has loaded.
+  // Makes the page's copy: inline and inert, or, once the reader runs the
+  // scripts, in a frame for a copy with parts that would act, except with
+  // `now` (find, which cannot wait). `now` marks the copy shown at once;
+  // otherwise it is marked shown after the next paint, or once its frame
+  // has loaded.
   function makeCopy(view, now) {
     made[view.k - 1] += 1;
     var mark = marker(view);
@@ -161,32 +178,41 @@ export function createCopies(parts) {
       release: function () { releaseCopy(view); },
     });
   });
+  // The pages shown inline whose copies would act are made again, in frames.
+  bus.on('runscripts', function () {
+    scriptsRun = true;
+    acting.forEach(function (index) { lane.giveBack(index); });
+  });
 
   return {
-    // Gives the page a copy drawn at once, unless it shows one already (a
-    // frame still loading would print blank: it gives way), and keeps it
-    // until letGo().
-    drawNow: function (view) {
-      var state = view.copyState();
-      if (state === 'shown' || state === 'failed') lane.keep(view.k - 1);
-      else lane.drawNow(view.k - 1, true);
-    },
-    // The copies kept by drawNow may be given back again.
-    letGo: function () { lane.letGo(); },
     // Returns the root of the page's copy drawn inline, made at once when the
     // page has none; null when the copy is in a frame or did not parse.
     inlineRoot: function (view) {
-      if (!lane.holds(view.k - 1)) lane.drawNow(view.k - 1, false);
+      if (!lane.holds(view.k - 1)) lane.drawNow(view.k - 1);
       return view.copyRoot();
     },
     // Returns a new inert copy of the page, shown nowhere and held by no
-    // page, for its caller to keep or change; null when the copy has parts
-    // that would act (it belongs in a frame) or does not parse.
+    // page, for its caller to keep or change; null when the copy does not
+    // parse.
     pictureCopy: function (view) {
       try {
-        return problemMessage(view) === null ? inertRoot(view.k, false) : null;
+        return problemMessage(view) === null ? inertRoot(view.k, true) : null;
       } catch (error) {
         return null;
+      }
+    },
+    // Returns {root, message}: a new inert copy of the page for a printed
+    // sheet, shown nowhere and held by no page, drawn inline without the
+    // parts that would act (a sheet cannot wait for a frame); or, with a
+    // null root, the message the page shows instead (a page the viewer does
+    // not read, or one that does not parse).
+    printCopy: function (view) {
+      var problem = problemMessage(view);
+      if (problem !== null) return { root: null, message: problem };
+      try {
+        return { root: inertRoot(view.k, true), message: null };
+      } catch (error) {
+        return { root: null, message: error.message };
       }
     },
   };

@@ -126,6 +126,9 @@ export function confineCopyStyles(root) {
 export function copyBuilder(drawing, home) {
   var base;
   var templates = new Map();
+  // How many templates of groups that copies leave out are kept.
+  var removableKept = 0;
+  var plan = null;
 
   // Returns {parsed, kept, acting}: `parsed` in the parser's document, `kept`
   // its clone in `home` when it is inert.
@@ -155,12 +158,12 @@ export function copyBuilder(drawing, home) {
     var group = drawing.groups[index];
     found = checked(parseGroup(drawing, group, drawing.text.slice(group.start, group.tagEnd)));
     templates.set(index, found);
-    var removable = 0;
-    templates.forEach(function (kept, at) { if (drawing.removable[at]) removable += 1; });
-    if (removable > KEPT_TEMPLATES) {
+    if (drawing.removable[index]) removableKept += 1;
+    if (removableKept > KEPT_TEMPLATES) {
       for (var oldest of templates.keys()) {
         if (drawing.removable[oldest]) {
           templates.delete(oldest);
+          removableKept -= 1;
           break;
         }
       }
@@ -168,13 +171,44 @@ export function copyBuilder(drawing, home) {
     return found;
   }
 
-  // Returns the indexes of the groups that copy k holds whole.
-  function groupsIn(k) {
-    var indexes = [];
+  // Returns {whole, byId, placeOf}, found once: the indexes of the groups
+  // that every copy holds whole but for its own (ownGroups), the indexes of
+  // the groups of each id, and for each group the index of its place among
+  // the base's groups, or -1 when it is left out of the base. So a copy
+  // costs what it holds, not what the drawing holds.
+  function groupPlan() {
+    if (plan !== null) return plan;
+    var whole = [];
+    var byId = new Map();
+    var places = 0;
+    var placeOf = baseTemplate().returns.map(function (back) { return back === null ? places++ : -1; });
     drawing.groups.forEach(function (group, index) {
-      if (!drawing.removable[index] || visibilityIn(k, group) !== 'hidden') indexes.push(index);
+      if (!drawing.removable[index] || group.visibility !== 'hidden') whole.push(index);
+      if (!byId.has(group.id)) byId.set(group.id, []);
+      byId.get(group.id).push(index);
     });
-    return indexes;
+    plan = { whole: whole, byId: byId, placeOf: placeOf };
+    return plan;
+  }
+
+  // Returns the indexes of the groups whose visibility copy k sets
+  // (visibilityIn): page1's and page k's, from page 2 on.
+  function ownGroups(k) {
+    if (k < 2) return [];
+    var byId = groupPlan().byId;
+    return (byId.get('page1') || []).concat(byId.get('page' + k) || []);
+  }
+
+  // Returns the indexes of the groups that copy k holds whole, in order.
+  function groupsIn(k) {
+    var own = ownGroups(k);
+    if (own.length === 0) return groupPlan().whole;
+    var ownSet = new Set(own);
+    var indexes = groupPlan().whole.filter(function (index) { return !ownSet.has(index); });
+    own.forEach(function (index) {
+      if (!drawing.removable[index] || visibilityIn(k, drawing.groups[index]) !== 'hidden') indexes.push(index);
+    });
+    return indexes.sort(function (a, b) { return a - b; });
   }
 
   function acts(k) {
@@ -187,22 +221,24 @@ export function copyBuilder(drawing, home) {
   // the groups put in their places, and page1 and page k shown or hidden.
   function build(k, root, groupOf) {
     var places = skeletonGroups(root);
-    var kept = 0;
+    var placeOf = groupPlan().placeOf;
     var put = [];
-    var whole = new Set(groupsIn(k));
-    drawing.groups.forEach(function (group, index) {
-      var back = base.returns[index];
-      var place = back === null ? places[kept++] : null;
-      var shown = visibilityIn(k, group);
-      if (!whole.has(index)) {
-        // Left out of the base, or kept there emptied for the style sheets.
-        if (place !== null && shown !== place.getAttribute('visibility')) place.setAttribute('visibility', shown);
-        return;
-      }
+    var whole = groupsIn(k);
+    var held = new Set(whole);
+    // Page1's and page k's places kept emptied for the style sheets take
+    // the visibility that copy k gives them; the other groups' have theirs.
+    ownGroups(k).forEach(function (index) {
+      if (held.has(index) || placeOf[index] === -1) return;
+      var place = places[placeOf[index]];
+      var shown = visibilityIn(k, drawing.groups[index]);
+      if (shown !== place.getAttribute('visibility')) place.setAttribute('visibility', shown);
+    });
+    whole.forEach(function (index) {
+      var group = drawing.groups[index];
       var element = groupOf(index);
-      if (k >= 2 && (group.id === 'page1' || group.id === 'page' + k)) element.setAttribute('visibility', shown);
-      if (place !== null) place.replaceWith(element);
-      else put.push({ back: back, element: element });
+      if (k >= 2 && (group.id === 'page1' || group.id === 'page' + k)) element.setAttribute('visibility', visibilityIn(k, group));
+      if (placeOf[index] !== -1) places[placeOf[index]].replaceWith(element);
+      else put.push({ back: base.returns[index], element: element });
     });
     // Last first, so that the indexes of the places before stay right.
     put.reverse().forEach(function (item) {

@@ -17,9 +17,8 @@
 // the lane holds more than its bound, the furthest from the last one made.
 // The pages' bound follows how many are in view, as a document viewer keeps
 // its pages (copyBound); the panel's is 40 pictures, the grid's 160. Items made
-// at once (drawNow: printing and find, which cannot wait) are held like any
-// other, so that the lane knows what is live; those made for printing are
-// kept until the lane lets go of them.
+// at once (drawNow: find, which cannot wait) are held like any other, so that
+// the lane knows what is live. (Printing makes sheets of its own, print.js.)
 //
 // createDrawingQueue() -> {lane(spec)}
 //   lane({pages, scroller, margin, bound, drawable}) -> a lane:
@@ -33,11 +32,11 @@
 //   lane.add(element, {make(now), release()}) -> the item's index, in the
 //     order added; `element` is watched; make(now) draws the item (now:
 //     asked by drawNow), release() gives it back.
-//   lane.drawNow(index, keep): releases the item if it is held and makes it
-//     at once; with `keep` it is kept until letGo().
-//   lane.keep(index): keeps the item, if it is held, until letGo().
+//   lane.drawNow(index): releases the item if it is held and makes it at
+//     once.
 //   lane.holds(index): whether the item is held.
-//   lane.letGo(): the items kept become as any other.
+//   lane.giveBack(index): releases the item if it is held; it is made
+//     again, as any other, when it is near.
 
 // How many of its view's heights away from the view an item is left far
 // behind.
@@ -77,8 +76,8 @@ export function nextToDraw(candidates) {
 }
 
 // Returns the indexes, among `held` (the items that are held, in the order
-// they were made), of those to give back: none of `kept` (near the view, or
-// kept for printing); every one of `far` (left far behind), in the order
+// they were made), of those to give back: none of `kept` (near the view);
+// every one of `far` (left far behind), in the order
 // held; then, so that no more than `bound` are held, the others furthest
 // from index `centre` first (the first held of equally far ones first).
 export function itemsToRelease(held, kept, far, centre, bound) {
@@ -113,10 +112,8 @@ function createLane(spec, schedule) {
   var things = [];
   var indexOf = new Map();
   var near = new Set();
-  // The items held, in the order they were made (a Map keeps it), and those
-  // kept until the lane lets go.
+  // The items held, in the order they were made (a Map keeps it).
   var held = new Map();
-  var kept = new Set();
   var last = 0;
   var observer = null;
   if (typeof IntersectionObserver === 'function') {
@@ -157,7 +154,6 @@ function createLane(spec, schedule) {
 
   function release(index) {
     if (!held.delete(index)) return;
-    kept.delete(index);
     things[index].release();
   }
 
@@ -173,18 +169,14 @@ function createLane(spec, schedule) {
       schedule();
       return index;
     },
-    drawNow: function (index, keep) {
+    drawNow: function (index) {
       release(index);
       make(index, true);
-      if (keep) kept.add(index);
       schedule();
     },
-    keep: function (index) {
-      if (held.has(index)) kept.add(index);
-    },
     holds: function (index) { return held.has(index); },
-    letGo: function () {
-      kept.clear();
+    giveBack: function (index) {
+      release(index);
       schedule();
     },
     // Adds the lane's near items that hold nothing to `candidates`.
@@ -197,7 +189,7 @@ function createLane(spec, schedule) {
     draw: function (index) { make(index, false); },
     // Gives back what the rule says the lane need not hold.
     trim: function () {
-      var keep = new Set(kept);
+      var keep = new Set();
       var gone = new Set();
       var visible = 0;
       var nearby = Array.from(near).filter(isNear);
@@ -249,7 +241,7 @@ export function createDrawingQueue() {
     lane: function (spec) {
       var lane = createLane(spec, schedule);
       lanes.push(lane);
-      return { add: lane.add, drawNow: lane.drawNow, keep: lane.keep, holds: lane.holds, letGo: lane.letGo };
+      return { add: lane.add, drawNow: lane.drawNow, holds: lane.holds, giveBack: lane.giveBack };
     },
   };
 }

@@ -6,7 +6,7 @@
 //
 // event            details              raised by                heard by
 // gotopage         {page} or {step}     toolbar, keys, find,     layout
-//                                       sidebar, page grid,
+//                                       sidebar, page grid, links,
 //                                       presenter, layout (the
 //                                       address)
 // zoom             {setting}            toolbar, keys,           layout
@@ -36,8 +36,10 @@
 // findcount        {current, total,     find                     find bar
 //                   query}
 // scrollintoview   {element}            find                     layout
-// print            {}                   toolbar, export menu     printing
+// print            {}                   toolbar, keys, export    printing
+//                                       menu
 // printpages       {from, to}           export menu              printing
+// printnotice      {message, from, to}  printing                 export menu
 // togglegrid       {}                   toolbar, keys            page grid
 // gridchange       {open}               page grid                toolbar
 // copylink         {}                   toolbar                  place
@@ -45,6 +47,10 @@
 //                   scale, ground}
 // savedrawing      {}                   export menu              page export
 // savefailed       {message}            page export              export menu
+// scriptsfound     {}                   copies (once, the first  notices
+//                                       copy with parts that
+//                                       would act)
+// runscripts       {}                   notices (the reader)     copies
 //
 // Every move to a page is a gotopage: {page: k} for page k, {step: n} for n
 // pages on from the current one (back when n is negative), which the layout

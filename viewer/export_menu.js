@@ -4,7 +4,8 @@
 // that Firefox prints every sheet on one paper size. A choice, Escape (on
 // the menu or its toggle) or a click elsewhere closes the menu; a choice and
 // Escape give the focus back to the toggle. It only raises what the reader
-// asks for, and shows what failed.
+// asks for, and shows what failed or what printing has to say (with the
+// range of pages it offers set in the fields).
 //
 // createExportMenu({bus, words, pageCount, currentPage, firefox}) -> {toggle,
 //   panel}
@@ -12,7 +13,7 @@
 //   toggle in the order of the focus; currentPage() is the layout's current
 //   page, the one "this page" names;
 //   raises savepage, savedrawing, printpages, print and returnfocus; hears
-//   savefailed.
+//   savefailed and printnotice.
 
 import { button, closeOnEscape, element } from './dom.js';
 
@@ -113,6 +114,14 @@ export function createExportMenu(parts) {
   bus.on('savefailed', function (details) {
     show(true);
     status.textContent = words.saveFailed + ' ' + details.message;
+  });
+  bus.on('printnotice', function (details) {
+    show(true);
+    if (details.from !== null) {
+      field('printFrom').value = String(details.from);
+      field('printTo').value = String(details.to);
+    }
+    status.textContent = details.message;
   });
   return { toggle: toggle, panel: panel };
 }

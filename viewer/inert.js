@@ -16,8 +16,9 @@
 //   characters, in any case;
 // - a link (an element "a") to a document at a data: URL (HTML, XML, SVG);
 // - an animation that sets an href or an event handler.
-// A copy with such parts is shown in a sandboxed frame instead (copies.js);
-// printing, which cannot wait for a frame, leaves the parts out.
+// A copy is drawn without such parts; only when the reader runs the
+// drawing's scripts is a copy that holds them shown in a sandboxed frame
+// instead (copies.js).
 
 var XHTML_NS = 'http://www.w3.org/1999/xhtml';
 

@@ -1,14 +1,15 @@
 // The keys of document viewers: PageDown, PageUp, n, j, p, k and the left
 // and right arrows for the next and previous page; Home and End; Ctrl (Cmd)
-// with + or - to zoom, with 0 for actual size, with F to find; g for the
-// page grid; r and Shift+R to turn the pages a quarter clockwise and back;
-// Shift+P to present (p stays the page before, as in other viewers). The
-// viewer's own zoom and find take the place of the browser's. While
-// presenting, present.js takes the keys before these.
+// with + or - to zoom, with 0 for actual size, with F to find, with P to
+// print; g for the page grid; r and Shift+R to turn the pages a quarter
+// clockwise and back; Shift+P to present (p stays the page before, as in
+// other viewers). The viewer's own zoom, find and print take the place of
+// the browser's (its print says when there are more pages than the browser
+// prints at once). While presenting, present.js takes the keys before these.
 //
 // listenToKeys({bus, pageCount}): raises gotopage ({page}, or {step} for the
-// layout to resolve), zoom, zoomstep, unpin, openfind, togglegrid, rotate
-// and togglepresent.
+// layout to resolve), zoom, zoomstep, unpin, openfind, print, togglegrid,
+// rotate and togglepresent.
 
 function inField(target) {
   return target !== null && /^(INPUT|SELECT|TEXTAREA)$/.test(target.tagName || '');
@@ -20,6 +21,7 @@ var COMMANDS = {
   '-': ['zoomstep', { direction: -1 }], '_': ['zoomstep', { direction: -1 }],
   '0': ['zoom', { setting: '100' }],
   'f': ['openfind', {}], 'F': ['openfind', {}],
+  'p': ['print', {}], 'P': ['print', {}],
 };
 
 // The keys without Ctrl (Cmd): the event each raises.

@@ -2,8 +2,9 @@
 // (copies.js) written out as an SVG image of the page's size and shown by an
 // <img> from a blob URL. A browser draws an SVG image without running any of
 // its scripts or loading anything it refers to outside itself, so a picture
-// can never act, whatever the drawing holds. A page whose copy would act
-// (one shown in a sandboxed frame) or does not parse gets no picture.
+// can never act, whatever the drawing holds. Every page gets a picture of
+// its inert copy, also one shown in a sandboxed frame once the reader runs
+// the drawing's scripts; a page whose copy does not parse gets none.
 //
 // createPictures({copies}) -> {make(page, done)}
 //   make(page, done) returns the page's picture, an <img> that calls done()

@@ -3,10 +3,11 @@
 // is drawn) stands among the pages at the page's size for the zoom; the
 // host inside it (id "svg"+k, in the copy's language) holds what the page
 // shows in its open shadow root: a copy drawn inline, a sandboxed frame, or
-// a message. The box also carries the print marks and the find
-// marks. The layout sizes the view and says whether it is laid out; the
-// copies decide what it shows; printing and find ask it for their marks.
-// Nobody else writes these elements. A view is made once per page and kept;
+// a message. The box also carries the find marks. The layout sizes the view
+// and says whether it is laid out; the copies decide what it shows; find
+// asks it for its marks. Nobody else writes these elements. (Printing
+// prints sheets of its own, print.js, which hold their copies in shadow
+// roots as the views do: showInShadow.) A view is made once per page and kept;
 // a released view keeps only its box and an empty host, sized, with no
 // shadow root, so that nothing of the copy it showed stays reachable.
 //
@@ -43,9 +44,6 @@
 //   copyState(): "none", "drawing", "shown" or "failed";
 //   copyRoot(): the root of the copy drawn inline, or null;
 //   release(): gives back what the view shows;
-//   setPrintName(name): the named page (print.js) its sheet takes;
-//   setPrintRange(printed, first): marks it left out of the print, or the
-//     first page printed;
 //   markMatch(rects): boxes over a find match whose client rectangles are
 //     `rects`, in the page's box so that they follow it; returns the first;
 //   clearMarks(): takes the find marks away.
@@ -82,6 +80,15 @@ function adoptCopyRules(shadow) {
   return element('style', {}, [COPY_RULES]);
 }
 
+// Puts `content` alone into `host`'s open shadow root (made when it has
+// none), with the copy's rules.
+export function showInShadow(host, content) {
+  var shadow = host.shadowRoot || host.attachShadow({ mode: 'open' });
+  var rules = adoptCopyRules(shadow);
+  shadow.replaceChildren(content);
+  if (rules !== null) shadow.appendChild(rules);
+}
+
 // Returns the transform that draws a host of `size` at `factor`, turned
 // clockwise by `rotation` degrees about its top left corner and moved back
 // into the box; '' when it is drawn as it is.
@@ -107,18 +114,18 @@ export function createPageView(spec) {
   var factor = 1;
   var rotation = 0;
   var host = newHost(spec, factor, rotation);
+  // The target of the outline's links (#page<k>) by id as well as by name:
+  // the browser finds an id at once, a name only by going through the
+  // document, which a print of 10,000 pages did for each of its links.
   var box = element('div', { class: 'page', 'data-page': String(k), role: 'region', 'aria-label': spec.label },
-    [element('a', { name: 'page' + k }), host]);
+    [element('a', { id: 'page' + k, name: 'page' + k }), host]);
   var state = 'none';
   var root = null;
   var marks = [];
 
   // Puts `content` alone into the host's shadow root, with the copy's rules.
   function show(content, inlineRoot) {
-    var shadow = host.shadowRoot || host.attachShadow({ mode: 'open' });
-    var rules = adoptCopyRules(shadow);
-    shadow.replaceChildren(content);
-    if (rules !== null) shadow.appendChild(rules);
+    showInShadow(host, content);
     host.style.backgroundColor = '';
     host.removeAttribute('data-copy');
     root = inlineRoot;
@@ -173,11 +180,6 @@ export function createPageView(spec) {
     copyState: function () { return state; },
     copyRoot: function () { return root; },
     release: release,
-    setPrintName: function (name) { box.style.page = name; },
-    setPrintRange: function (printed, first) {
-      box.classList.toggle('print-skip', !printed);
-      box.classList.toggle('print-first', first);
-    },
     markMatch: function (rects) {
       var origin = box.getBoundingClientRect();
       var first = null;

@@ -30,7 +30,7 @@ import { createCopies } from './copies.js';
 import { createLayout } from './layout.js';
 import { listenToGestures } from './gestures.js';
 import { createPlace } from './place.js';
-import { createPrinting } from './print.js';
+import { PAGES_AT_ONCE, createPrinting } from './print.js';
 import { createPageExport } from './page_export.js';
 import { createExportMenu } from './export_menu.js';
 import { createToolbar } from './toolbar.js';
@@ -42,7 +42,13 @@ import { createFindController } from './find.js';
 import { createPictures } from './page_pictures.js';
 import { createPageGrid } from './page_grid.js';
 import { createAnnouncer } from './announcer.js';
+import { holdNetworkPictures } from './network_pictures.js';
+import { createNotices } from './notices.js';
+import { listenToLinks } from './links.js';
 
+// Before anything of the drawing exists: pictures come only from what the
+// document carries, unless the reader asked for those of the network.
+var network = holdNetworkPictures();
 document.documentElement.classList.add('viewer-script');
 
 function showMessage(text) {
@@ -101,14 +107,15 @@ function takeCarrier(id) {
 // Returns the source: {drawing, original, encoding, language}, `original`
 // the bytes as they were read, as a Blob, which the browser may keep out of
 // the script's memory; throws with the reason when there is none. The
-// drawing's links to the files the document carries lead to those files.
+// drawing's links to the files the document carries lead to those files;
+// those to the network stay only when the reader asked for them.
 function readSource(data) {
   var base64 = takeCarrier('source');
   if (base64 === null) throw new Error('the document holds no drawing');
   var bytes = decodeBase64(base64);
   var decoded = decodeText(bytes);
   var links = carriedLinks(data.files, decoded.encoding, takeCarrier);
-  var drawing = readDrawing(carryLinks(decoded.text, links), data.pages);
+  var drawing = readDrawing(carryLinks(decoded.text, links, network.shown), data.pages);
   return {
     drawing: drawing,
     original: new Blob([bytes], { type: 'image/svg+xml' }),
@@ -137,14 +144,20 @@ function start() {
     element('h2', { id: 'pagesHeading', class: 'pages-heading visually-hidden' }, [words.pages]),
   ]);
   views.forEach(function (view) { area.append(view.element); });
+  // Ahead of the copies, which tell of scripts as they find them.
+  var notices = createNotices({ bus: bus, words: words, networkPictures: data.networkPictures, network: network });
   var queue = createDrawingQueue();
   var layout = createLayout({ bus: bus, views: views, area: area });
-  var copies = createCopies({ drawing: drawing, views: views, words: words, queue: queue });
+  var copies = createCopies({ bus: bus, drawing: drawing, views: views, words: words, queue: queue });
+  listenToLinks({ bus: bus, area: area, drawing: drawing });
   var pictures = createPictures({ copies: copies });
   var sidebar = createSidebar({
     bus: bus, words: words, source: data.source, outline: outline, views: views, pictures: pictures, queue: queue,
   });
-  createPrinting({ bus: bus, views: views, copies: copies });
+  var printing = createPrinting({
+    bus: bus, views: views, copies: copies, words: words, atOnce: PAGES_AT_ONCE,
+    groundFromRoot: drawing.paintsBackground,
+  });
   createPageExport({
     bus: bus, words: words, drawing: drawing, pages: views, original: source.original, source: data.source,
     language: source.language,
@@ -170,11 +183,12 @@ function start() {
     element('h1', { class: 'visually-hidden' }, [baseName(data.source)]),
     toolbar.element, exportMenu.panel, createFindBar({ bus: bus, words: words }), place.element,
     announcer.element,
+    notices.element,
   ]);
-  // The pages last, since a printer counts whatever follows them.
+  // The printed sheets last, since a printer counts whatever follows them.
   document.body.replaceChildren(skipLink(bus, words), banner, sidebar.element,
     createPageGrid({ bus: bus, words: words, views: views, pictures: pictures, queue: queue }), presenter.element,
-    area);
+    area, printing.element);
   toolbar.start();
   sidebar.start();
   layout.start(place.remembered());

@@ -23,7 +23,12 @@
 // - forced colours mark the current entry and tab by more than weight, and
 //   the focus rings and marks stand at 3:1 against their grounds;
 // - at 400 % of a 1280 x 1024 window (320 x 256 CSS px) every control can be
-//   reached and the take-out menu scrolls within the view.
+//   reached and the take-out menu scrolls within the view;
+// - the notices of a drawing with a script and a picture on the network
+//   pass axe, before and after the scripts run, in English and Japanese;
+//   each is a status; their buttons follow the toolbar in the Tab order,
+//   and Enter on the scripts' one runs them and keeps the focus in the
+//   notice, which then says so.
 //
 // Usage: node --test-reporter=./tests/node_reporter.mjs tests/browser/a11y_test.mjs
 //          --exe PATH --browser chromium|firefox|webkit
@@ -63,10 +68,12 @@ const WORDS = {
   en: {
     page: (k, n, t) => `Page ${k} of ${n}${t ? `, ${t}` : ''}`, grid: 'All pages', skip: 'Skip to the pages',
     contents: 'Table of contents', pages: 'Pages',
+    scriptsRun: 'The drawing\'s scripts run, each page in a sandboxed frame of its own.',
   },
   ja: {
     page: (k, n, t) => `ページ ${k} / ${n}${t ? `、${t}` : ''}`, grid: 'すべてのページ', skip: 'ページへ移動',
     contents: '目次', pages: 'ページ',
+    scriptsRun: '図面のスクリプトを、ページごとに隔離された枠の中で実行しています。',
   },
 };
 
@@ -185,11 +192,34 @@ async function checkDark(t, page, name) {
   }
 }
 
+// Runs the drawing's scripts by the notice's button, from the keyboard.
+async function runScripts(page) {
+  await becomes(page, () => document.getElementById('scriptsNoticeButton') !== null);
+  await focusOn(page, '#scriptsNoticeButton');
+  await page.press('Enter');
+  return becomes(page, () => document.getElementById('scriptsNoticeButton') === null);
+}
+
+// The notices of a drawing with a script and a picture on the network,
+// before and after the scripts run.
+async function checkNoticesAxe(t, engine, documentPath, name) {
+  const page = await open(engine, documentPath);
+  const shown = await becomes(page, () => document.getElementById('scriptsNotice') !== null &&
+    document.getElementById('networkNotice') !== null);
+  await t.test(`${name}, the notices: both are shown`, () => assert.ok(shown));
+  await checkAxe(t, page, `${name}, the notices`);
+  const run = await runScripts(page);
+  await t.test(`${name}, the notices: the scripts run`, () => assert.ok(run));
+  await checkAxe(t, page, `${name}, the notices once the scripts run`);
+  await page.close();
+}
+
 async function runAxe(t, documents, language) {
   const name = `${args.browser}${language ? ` in ${language === 'ja' ? 'Japanese' : language}` : ''}`;
   const engine = await launchEngine(args.browser, { language });
   try {
     await checkStates(t, engine, documents.floors, name);
+    await checkNoticesAxe(t, engine, documents.scripted, name);
     await checkPhone(t, engine, documents.floors, name);
     if (engine.name === 'chromium') {
       const page = await open(engine, documents.floors);
@@ -451,6 +481,31 @@ async function checkKeyboard(t, engine, documentPath, name, words) {
   await page.close();
 }
 
+// The notices: each a status; their buttons come after the toolbar's last
+// control; Enter on the scripts' one runs them, and the focus stays in the
+// notice, which says they run.
+async function checkNotices(t, engine, documentPath, name, words) {
+  const page = await open(engine, documentPath);
+  await becomes(page, () => document.getElementById('scriptsNoticeButton') !== null);
+  const roles = await page.evaluate(() => [...document.querySelectorAll('#notices .notice')]
+    .map((notice) => [notice.id, notice.querySelector('[role="status"]') !== null]));
+  await t.test(`${name}: each notice is a status`,
+    () => assert.deepEqual(roles, [['networkNotice', true], ['scriptsNotice', true]]));
+  await focusOn(page, '#exportMenuToggle');
+  const stops = [await pressAndSee(page, 'Tab'), await pressAndSee(page, 'Tab')];
+  await t.test(`${name}: the notices' buttons follow the toolbar in the Tab order`,
+    () => assert.deepEqual(stops, ['networkNoticeButton', 'scriptsNoticeButton']));
+  await page.press('Enter');
+  await becomes(page, () => document.getElementById('scriptsNoticeButton') === null);
+  const after = await page.evaluate(() => ({
+    focused: document.activeElement?.id ?? null,
+    said: document.querySelector('#scriptsNotice [role="status"]').textContent,
+  }));
+  await t.test(`${name}: Enter on the button runs the scripts; the focus stays in the notice, which says so`,
+    () => assert.deepEqual(after, { focused: 'scriptsNotice', said: words.scriptsRun }));
+  await page.close();
+}
+
 // A phone's menu, its zoom list changed by the arrow keys: the menu stays
 // open and the list keeps the focus; Escape closes the menu onto its button.
 async function checkPhoneMenu(t, engine, documentPath, name) {
@@ -682,6 +737,7 @@ async function runKeyboard(t, documents) {
   try {
     await t.test(`${name}: the keyboard`, (t) => checkKeyboard(t, engine, documents.floors, name, WORDS.en));
     await t.test(`${name}: the phone's menu and panel`, (t) => checkPhoneMenu(t, engine, documents.floors, name));
+    await t.test(`${name}: the notices`, (t) => checkNotices(t, engine, documents.scripted, name, WORDS.en));
     await t.test(`${name}: the words and the page announced`, (t) => checkWordsAndLanguage(t, engine, documents.floors, name, 'en'));
     if (engine.name !== 'webkit') await t.test(`${name}: 400 % zoom`, (t) => checkReflow(t, engine, documents.floors, name));
     if (engine.name === 'chromium') {
@@ -715,8 +771,13 @@ test(args.browser, { skip: await whyEngineCannotRun(args.browser) ?? false }, as
         words: (k) => (FIND_PAGES.includes(k) ? [FIND_WORD] : []) }),
     });
     const untitled = await writeDocument(t, args.exe, dir, 'untitled', { text: pagesDrawing({ count: 5 }) });
-    if (floors === null || untitled === null) return;
-    const documents = { floors, untitled };
+    // A script that paints nothing, and a picture on a server that is never asked.
+    const scripted = await writeDocument(t, args.exe, dir, 'scripted', {
+      text: pagesDrawing({ count: 3 }).replace('</svg>',
+        '<image href="http://127.0.0.1:9/picture.png" width="1" height="1"/><script>var ran = 1;</script>\n</svg>'),
+    });
+    if (floors === null || untitled === null || scripted === null) return;
+    const documents = { floors, untitled, scripted };
     await t.test(`${args.browser}: axe in English`, (t) => runAxe(t, documents, null));
     await t.test(`${args.browser}: axe in Japanese`, (t) => runAxe(t, documents, 'ja'));
     await t.test(`${args.browser}: the keyboard, the words, the page announced`, (t) => runKeyboard(t, documents));

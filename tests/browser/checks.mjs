@@ -136,8 +136,10 @@ export async function becomes(page, fn, arg) {
 // Checks, as a subtest of `t`, that the tab's page had no script error,
 // where the engine can say.
 export async function checkNoErrors(t, page, what) {
-  const errors = page.errors();
-  if (errors !== null) {
+  // Firefox tells of what the document's policy blocked as an error of the
+  // page: the policy at work, not the script.
+  const errors = page.errors()?.filter((error) => !error.startsWith('Content-Security-Policy: '));
+  if (errors !== undefined) {
     await t.test(`${what}: the viewer's script runs without errors`, () => assert.deepEqual(errors, []));
   }
 }

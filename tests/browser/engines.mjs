@@ -39,6 +39,9 @@
 //   await page.type(text)              types into the focused element
 //   await page.click(selector)         a real mouse click on the element's centre
 //   await page.hover(selector)         the mouse moved onto the element's centre
+//   await page.clickAt({ x, y, button })
+//                                      a real click of the mouse's 'left' (the default) or
+//                                      'middle' button at (x, y) in the view
 //   await page.tap(selector)           Chromium with a touch device: a tap on the element's centre
 //   await page.touch(type, points)     Chromium only: one touch event, type 'touchStart',
 //                                      'touchMove', 'touchEnd' or 'touchCancel', with the
@@ -64,6 +67,12 @@
 //                                      browser's print path, with the document's @page sizes
 //   page.errors()                      the page's uncaught script errors so far, or null
 //                                      where the engine cannot report them (WebKit)
+//   page.dialogs()                     the types of the dialogs the page has opened so far
+//                                      ('alert', 'beforeunload'...), each answered "no" (a
+//                                      page that asks before it is left stays), or null
+//                                      where the engine cannot tell (WebKit)
+//   await page.openedTabs()            Chromium only: the tabs opened since the page was,
+//                                      each { url, opener } (whether its window.opener is set)
 //   page.requests()                    with recordRequests, the addresses the page has
 //                                      requested so far but those of the documents it
 //                                      went to (page.goto) and data: and blob: ones, in
@@ -256,6 +265,12 @@ async function recordRequests(name, page, requests, documents) {
 async function puppeteerPage(name, page, viewport, { initScript = null, device = null, recordRequests: record = false } = {}) {
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  // A dialog is answered "no" (a page asking before it is left stays).
+  const dialogs = [];
+  page.on('dialog', (dialog) => {
+    dialogs.push(dialog.type());
+    dialog.dismiss().catch(() => {});
+  });
   const requests = record ? [] : null;
   const documents = new Set();
   if (record) await recordRequests(name, page, requests, documents);
@@ -274,6 +289,12 @@ async function puppeteerPage(name, page, viewport, { initScript = null, device =
     return session.send(method, params);
   };
   const evaluate = (fn, arg) => page.evaluate(fn, arg);
+  const opened = [];
+  if (chromium) {
+    page.browser().on('targetcreated', (target) => {
+      if (target.type() === 'page') opened.push(target);
+    });
+  }
   return {
     goto: async (url) => {
       documents.add(url.replace(/#.*$/, ''));
@@ -301,6 +322,14 @@ async function puppeteerPage(name, page, viewport, { initScript = null, device =
     type: (text) => page.keyboard.type(text),
     click: (selector) => page.click(selector),
     hover: (selector) => page.hover(selector),
+    clickAt: ({ x, y, button = 'left' }) => page.mouse.click(x, y, { button }),
+    openedTabs: async () => {
+      chromiumOnly('openedTabs');
+      return Promise.all(opened.map(async (target) => {
+        const tab = await target.page();
+        return { url: target.url(), opener: await tab.evaluate(() => window.opener !== null) };
+      }));
+    },
     tap: (selector) => page.tap(selector),
     touch: (type, points) => cdp('Input.dispatchTouchEvent', {
       type, touchPoints: points.map(({ x, y }, id) => ({ x, y, id })),
@@ -344,6 +373,7 @@ async function puppeteerPage(name, page, viewport, { initScript = null, device =
     url: () => evaluate(() => location.href),
     pdf: async (options = {}) => Buffer.from(await page.pdf({ preferCSSPageSize: true, ...options })),
     errors: () => [...errors],
+    dialogs: () => [...dialogs],
     requests: () => (requests === null ? null : [...requests]),
     close: () => page.close(),
   };
@@ -605,6 +635,12 @@ async function webkitPage(session, webdriver, viewport, released) {
     hover: async (selector) => {
       await session.actions().move({ ...(await centreInView(selector)), origin: 'viewport' }).perform();
     },
+    clickAt: async ({ x, y, button = 'left' }) => {
+      const { Button } = webdriver;
+      const pressed = button === 'middle' ? Button.MIDDLE : Button.LEFT;
+      await session.actions().move({ x: Math.round(x), y: Math.round(y), origin: 'viewport' })
+        .press(pressed).release(pressed).perform();
+    },
     screenshot: async () => {
       await evaluate(twoFrames);
       return Buffer.from(await session.takeScreenshot(), 'base64');
@@ -626,6 +662,7 @@ async function webkitPage(session, webdriver, viewport, released) {
     url: () => evaluate(() => location.href),
     pdf: () => Promise.reject(new Error('WebKit\'s WebDriver cannot print')),
     errors: () => null,
+    dialogs: () => null,
     requests: () => null,
     close: async () => {
       await session.get('about:blank');

@@ -13,8 +13,11 @@
 // - page k saved as PNG is 1x, 2x and 300 dpi of the page's CSS pixels, its
 //   ground white or transparent as chosen, its marker drawn;
 // - the drawing saved is the bytes of the source (Shift_JIS and UTF-16);
-// - "Print this page" and a range leave the other pages out of print and
-//   take them back afterwards; Firefox alone says it prints on one paper;
+// - "Print this page" and a range make the sheets of those pages alone, in
+//   order, and take them away after printing; Firefox alone says it prints
+//   on one paper; a drawing of more pages than the viewer prints at once is
+//   printed in the parts the menu offers, "Print all pages" and Ctrl+P
+//   saying so instead of printing, with no uncaught error;
 // - every page of the hostile drawings (hostile_drawings.mjs) saved as SVG
 //   holds nothing that would act, no document type and no processing
 //   instruction (read from the file as the browser parses it), and opened
@@ -331,51 +334,101 @@ async function checkOriginals(t, page, dir) {
   }
 }
 
-// Returns the pages marked to be left out of print, and the first printed.
-function printMarks() {
-  return {
-    skipped: [...document.querySelectorAll('.page.print-skip')].map((box) => Number(box.dataset.page)),
-    first: [...document.querySelectorAll('.page.print-first')].map((box) => Number(box.dataset.page)),
-  };
+// Returns the pages of the sheets made to print, in order.
+function printedSheets() {
+  return [...document.querySelectorAll('#printSheets > .sheet')].map((sheet) => Number(sheet.dataset.page));
+}
+
+// Stands in for the browser's print dialog, which would wait for a reader:
+// the test counts the calls.
+function countPrintCalls() {
+  window.printCalls = 0;
+  window.print = () => { window.printCalls += 1; };
+}
+
+// Chooses `id` in the take-out menu after `fill` (run in the page) and
+// returns {calls, sheets, from, to, status}: how many times it printed, the
+// sheets made, the menu's range fields and its status after.
+async function choosePrint(page, id, fill) {
+  if (await page.evaluate(() => document.getElementById('exportMenu').hidden)) await page.click('#exportMenuToggle');
+  if (fill) await page.evaluate(fill);
+  await page.evaluate(() => { window.printCalls = 0; });
+  await page.click(`#${id}`);
+  return page.evaluate(() => ({
+    calls: window.printCalls,
+    sheets: [...document.querySelectorAll('#printSheets > .sheet')].map((sheet) => Number(sheet.dataset.page)),
+    from: document.getElementById('printFrom').value,
+    to: document.getElementById('printTo').value,
+    status: document.getElementById('exportStatus').textContent,
+  }));
+}
+
+async function afterPrint(page) {
+  await page.evaluate(() => window.dispatchEvent(new Event('afterprint')));
+  return page.evaluate(printedSheets);
 }
 
 async function checkPrintRange(t, page, dir) {
   const documentPath = await writeDocument(t, args.exe, dir, 'print', { text: pagesDrawing({ count: 6 }) });
   if (!documentPath || !await openAt(page, documentPath, 3)) return;
-  // The browser's print dialog would wait for a reader: the test only counts
-  // the calls.
-  await page.evaluate(() => {
-    window.printCalls = 0;
-    window.print = () => { window.printCalls += 1; };
+  await page.evaluate(countPrintCalls);
+  const thisPage = await choosePrint(page, 'printPage', null);
+  const afterThisPage = await afterPrint(page);
+  await t.test('"Print this page" prints a sheet of that page alone, taken away after', () => {
+    assert.deepEqual([thisPage.calls, thisPage.sheets], [1, [3]]);
+    assert.deepEqual(afterThisPage, []);
   });
-  const printed = async (id, fill) => {
-    if (await page.evaluate(() => document.getElementById('exportMenu').hidden)) await page.click('#exportMenuToggle');
-    if (fill) await page.evaluate(fill);
-    await page.click(`#${id}`);
-    await page.waitFor(() => window.printCalls > 0, null, WAIT);
-    const marks = await page.evaluate(printMarks);
-    await page.evaluate(() => {
-      window.printCalls = 0;
-      window.dispatchEvent(new Event('afterprint'));
-    });
-    return { marks, after: await page.evaluate(printMarks) };
-  };
-  const thisPage = await printed('printPage', null);
-  await t.test('"Print this page" leaves every other page out of print, and takes them back after', () => {
-    assert.deepEqual(thisPage.marks, { skipped: [1, 2, 4, 5, 6], first: [3] });
-    assert.deepEqual(thisPage.after, { skipped: [], first: [] });
-  });
-  const range = await printed('printRange', () => {
+  const range = await choosePrint(page, 'printRange', () => {
     document.getElementById('printFrom').value = '5';
     document.getElementById('printTo').value = '2';
   });
-  await t.test('a range of pages, given either way round, prints alone', () => {
-    assert.deepEqual(range.marks, { skipped: [1, 6], first: [2] });
-    assert.deepEqual(range.after, { skipped: [], first: [] });
+  const afterRange = await afterPrint(page);
+  await t.test('a range of pages, given either way round, prints alone, in order', () => {
+    assert.deepEqual([range.calls, range.sheets], [1, [2, 3, 4, 5]]);
+    assert.deepEqual(afterRange, []);
   });
   const notice = await page.evaluate(() => !document.getElementById('printNotice').hidden);
   await t.test(`the notice of one paper size is shown in Firefox alone (${args.browser})`,
     () => assert.equal(notice, args.browser === 'firefox'));
+}
+
+// The most pages printed at once, past which the viewer prints in parts.
+const PAGES_AT_ONCE = 1000;
+
+// A drawing of one page more than the viewer prints at once: "Print all
+// pages" prints nothing and offers the first part, each part printed offers
+// the next, and Ctrl+P asks the viewer, not the browser.
+async function checkPrintInParts(t, page, dir) {
+  const most = PAGES_AT_ONCE;
+  const count = most + 1;
+  const documentPath = await writeDocument(t, args.exe, dir, 'parts',
+    { text: pagesDrawing({ count, size: () => [100, 60] }) });
+  if (!documentPath || !await openAt(page, documentPath, 1)) return;
+  await page.evaluate(countPrintCalls);
+  const all = await choosePrint(page, 'printAll', null);
+  await t.test(`${count} pages: "Print all pages" prints nothing, says why and offers pages 1-${most}`, () => {
+    assert.deepEqual([all.calls, all.sheets, all.from, all.to], [0, [], '1', String(most)]);
+    assert.match(all.status, new RegExp(`cannot print ${count} pages at once.*at most ${most}`));
+  });
+  const first = await choosePrint(page, 'printRange', null);
+  const afterFirst = await afterPrint(page);
+  await t.test(`${count} pages: the first part prints its ${most} sheets and offers the rest`, () => {
+    assert.deepEqual([first.calls, first.sheets.length, first.sheets[0], first.sheets[most - 1]], [1, most, 1, most]);
+    assert.deepEqual([first.from, first.to], [String(count), String(count)]);
+    assert.match(first.status, new RegExp(`pages ${count}\u2013${count}`));
+    assert.deepEqual(afterFirst, []);
+  });
+  await page.evaluate(() => {
+    document.getElementById('exportMenu').hidden = true;
+    window.printCalls = 0;
+  });
+  await page.press('Control+p');
+  const keyed = await page.evaluate(() => ({
+    calls: window.printCalls, open: !document.getElementById('exportMenu').hidden,
+  }));
+  await t.test(`${count} pages: Ctrl+P asks the viewer, which says so in its menu instead of printing`,
+    () => assert.deepEqual(keyed, { calls: 0, open: true }));
+  await checkNoErrors(t, page, `${count} pages printed in parts`);
 }
 
 // Returns what in the SVG text would act once the file is opened: script
@@ -588,6 +641,7 @@ test(args.browser, { skip: await whyEngineCannotRun(args.browser) ?? false }, as
       await checkPictures(t, page, work);
       await checkOriginals(t, page, work);
       await checkPrintRange(t, page, work);
+      await checkPrintInParts(t, page, work);
       await checkOutlineEntries(t, page, work);
     } finally {
       await page.close();

@@ -63,14 +63,24 @@ const groupLine = (k) => `<g id="page${k}" width="${WIDTH}" height="${HEIGHT}">`
 const everyPage = (text) => () => text;
 
 // Each drawing: its name and text; `freezes` marks the drawing whose script
-// keeps the thread it runs on busy for FREEZE_SECONDS; `known` names the
-// engines where the drawing still gets through, with the reason;
+// keeps the thread it runs on busy for FREEZE_SECONDS, `endless` the one
+// whose script never ends; `runs` the drawings whose script or handler, once
+// the reader runs the drawing's scripts, paints page 1's marker in
+// RAN_COLOUR inside its frame (a click on the page's centre sets a handler
+// off); `thumbnails` those whose every page must get its picture; `known`
+// names the engines where the drawing still gets through once its scripts
+// run, with the reason;
 // `unparsed` names those whose parser refuses the drawing, so that the
 // viewer shows why instead of its pages; `pages`,
 // where given, says for each page that riruride finds what the viewer shows
 // there: "own" (the page's own marker, and nothing of another page) or
 // "message" (that the page cannot be shown, in place of a copy).
 export const FREEZE_SECONDS = 6;
+// What a drawing's own script paints its page's marker once it runs.
+export const RAN_COLOUR = [0xff, 0x80, 0x00];
+// Paints the marker of the page in the frame, as an expression without a
+// double quote.
+const PAINT_MARKER = `document.querySelector('g[visibility=visible] rect').setAttribute('fill','${hex(RAN_COLOUR)}')`;
 export const HOSTILE_DRAWINGS = [
   { name: 'an outline title that is markup, hidden in a comment',
     text: drawing({ head: `<!--\n<page num="1" title="<img src=x onerror=${PAYLOAD}>"/>\n-->` }) },
@@ -179,4 +189,40 @@ export const HOSTILE_DRAWINGS = [
     text: drawing({ count: 3, size: (k) => (k === 2 ? [WIDTH, 9000000] : PAGE_SIZE) }) },
   { name: "an animation's begin handler",
     text: drawing({ inPage: everyPage(`<rect ${OVER_CENTRE} fill="#dddddd"><animate attributeName="opacity" values="1;0.9" dur="0.05s" onbegin="${PAYLOAD}" onend="${PAYLOAD}"/></rect>`) }) },
+  { name: 'a script that never ends, started by a timer',
+    endless: true, thumbnails: true, runs: true,
+    text: drawing({ count: 3, tail: `<script><![CDATA[${PAINT_MARKER}; setTimeout(function () { for (;;) {} }, 500);]]></script>` }) },
+  { name: 'a click handler on every page, and nothing else that acts',
+    thumbnails: true, runs: true,
+    text: drawing({ count: 3, inPage: everyPage(`<rect ${OVER_CENTRE} fill="#dddddd" onclick="${PAINT_MARKER}"/>`) }) },
+  { name: "a script that closes the viewer's tab",
+    text: drawing({ head: '<script><![CDATA[setTimeout(function () { top.close(); window.close(); }, 200);]]></script>' }) },
+  { name: "a script that reloads the viewer's tab",
+    text: drawing({ head: '<script><![CDATA[setTimeout(function () { top.location.reload(); }, 200);]]></script>' }) },
+  { name: "a script that opens another document in the viewer's tab by its name",
+    text: drawing({ head: "<script><![CDATA[setTimeout(function () { window.open('about:blank#PWNED', '_top'); top.location.assign('about:blank#PWNED'); }, 200);]]></script>" }) },
 ];
+
+// The drawing whose links the test follows: page 1 holds, each in a box of
+// its own (LINK_BOXES), a link to an element of page 3 by its id, a link
+// of the network with a target name, an XHTML link of the network that asks
+// for a new window with the viewer as its opener, a relative link and a
+// file: link; `server` is the address of the test's server.
+export const LINK_BOXES = {
+  id: { x: 10, y: 10 }, named: { x: 110, y: 10 }, xhtml: { x: 210, y: 10 },
+  relative: { x: 10, y: 110 }, file: { x: 110, y: 110 },
+};
+const LINK_SIZE = 80;
+export const linkCentre = (name) => ({ x: LINK_BOXES[name].x + LINK_SIZE / 2, y: LINK_BOXES[name].y + LINK_SIZE / 2 });
+export function linksDrawing(server) {
+  const box = (name) => `x="${LINK_BOXES[name].x}" y="${LINK_BOXES[name].y}" width="${LINK_SIZE}" height="${LINK_SIZE}"`;
+  const links = [
+    `<a href="#deep"><rect ${box('id')} fill="#c0c0ff"/></a>`,
+    `<a xlink:href="${server}/named" target="viewer"><rect ${box('named')} fill="#c0ffc0"/></a>`,
+    `<foreignObject ${box('xhtml')}><a ${XHTML} href="${server}/opener" target="_blank" rel="opener" ` +
+      `style="display:block;width:${LINK_SIZE}px;height:${LINK_SIZE}px;background:#ffc0c0">x</a></foreignObject>`,
+    `<a href="other.htm"><rect ${box('relative')} fill="#ffffc0"/></a>`,
+    `<a href="file:///etc/hostname"><rect ${box('file')} fill="#c0ffff"/></a>`,
+  ].join('');
+  return drawing({ count: 3, inPage: (k) => (k === 1 ? links : k === 3 ? '<g><circle id="deep" cx="200" cy="150" r="10"/></g>' : '') });
+}

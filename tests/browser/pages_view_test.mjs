@@ -9,7 +9,8 @@
 //   its page, the arrow keys move among the tiles, a tile clicked or chosen
 //   with Enter opens its page in the view, Escape closes it;
 // - a page whose copy would act (it holds a javascript: link) gets its
-//   number alone, the pages around it their pictures;
+//   picture as every other page, before and after the reader runs the
+//   drawing's scripts, which shows that page in a frame;
 // - at 1,000 pages neither makes a tile before it is shown, and once the
 //   panel or the grid is scrolled to its end only a bounded number of tiles,
 //   none of the first pages', hold a picture.
@@ -211,18 +212,32 @@ async function checkGrid(t, engine, documentPath, name) {
   await page.close();
 }
 
-// A page with a javascript: link: its copy is shown in a sandboxed frame,
-// and its thumbnail has no picture. (A script anywhere would run in every
-// copy, which would leave every page without one.)
+// Returns, for each thumbnail, its page, its picture's state, whether it
+// holds a picture, and whether its page is shown in a frame.
+const thumbnailStates = () => [...document.querySelectorAll('#thumbnailView .tile')].map((tile) => [
+  tile.dataset.page, tile.dataset.picture, tile.querySelector('img') !== null,
+  document.getElementById(`svg${tile.dataset.page}`).shadowRoot?.querySelector('iframe') != null,
+]);
+
+// A page with a javascript: link: its copy is inert and its thumbnail holds
+// its picture, as every page's; once the reader runs the drawing's scripts,
+// the page is shown in a sandboxed frame, and its thumbnail keeps its
+// picture.
 async function checkActingPage(t, engine, documentPath, name) {
   const page = await open(engine, documentPath);
   await page.click('#thumbnailsTab');
   await becomes(page, () => [...document.querySelectorAll('#thumbnailView .tile')]
-    .every((tile) => tile.hasAttribute('data-picture')));
-  const states = await page.evaluate(() => [...document.querySelectorAll('#thumbnailView .tile')]
-    .map((tile) => [tile.dataset.page, tile.dataset.picture, tile.querySelector('img') !== null]));
-  await t.test(`${name}: the thumbnail of the page with the link shows its number alone, the others their pictures`,
-    () => assert.deepEqual(states, [['1', 'shown', true], ['2', 'none', false], ['3', 'shown', true]]));
+    .every((tile) => tile.dataset.picture === 'shown'));
+  const states = await page.evaluate(thumbnailStates);
+  await t.test(`${name}: every page, the one with the link too, is drawn inline and has its picture`,
+    () => assert.deepEqual(states, [['1', 'shown', true, false], ['2', 'shown', true, false], ['3', 'shown', true, false]]));
+  await page.evaluate(() => document.getElementById('scriptsNoticeButton').focus());
+  await page.press('Enter');
+  await becomes(page, () => document.getElementById('svg2').dataset.copy === 'shown' &&
+    document.getElementById('svg2').shadowRoot.querySelector('iframe') !== null);
+  const run = await page.evaluate(thumbnailStates);
+  await t.test(`${name}: once the scripts run, that page is shown in a frame and keeps its picture`,
+    () => assert.deepEqual(run, [['1', 'shown', true, false], ['2', 'shown', true, true], ['3', 'shown', true, false]]));
   await checkNoErrors(t, page, name);
   await page.close();
 }

@@ -4,7 +4,7 @@
 // viewer of a drawing, in a folder of a distinctive name, that links a
 // picture beside it, one in a sub-folder, one by a url() (a background in a
 // foreignObject), one missing, one on the network (a server of the test's
-// own), a file beside it that is no picture, a file by an absolute file:
+// own) and one there by a url() spelt with an escape, a file beside it that is no picture, a file by an absolute file:
 // URL and one by ../. The document is then moved to another folder and the
 // drawing's folder deleted; a picture comes to lie beside the document that
 // was not there when it was written, and a picture of another colour under
@@ -19,7 +19,12 @@
 //   Firefox makes no request the engine tells of (engines.mjs,
 //   page.requests()); a page without the viewer's policy that loads the same
 //   kind of files shows first that each of these watches sees a request;
-// - page 1 saved as SVG holds the picture itself.
+// - page 1 saved as SVG holds the picture itself;
+// - the viewer says that a picture on the network was not loaded; its
+//   button loads the document again, and that opening alone shows the
+//   picture of the network, which the server is asked for once, as for one
+//   linked by a url() spelt with an escape, which only the viewer's policy
+//   kept from the server before; the next opening loads nothing again.
 //
 // Usage: node --test-reporter=./tests/node_reporter.mjs tests/browser/pictures_test.mjs
 //          --exe PATH --browser chromium|firefox|webkit
@@ -37,7 +42,7 @@ import test from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import {
-  HERE, WAIT, WHITE, becomes, checkNoErrors, coloursAt, near, paintedColours, parseEngineArgs, shown,
+  HERE, WAIT, WHITE, becomes, checkNoErrors, coloursAt, near, paintedColours, parseEngineArgs, pause, shown,
   steadyScreenshot,
 } from './checks.mjs';
 import { ENGINES, launchEngine, whyEngineCannotRun } from './engines.mjs';
@@ -82,6 +87,11 @@ function drawing(server, secret) {
   }
   lines.push('<foreignObject x="220" y="20" width="80" height="80">',
     '<div xmlns="http://www.w3.org/1999/xhtml" style="width:80px;height:80px;background:url(&quot;tile.png&quot;);background-size:100% 100%"></div>',
+    '</foreignObject>',
+    // A url() spelt with an escape, which no pass reads as a link: the
+    // policy alone keeps it from the network.
+    '<foreignObject x="320" y="20" width="40" height="40">',
+    `<div xmlns="http://www.w3.org/1999/xhtml" style="width:40px;height:40px;background:u\\72l(${server}/escaped.png);background-size:100% 100%"></div>`,
     '</foreignObject>', '</g>', '</svg>', '');
   const probes = shapes.map(([{ x, y, size }, colour]) => ({ x: x + size / 2, y: y + size / 2, colour }));
   probes.push({ x: 260, y: 60, colour: PURPLE });
@@ -281,9 +291,68 @@ async function checkViewer(t, engine, handed, server) {
     await t.test('page 1 saved as SVG holds the carried picture, not its link', () => assert.ok(
       saved !== null && /xlink:href="data:image\/png;base64,/.test(saved) && !saved.includes('"photo.png"'),
       saved === null ? 'nothing saved' : saved.slice(0, 400)));
+    await checkNetworkPictures(t, engine, page, handed, server);
   } finally {
     await page.close();
   }
+}
+
+// Returns the notice about pictures of the network and whether it offers
+// to load them, once the viewer shows page 1; null when it has none.
+function networkNotice() {
+  if (document.body.dataset.viewer !== 'ready' || document.getElementById('svg1')?.dataset.copy !== 'shown') return false;
+  const notice = document.getElementById('networkNotice');
+  return notice === null ? null : {
+    text: notice.querySelector('[role="status"]').textContent,
+    button: document.getElementById('networkNoticeButton') !== null,
+  };
+}
+
+// Returns whether `fn()` in the tab comes true within the wait, while the
+// tab may be loading another document: a question asked as its document
+// goes is asked again.
+async function becomesAcrossLoads(page, fn) {
+  for (let waited = 0; waited < WAIT.timeout; waited += WAIT.polling) {
+    if (await page.evaluate(fn).catch(() => false)) return true;
+    await pause(WAIT.polling);
+  }
+  return false;
+}
+
+// The picture of the network, where it shows on page 1.
+const REMOTE_PROBE = 3;
+
+async function checkNetworkPictures(t, engine, page, handed, server) {
+  const notice = await page.waitFor(networkNotice, null, WAIT).catch(() => false);
+  await t.test('the viewer says that a picture on the network was not loaded, and offers to load it',
+    () => assert.deepEqual(notice, { text: '1 picture on the network was not loaded.', button: true }));
+  if (!notice?.button) return;
+  const requestsBefore = page.requests()?.length ?? null;
+  await page.evaluate(() => document.getElementById('networkNoticeButton').focus());
+  await page.press('Enter');
+  const loaded = await becomesAcrossLoads(page, () => document.querySelector('#networkNotice [role="status"]')
+    ?.textContent === 'Pictures on the network are loaded for this view only.' &&
+    document.getElementById('svg1')?.dataset.copy === 'shown');
+  await t.test('after the button the document opens again, saying the pictures of the network are loaded',
+    () => assert.ok(loaded));
+  if (!loaded) return;
+  const probe = handed.probes[REMOTE_PROBE];
+  const point = await page.evaluate(pointOnPage, probe);
+  const [colour] = await paintedColours(() => steadyScreenshot(page, () => page.screenshot()), [point], [BLUE]);
+  await t.test('that opening shows the picture of the network; the server is asked once for it and the escaped one',
+    () => assert.deepEqual({ blue: near(colour, BLUE), hits: server.hits.splice(0).sort() },
+      { blue: true, hits: ['/escaped.png', '/remote.png'] }));
+  const requests = page.requests();
+  if (requests !== null) {
+    await t.test(`that opening makes the requests of the two pictures ${engine.name} tells of, and no other`,
+      () => assert.deepEqual(requests.slice(requestsBefore).map((url) => new URL(url).pathname).sort(),
+        ['/escaped.png', '/remote.png']));
+  }
+  await page.goto('about:blank');
+  await page.goto(`${pathToFileURL(handed.document).href}#zoom=100`);
+  const again = await page.waitFor(networkNotice, null, WAIT).catch(() => false);
+  await t.test('the next opening loads no picture of the network and offers it again', () => assert.deepEqual(
+    { notice: again?.button, hits: server.hits.splice(0) }, { notice: true, hits: [] }));
 }
 
 // What the test needs beyond the engine.

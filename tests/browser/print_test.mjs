@@ -10,7 +10,13 @@
 // - sheet k shows page k's mark and no other page's (the PDF drawn by
 //   pdftoppm and its pixels read), as vectors (no picture in the PDF);
 // - the generated drawings' sheets hold their pages' own text and nothing
-//   else: no toolbar, outline or notice.
+//   else: no toolbar, outline or notice;
+// - a drawing whose style aims at its copies' hosts and roots in print (a
+//   host made tall, page 1's host hidden, the root made huge) still prints
+//   one sheet per page, each of its page's size with its page's marks;
+// - a page far beyond any paper (2147483647 px a side) prints the
+//   viewer's message on a sheet of the message's size between the others,
+//   and the export menu says which sheet prints a message and why.
 //
 // Usage: node --test-reporter=./tests/node_reporter.mjs tests/browser/print_test.mjs
 //          --exe PATH --browser chromium|firefox
@@ -27,8 +33,8 @@ import test from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import {
-  BLUE, ENCODING_PAGES, GOLD, GREEN, PURPLE, RED, REPOSITORY, TEAL, WAIT, WHITE, markerProbes, parseEngineArgs,
-  shown,
+  BLUE, ENCODING_PAGES, GOLD, GREEN, PURPLE, RED, REPOSITORY, TEAL, WAIT, WHITE, checkNoErrors, markerProbes,
+  parseEngineArgs, shown,
 } from './checks.mjs';
 import { pagesDrawing, slotCentre, slotColours, writeDocument } from './drawings.mjs';
 import { launchEngine, whyEngineCannotRun } from './engines.mjs';
@@ -74,9 +80,36 @@ const sourceCase = (name, file, sizes, paper, colours) => ({
   name, copy: path.join(REPOSITORY, 'tests/browser/sources', file), sizes, paper,
   probes: markerProbes(colours), sheetText: null, vectors: false,
 });
+// A page's size, where it is the message's that the viewer shows instead
+// of a page too large (600 x 200).
+const MESSAGE_SHEET = [600, 200];
+const LARGE_MESSAGE = 'Page 2 is larger than the viewer shows: at most 200 inches (19,200 pixels) a side.';
+// Style that would take page 1 out of print and give the others many
+// sheets, were it not confined to each copy and each copy to its sheet.
+const HOSTILE_PRINT_STYLE = '<style>:host { height: 50000px !important; } ' +
+  ':root { height: 50000px !important; } @media print { :host(#svg1) { display: none !important; } ' +
+  ':root { width: 50000px !important; height: 50000px !important; } }</style>';
+const SMALL = [300, 200];
 const CASES = [
   generatedCase(40),
   generatedCase(100),
+  {
+    ...generatedCase(3),
+    name: 'a style that aims at the hosts and roots in print',
+    drawing: pagesDrawing({ count: 3, size: () => SMALL }).replace('height="100%">', `height="100%">\n${HOSTILE_PRINT_STYLE}`),
+    sizes: [SMALL, SMALL, SMALL],
+    paper: SMALL,
+  },
+  {
+    ...generatedCase(3),
+    name: 'page 2 of 2147483647 x 2147483647 px',
+    drawing: pagesDrawing({ count: 3, size: (k) => (k === 2 ? [2147483647, 2147483647] : SMALL) }),
+    sizes: [SMALL, MESSAGE_SHEET, SMALL],
+    paper: MESSAGE_SHEET,
+    probes: [1, 2, 3].map((k) => slotColours(k).map((colour, slot) => ({ ...slotCentre(slot), colour: k === 2 ? null : colour }))),
+    sheetText: (k) => (k === 2 ? LARGE_MESSAGE : `Sheet ${k}`),
+    status: new RegExp(`^Sheets that print a message instead of their page: 1\\. The first says: ${LARGE_MESSAGE.replace(/[.()]/g, '\\$&')}$`),
+  },
   sourceCase('Shift_JIS', 'encoding_sjis.svg', ENCODING_PAGES, [320, 260], [RED, GREEN, BLUE, GOLD]),
   sourceCase('UTF-16', 'encoding_utf16le.svg', ENCODING_PAGES, [320, 260], [RED, GREEN, BLUE, GOLD]),
   sourceCase('shared defs, style rules, use', 'shared_defs.svg', new Array(7).fill([440, 120]), [440, 120],
@@ -165,6 +198,11 @@ async function checkPrint(t, name, engine, testCase, documentPath, dir) {
     await page.waitFor(() => document.body.dataset.viewer === 'ready', null, WAIT);
     const pdf = path.join(dir, `${path.basename(path.dirname(documentPath))}.pdf`);
     fs.writeFileSync(pdf, await page.pdf({ timeout: 300000 }));
+    if (testCase.status) {
+      const status = await page.evaluate(() => document.getElementById('exportStatus').textContent);
+      await t.test(`${name}: the export menu says which sheets print a message, and why`,
+        () => assert.match(status, testCase.status));
+    }
 
     const { count: sheets, sizes } = sheetSizes(pdf);
     await t.test(`${name}: ${count} sheets`, () => assert.equal(sheets, count));
@@ -199,6 +237,7 @@ async function checkPrint(t, name, engine, testCase, documentPath, dir) {
       const pictures = pictureCount(pdf);
       await t.test(`${name}: the pages are printed as vectors, with no picture`, () => assert.equal(pictures, 0));
     }
+    await checkNoErrors(t, page, name);
   } finally {
     await page.close();
   }

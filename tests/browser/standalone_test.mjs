@@ -14,7 +14,9 @@
 // - the table of contents shows the drawing's own titles in every encoding;
 // - copy k (in svg<k>'s shadow root, or in a frame there) shows page k and
 //   only page k: the visibility of every page group in the copy, and the
-//   colours at each page's marker on a screenshot;
+//   colours at each page's marker on a screenshot; a drawing with a script
+//   shows its pages as written, the script not run, until the notice's
+//   button runs it, and then as its script draws them;
 // - copies are made lazily: far-away copies wait until they come near, and
 //   are released when left far behind;
 // - every page link and table-of-contents link brings its page into view,
@@ -128,6 +130,8 @@ const CASES = [
     source: 'tests/browser/sources/scripted.svg',
     pages: new Array(3).fill([260, 120]),
     outline: ['[1] Drawn', '[2] Painted by the script', '[3] Added by the script'],
+    // As written, until the reader runs the script; then as it draws them.
+    inert: markerProbes([RED, WHITE, WHITE]),
     probes: markerProbes([RED, GREEN, BLUE]),
   },
   {
@@ -356,12 +360,13 @@ const showsOnly = (k, visibility) => visibility.every((value, j) => (
   j + 1 === k ? value === 'visible' : value === 'hidden' || value === 'missing'));
 
 // Checks copy k: its page groups, its label, its picture's address and the
-// colours at the probe points on a screenshot of svg<k>.
-async function checkCopy(t, testCase, page, k, how) {
+// colours at the probe points on a screenshot of svg<k>; `inert` takes the
+// probes of the copy before the drawing's scripts run.
+async function checkCopy(t, testCase, page, k, how, inert = false) {
   const name = `${testCase.name}: copy ${k}${how}`;
   const count = testCase.pages.length;
-  if (!how) await page.evaluate((id) => document.getElementById(id).scrollIntoView(), `svg${k}`);
-  const probes = testCase.probes[k - 1];
+  if (!how || inert) await page.evaluate((id) => document.getElementById(id).scrollIntoView(), `svg${k}`);
+  const probes = (inert ? testCase.inert : testCase.probes)[k - 1];
   const copy = await waitForCopy(page, k, count, probes);
   await t.test(`${name} is made and painted`,
     () => assert.ok(copy !== null, `svg${k} holds no painted copy after ${COPY_TIME} ms`));
@@ -387,6 +392,13 @@ async function checkCopy(t, testCase, page, k, how) {
     `colours at ${shown(copy.pixels)}: ${shown(colours)}, expected ${shown(expected)}`));
 }
 
+// Runs the drawing's scripts by the notice's button, from the keyboard.
+async function runDrawingScripts(page) {
+  await page.waitFor(() => document.getElementById('scriptsNoticeButton') !== null, null, { timeout: COPY_TIME });
+  await page.evaluate(() => document.getElementById('scriptsNoticeButton').focus());
+  await page.press('Enter');
+}
+
 // Whether svg<k> lies at least partly in the view.
 function inView(id) {
   const box = document.getElementById(id).getBoundingClientRect();
@@ -397,6 +409,7 @@ function inView(id) {
 // view: each must bring its page into view, whose copy then shows its page.
 async function checkLinks(t, engine, testCase, documentPath) {
   const page = await open(engine, documentPath);
+  if (testCase.inert) await runDrawingScripts(page);
   const hrefs = await page.evaluate(() => [...document.querySelectorAll('a[href^="#page"]')]
     .map((link) => link.getAttribute('href')));
   for (let i = hrefs.length - 1; i >= 0; i -= 1) {
@@ -448,6 +461,13 @@ async function checkCase(t, engine, testCase, written) {
     await t.test(`${testCase.name}: the first copy is made at once, the last one not before it comes near`,
       () => assert.ok(firstCopy !== null && last.state === null,
         `states ${shown(seen.boxes.map((box) => box.state))}`));
+  }
+  if (testCase.inert) {
+    for (let k = 1; k <= testCase.pages.length; k += 1) {
+      await checkCopy(t, testCase, page, k, ' before the scripts run', true);
+    }
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await runDrawingScripts(page);
   }
   for (let k = 1; k <= testCase.pages.length; k += 1) {
     await checkCopy(t, testCase, page, k, '');

@@ -77,6 +77,18 @@ for (const [name, text, expected] of TEXTS) {
   test(`carryLinks: ${name}`, () => assert.equal(carryLinks(text, LINKS), expected));
 }
 
+// When the reader has asked for the pictures of the network, http: and
+// https: links stay; paths, file: and //host still show nothing.
+test('carryLinks: with the network asked for, only http: and https: links stay', () => {
+  const text = '<image href="https://example.org/p.png"/><image xlink:href=" HTTP://h/p.png"/>' +
+    '<rect style="fill:url(\'http://h/q.png\')"/><image href="//cdn.example/p.png"/>' +
+    '<image href="file:///etc/passwd"/><image href="missing.png"/><image href="photo.png"/>';
+  assert.equal(carryLinks(text, LINKS, true),
+    '<image href="https://example.org/p.png"/><image xlink:href=" HTTP://h/p.png"/>' +
+    `<rect style="fill:url('http://h/q.png')"/><image href="${NOTHING}"/>` +
+    `<image href="${NOTHING}"/><image href="${NOTHING}"/><image href="${PHOTO}"/>`);
+});
+
 test('carryLinks: the same text when no link is to be swapped', () => {
   const text = '<use href="#a"/><rect fill="url(#g)"/><a href="other.svg"/>';
   assert.equal(carryLinks(text, LINKS), text);
