@@ -4,26 +4,36 @@
 
 export var SVG_NS = 'http://www.w3.org/2000/svg';
 
-// The buttons' pictures, drawn on a 16 x 16 grid.
+// The buttons' pictures, drawn on a 16 x 16 grid as lines of one weight
+// (1.5 px, round ends), in the text's colour.
 var ICONS = {
-  sidebarToggle: 'M2 3h12v1.5H2zM2 7.25h12v1.5H2zM2 11.5h12V13H2z',
-  viewGrid: 'M2 2h5v5H2zM9 2h5v5H9zM2 9h5v5H2zM9 9h5v5H9z',
-  firstPage: 'M3 3h10v1.5H3zM8 6l5 6H3z',
-  previous: 'M8 4l5.5 7h-11z',
-  next: 'M8 12L2.5 5h11z',
-  lastPage: 'M3 11.5h10V13H3zM8 10L3 4h10z',
-  zoomOut: 'M3 7.25h10v1.5H3z',
-  zoomIn: 'M7.25 3h1.5v4.25H13v1.5H8.75V13h-1.5V8.75H3v-1.5h4.25z',
-  viewFind: 'M6.5 2a4.5 4.5 0 0 1 3.6 7.2l3.6 3.6-1.06 1.06-3.6-3.6A4.5 4.5 0 1 1 6.5 2zm0 1.5a3 3 0 1 0 0 6 3 3 0 0 0 0-6z',
-  print: 'M4 2h8v3H4zM2 6h12v6h-2v2H4v-2H2zm3 4v2.5h6V10z',
-  exportMenuToggle: 'M2 2h7v4H7.5V3.5h-4v9h4V10H9v4H2zM11 5l4 3-4 3V9H6V7h5z',
-  findPrevious: 'M8 4l5.5 7h-11z',
-  findNext: 'M8 12L2.5 5h11z',
-  findClose: 'M3.5 4.56L4.56 3.5 8 6.94 11.44 3.5l1.06 1.06L9.06 8l3.44 3.44-1.06 1.06L8 9.06 4.56 12.5 3.5 11.44 6.94 8z',
-  copyLink: 'M6.5 9.5l3-3 1 1-3 3zM7 4.5l1.75-1.75a2.5 2.5 0 0 1 3.5 3.5L10.5 8l-1-1 1.75-1.75a1.1 1.1 0 0 0-1.5-1.5L8 5.5zM9 11.5l-1.75 1.75a2.5 2.5 0 0 1-3.5-3.5L5.5 8l1 1-1.75 1.75a1.1 1.1 0 0 0 1.5 1.5L8 10.5z',
-  toolbarMore: 'M2 6.5h3v3H2zM6.5 6.5h3v3h-3zM11 6.5h3v3h-3z',
-  gridClose: 'M3.5 4.56L4.56 3.5 8 6.94 11.44 3.5l1.06 1.06L9.06 8l3.44 3.44-1.06 1.06L8 9.06 4.56 12.5 3.5 11.44 6.94 8z',
-  linkClose: 'M3.5 4.56L4.56 3.5 8 6.94 11.44 3.5l1.06 1.06L9.06 8l3.44 3.44-1.06 1.06L8 9.06 4.56 12.5 3.5 11.44 6.94 8z',
+  sidebarToggle: 'M2.75 3.25h10.5v9.5H2.75zM6.25 3.25v9.5',
+  viewGrid: 'M2.75 2.75h4v4h-4zM9.25 2.75h4v4h-4zM2.75 9.25h4v4h-4zM9.25 9.25h4v4h-4z',
+  firstPage: 'M3.5 3.25h9M4 11.5l4-4 4 4',
+  previous: 'M4 10l4-4 4 4',
+  next: 'M4 6l4 4 4-4',
+  lastPage: 'M3.5 12.75h9M4 4.5l4 4 4-4',
+  zoomOut: 'M3.5 8h9',
+  zoomIn: 'M3.5 8h9M8 3.5v9',
+  viewFind: 'M7 2.75a4.25 4.25 0 1 1 0 8.5 4.25 4.25 0 0 1 0-8.5zM10.25 10.25l3.5 3.5',
+  viewPresent: 'M2.25 3.25h11.5v8H2.25zM8 11.25v2M5.5 13.25h5M6.75 5.5v3.5l3-1.75z',
+  print: 'M4.75 5.75v-3h6.5v3M4.75 11.25h-2v-5.5h10.5v5.5h-2M4.75 9.25h6.5v4h-6.5z',
+  exportMenuToggle: 'M8 2.75v7M5 6.75l3 3 3-3M2.75 10.25v3h10.5v-3',
+  copyLink: 'M6.5 9.5l3-3M7.25 4.75l1.5-1.5a2.47 2.47 0 0 1 3.5 3.5l-1.5 1.5M8.75 11.25l-1.5 1.5a2.47 2.47 0 0 1-3.5-3.5l1.5-1.5',
+  toolbarMore: 'M3.5 7.25a.75.75 0 1 1 0 1.5.75.75 0 0 1 0-1.5zM8 7.25a.75.75 0 1 1 0 1.5.75.75 0 0 1 0-1.5zM12.5 7.25a.75.75 0 1 1 0 1.5.75.75 0 0 1 0-1.5z',
+  spreadNone: 'M5.25 2.75h5.5v10.5h-5.5z',
+  spreadOdd: 'M1.75 4.25h3.5v7.5h-3.5zM7 4.25h3.5v7.5H7zM10.5 4.25H14v7.5h-3.5z',
+  spreadEven: 'M2 4.25h3.5v7.5H2zM5.5 4.25H9v7.5H5.5zM10.75 4.25h3.5v7.5h-3.5z',
+  rotateClockwise: 'M12.75 8a4.75 4.75 0 1 1-1.4-3.36M12.25 2.5v2.75H9.5',
+  rotateCounter: 'M3.25 8a4.75 4.75 0 1 0 1.4-3.36M3.75 2.5v2.75H6.5',
+  presentPrevious: 'M10 3.5L5.5 8l4.5 4.5',
+  presentNext: 'M6 3.5l4.5 4.5L6 12.5',
+  findPrevious: 'M4 10l4-4 4 4',
+  findNext: 'M4 6l4 4 4-4',
+  findClose: 'M4 4l8 8M12 4l-8 8',
+  gridClose: 'M4 4l8 8M12 4l-8 8',
+  linkClose: 'M4 4l8 8M12 4l-8 8',
+  presentClose: 'M4 4l8 8M12 4l-8 8',
 };
 
 // The windows too narrow for the outline panel and the pages side by side,
@@ -62,7 +72,11 @@ function icon(id) {
   picture.setAttribute('aria-hidden', 'true');
   var path = document.createElementNS(SVG_NS, 'path');
   path.setAttribute('d', ICONS[id]);
-  path.setAttribute('fill', 'currentColor');
+  path.setAttribute('fill', 'none');
+  path.setAttribute('stroke', 'currentColor');
+  path.setAttribute('stroke-width', '1.5');
+  path.setAttribute('stroke-linecap', 'round');
+  path.setAttribute('stroke-linejoin', 'round');
   picture.append(path);
   return picture;
 }
@@ -92,7 +106,11 @@ export function closeOnEscape(panel, isOpen, close) {
   }, true);
 }
 
-// Returns the button `id` with its picture, named by `label`.
-export function button(id, label) {
-  return element('button', { id: id, type: 'button', title: label, 'aria-label': label }, [icon(id)]);
+// Returns the button `id` with its picture, named by `label`; with
+// `spelled`, the label is written beside the picture (a menu's item).
+export function button(id, label, spelled) {
+  var content = spelled ? [icon(id), element('span', {}, [label])] : [icon(id)];
+  var attributes = spelled ? { id: id, type: 'button', 'aria-label': label } :
+    { id: id, type: 'button', title: label, 'aria-label': label };
+  return element('button', attributes, content);
 }

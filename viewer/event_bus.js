@@ -7,7 +7,8 @@
 // event            details              raised by                heard by
 // gotopage         {page} or {step}     toolbar, keys, find,     layout
 //                                       sidebar, page grid, links,
-//                                       layout (the address)
+//                                       presenter, layout (the
+//                                       address)
 // zoom             {setting}            toolbar, keys,           layout
 //                                       layout (the address)
 // zoomstep         {direction}          toolbar, keys            layout
@@ -15,12 +16,18 @@
 //                   clientX, clientY}
 // unpin            {}                   keys                     layout
 // pagechange       {page}               layout                   toolbar, sidebar, page grid,
-//                                                                place, announcer
+//                                                                place, announcer, presenter
 // focuspage        {}                   skip link (viewer.js),   layout
 //                                       sidebar, page grid
 // returnfocus      {control}            find bar, place, export  toolbar
-//                                       menu, sidebar, page grid
+//                                       menu, sidebar, page grid,
+//                                       presenter
 // zoomchange       {factor, setting}    layout                   toolbar, find, gestures, place
+// spread           {spread}             toolbar                  layout
+// rotate           {by}                 toolbar, keys            layout
+// viewchange       {spread, rotation}   layout                   toolbar, place
+// togglepresent    {}                   toolbar, keys            presenter
+// presentchange    {on}                 presenter                layout
 // togglesidebar    {}                   toolbar                  sidebar
 // sidebarchange    {open}               sidebar                  toolbar, layout
 // openfind         {}                   toolbar, keys            find bar

@@ -1,13 +1,15 @@
 // The keys of document viewers: PageDown, PageUp, n, j, p, k and the left
 // and right arrows for the next and previous page; Home and End; Ctrl (Cmd)
 // with + or - to zoom, with 0 for actual size, with F to find, with P to
-// print; g for the page grid. The viewer's own zoom, find and print take the
-// place of the browser's (its print says when there are more pages than the
-// browser prints at once).
+// print; g for the page grid; r and Shift+R to turn the pages a quarter
+// clockwise and back; Shift+P to present (p stays the page before, as in
+// other viewers). The viewer's own zoom, find and print take the place of
+// the browser's (its print says when there are more pages than the browser
+// prints at once). While presenting, present.js takes the keys before these.
 //
 // listenToKeys({bus, pageCount}): raises gotopage ({page}, or {step} for the
-// layout to resolve), zoom, zoomstep, unpin, openfind, print and
-// togglegrid.
+// layout to resolve), zoom, zoomstep, unpin, openfind, print, togglegrid,
+// rotate and togglepresent.
 
 function inField(target) {
   return target !== null && /^(INPUT|SELECT|TEXTAREA)$/.test(target.tagName || '');
@@ -20,6 +22,11 @@ var COMMANDS = {
   '0': ['zoom', { setting: '100' }],
   'f': ['openfind', {}], 'F': ['openfind', {}],
   'p': ['print', {}], 'P': ['print', {}],
+};
+
+// The keys without Ctrl (Cmd): the event each raises.
+var PLAIN_COMMANDS = {
+  g: ['togglegrid', {}], r: ['rotate', { by: 90 }], R: ['rotate', { by: -90 }], P: ['togglepresent', {}],
 };
 
 // The keys that move by pages, and how far.
@@ -41,9 +48,10 @@ export function listenToKeys(parts) {
     }
     if (event.altKey || inField(event.target)) return;
     if (event.key === 'ArrowUp' || event.key === 'ArrowDown') bus.dispatch('unpin');
-    if (event.key === 'g') {
+    var plain = Object.prototype.hasOwnProperty.call(PLAIN_COMMANDS, event.key) ? PLAIN_COMMANDS[event.key] : null;
+    if (plain !== null) {
       event.preventDefault();
-      bus.dispatch('togglegrid');
+      bus.dispatch(plain[0], plain[1]);
       return;
     }
     var move = event.key === 'Home' ? { page: 1 } : event.key === 'End' ? { page: count } :

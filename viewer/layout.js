@@ -14,20 +14,33 @@
 // room ("outside") until the view comes near the window's edge, which moves
 // the window and keeps the pages in view where they were.
 //
+// The pages stand one to a row, or two to a row as a book's spreads: "odd"
+// spreads pair 2-3, 4-5 after page 1 alone, "even" spreads pair 1-2, 3-4.
+// All of them may be turned by quarters; a zoom that fits fits a row, turned.
+// While presenting, only the current page is laid out, fitted to the whole
+// window; its zoom, spreads and the others' places come back after.
+//
+// Every zoom, from the address, the list, the keys, the wheel or a pinch,
+// is kept within SMALLEST_ZOOM and LARGEST_ZOOM, and the address says the
+// zoom kept.
+//
 // createLayout({bus, views, area}) -> {start(remembered), currentPage()}
 //   hears gotopage ({page} or {step}), zoom, zoomstep, zoomat, unpin,
-//   sidebarchange, scrollintoview and focuspage (the focus to the current
-//   page's box); raises pagechange and zoomchange, and gotopage and zoom
-//   when the address changes; start() lays the pages out as the address
-//   asks, else at `remembered` ({page, zoom}, either null), else at the
-//   first page, fitting the width in a narrow window, and raises both once;
-//   currentPage() is the current page's number, for the parts that act on
-//   it.
+//   spread ({spread}), rotate ({by}: degrees clockwise, a multiple of 90),
+//   presentchange ({on}), sidebarchange, scrollintoview and focuspage (the
+//   focus to the current page's box); raises pagechange, zoomchange and
+//   viewchange ({spread, rotation}), and gotopage and zoom when the address
+//   changes; start() lays the pages out as the address asks, else at
+//   `remembered` ({page, zoom, spread, rotation}, each null when not kept),
+//   else at the first page, fitting the width in a narrow window, and
+//   raises the three once; currentPage() is the current page's number, for
+//   the parts that act on it.
 
-import { isNarrowWindow } from './dom.js';
+import { isNarrowWindow, isPanelOverPages, isShown } from './dom.js';
 
 var ZOOM_STEPS = [0.1, 0.25, 0.5, 0.67, 0.75, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3, 4, 5];
 var ZOOM_MODES = ['auto', 'page-width', 'page-fit', 'page-actual'];
+var SPREADS = ['none', 'odd', 'even'];
 var MAX_AUTO_ZOOM = 1.25;
 var PAGE_GAP = 10;
 // The address follows the reader once the scrolling rests for this long.
@@ -41,12 +54,23 @@ var WINDOW_EDGE = WINDOW_SPAN / 4;
 export var SMALLEST_ZOOM = ZOOM_STEPS[0];
 export var LARGEST_ZOOM = ZOOM_STEPS[ZOOM_STEPS.length - 1];
 
-// Returns {page, zoom} from an address's fragment: "#page=N&zoom=Z",
-// "#zoom=Z" or "#pageN"; a part that is missing or malformed is null. Z is a
-// percentage or one of the zoom modes (page-width, page-fit, auto,
-// page-actual).
+// Returns `factor` kept within the smallest and largest zoom.
+export function clampZoom(factor) {
+  return Math.max(SMALLEST_ZOOM, Math.min(LARGEST_ZOOM, factor));
+}
+
+// Returns `degrees` as a turn of 0, 90, 180 or 270 degrees clockwise.
+export function normalRotation(degrees) {
+  return ((degrees % 360) + 360) % 360;
+}
+
+// Returns {page, zoom, spread, rotation} from an address's fragment:
+// "#page=N&zoom=Z&spread=S&rotate=R", any of them, or "#pageN"; a part that
+// is missing or malformed is null. Z is a percentage or one of the zoom modes
+// (page-width, page-fit, auto, page-actual), S none, odd or even, R a
+// multiple of 90 (degrees clockwise), given as 0, 90, 180 or 270.
 export function parseFragment(fragment) {
-  var found = { page: null, zoom: null };
+  var found = { page: null, zoom: null, spread: null, rotation: null };
   var text = fragment.replace(/^#/, '');
   var anchor = /^page([0-9]+)$/.exec(text);
   if (anchor !== null) {
@@ -62,13 +86,56 @@ export function parseFragment(fragment) {
       if (ZOOM_MODES.indexOf(value) !== -1) found.zoom = value;
       else if (/^[0-9]+(\.[0-9]+)?$/.test(value) && Number(value) > 0) found.zoom = value;
     }
+    if (pair[0] === 'spread' && SPREADS.indexOf(value) !== -1) found.spread = value;
+    if (pair[0] === 'rotate' && /^-?[0-9]+$/.test(value) && Number(value) % 90 === 0) {
+      found.rotation = normalRotation(Number(value));
+    }
   });
   return found;
 }
 
-// Returns the fragment that names the page and the zoom setting.
-export function formatFragment(page, zoomSetting) {
-  return '#page=' + page + '&zoom=' + zoomSetting;
+// Returns the fragment that names the page and the zoom setting, and the
+// spreads and the rotation of `view` ({spread, rotation}, optional) where
+// they are not the plain ones.
+export function formatFragment(page, zoomSetting, view) {
+  var fragment = '#page=' + page + '&zoom=' + zoomSetting;
+  if (view && view.spread && view.spread !== 'none') fragment += '&spread=' + view.spread;
+  if (view && view.rotation) fragment += '&rotate=' + view.rotation;
+  return fragment;
+}
+
+// Returns the zoom setting as the viewer keeps it: a zoom mode as it is, a
+// percentage within the smallest and largest zoom.
+export function keptZoomSetting(setting) {
+  return ZOOM_MODES.indexOf(setting) !== -1 ? setting : zoomSettingOf(Number(setting) / 100);
+}
+
+// Returns the rows of `count` pages for `spread`: arrays of one or two page
+// indexes, in order.
+export function spreadRows(count, spread) {
+  var rows = [];
+  var first = spread === 'odd' ? 1 : 0;
+  if (first === 1 && count > 0) rows.push([0]);
+  for (var i = first; i < count; i += spread === 'none' ? 1 : 2) {
+    rows.push(spread === 'none' || i + 1 >= count ? [i] : [i, i + 1]);
+  }
+  return rows;
+}
+
+// Returns the size {width, height} of a page of `size` turned by `rotation`.
+export function turnedSize(size, rotation) {
+  return rotation === 90 || rotation === 270 ? { width: size.height, height: size.width } : size;
+}
+
+// Returns the size of a row of pages of `sizes`, turned by `rotation`, side
+// by side: the width of the pages alone (the gap between them is as wide at
+// every zoom), the height of the tallest.
+export function rowSize(sizes, rotation) {
+  var turned = sizes.map(function (size) { return turnedSize(size, rotation); });
+  return {
+    width: turned.reduce(function (sum, size) { return sum + size.width; }, 0),
+    height: Math.max.apply(null, turned.map(function (size) { return size.height; })),
+  };
 }
 
 // Returns the zoom factor of `setting` (a mode or a percentage) for a page of
@@ -82,7 +149,7 @@ export function zoomFactor(setting, size, view) {
   else if (setting === 'page-actual') factor = 1;
   else if (setting === 'auto') factor = size.width > size.height ? Math.min(MAX_AUTO_ZOOM, fit, width) : Math.min(MAX_AUTO_ZOOM, width);
   else factor = Number(setting) / 100;
-  return Math.max(0.05, Math.min(10, factor));
+  return clampZoom(factor);
 }
 
 // Returns the next zoom step from `factor` in `direction` (+1 or -1); a
@@ -99,8 +166,7 @@ export function zoomStep(factor, direction) {
 // Returns the zoom setting (a percentage) of `factor`, kept within the
 // smallest and largest zoom.
 export function zoomSettingOf(factor) {
-  var kept = Math.max(SMALLEST_ZOOM, Math.min(LARGEST_ZOOM, factor));
-  return String(Math.round(kept * 1000) / 10);
+  return String(Math.round(clampZoom(factor) * 1000) / 10);
 }
 
 // Returns {x, y}, where `point` ({x, y}) falls in `box` ({left, top, width,
@@ -139,6 +205,8 @@ export function pageIndexAt(tops, y) {
 // the view from `top` to `bottom`, the first of those that show as much.
 export function mostVisiblePage(tops, heights, top, bottom) {
   var best = pageIndexAt(tops, top);
+  // The pages of a row stand at one top: from the first of them.
+  while (best > 0 && isFinite(tops[best]) && tops[best - 1] === tops[best]) best -= 1;
   var bestPart = -1;
   for (var i = best; i < tops.length && tops[i] < bottom; i += 1) {
     var seen = Math.min(bottom, tops[i] + heights[i]) - Math.max(top, tops[i]);
@@ -193,6 +261,11 @@ function newLayout(parts) {
     pinned: null,
     zoomSetting: 'auto',
     zoom: 1,
+    spread: 'none',
+    rotation: 0,
+    presenting: false,
+    rows: spreadRows(parts.views.length, 'none'),
+    rowOf: parts.views.map(function (view, index) { return index; }),
     tops: [],
     heights: [],
     first: 0,
@@ -206,11 +279,26 @@ function isWindowed(layout) {
   return layout.first > 0 || layout.last < layout.views.length - 1;
 }
 
+// Returns the height of page index `index` as it stands at the zoom, turned.
+function shownHeight(layout, index) {
+  return turnedSize(layout.views[index], layout.rotation).height * layout.zoom;
+}
+
+// Returns the views of the row that holds page index `index`.
+function rowViews(layout, index) {
+  return layout.rows[layout.rowOf[index]].map(function (i) { return layout.views[i]; });
+}
+
 // Lays out the pages of the window around page index `center` at the zoom,
-// the others outside.
+// the others outside; a row is laid out whole or not at all.
 function placeWindow(layout, center) {
-  var heights = layout.views.map(function (view) { return view.height * layout.zoom + PAGE_GAP; });
+  var heights = layout.views.map(function (view, index) {
+    var row = layout.rows[layout.rowOf[index]];
+    return row[0] !== index ? 0 : rowSize(rowViews(layout, index), layout.rotation).height * layout.zoom + PAGE_GAP;
+  });
   var chosen = pageWindow(heights, center, MOST_LAID_OUT, WINDOW_SPAN);
+  chosen.first = layout.rows[layout.rowOf[chosen.first]][0];
+  chosen.last = layout.rows[layout.rowOf[chosen.last]].slice(-1)[0];
   if (chosen.first === layout.first && chosen.last === layout.last) return;
   layout.first = chosen.first;
   layout.last = chosen.last;
@@ -235,8 +323,10 @@ function followWithWindow(layout) {
   window.scrollTo(window.scrollX, layout.tops[k - 1] - offset);
 }
 
-// The room for pages: the area's width, the window's height less the toolbar.
+// The room for pages: the area's width, as the window leaves it (not as the
+// widest row makes it), the window's height less the toolbar.
 function viewRoom(layout) {
+  layout.area.style.minWidth = '';
   return { width: layout.area.getBoundingClientRect().width, height: window.innerHeight - toolbarHeight() };
 }
 
@@ -249,7 +339,7 @@ function measureTops(layout) {
     if (index > layout.last) return Infinity;
     return view.bounds().top + scroll;
   });
-  layout.heights = layout.views.map(function (view) { return view.height * layout.zoom; });
+  layout.heights = layout.views.map(function (view, index) { return shownHeight(layout, index); });
 }
 
 // Scrolls so that page k's top is just below the toolbar, `into` of its
@@ -264,7 +354,7 @@ function scrollToPage(layout, k, into) {
 function updateAddress(layout, now) {
   clearTimeout(layout.addressTimer);
   var write = function () {
-    var fragment = formatFragment(layout.current, layout.zoomSetting);
+    var fragment = formatFragment(layout.current, layout.zoomSetting, layout);
     if (location.hash === fragment) return;
     try {
       history.replaceState(null, '', fragment);
@@ -286,7 +376,7 @@ function setCurrent(layout, k) {
 // Finds the current page from the scroll position: the page pinned by the
 // last move to a page while it is in view, else the page most in view.
 function followScroll(layout) {
-  if (layout.views.length === 0) return;
+  if (layout.views.length === 0 || layout.presenting) return;
   followWithWindow(layout);
   var top = window.scrollY + toolbarHeight();
   var bottom = window.scrollY + window.innerHeight;
@@ -305,6 +395,12 @@ function followScroll(layout) {
 function goToPage(layout, k) {
   if (layout.views.length === 0) return;
   k = movedTo({ page: k }, layout.current, layout.views.length);
+  if (layout.presenting) {
+    setCurrent(layout, k);
+    showPresented(layout);
+    updateAddress(layout, true);
+    return;
+  }
   layout.pinned = k;
   if (k - 1 < layout.first || k - 1 > layout.last) {
     placeWindow(layout, k - 1);
@@ -316,26 +412,108 @@ function goToPage(layout, k) {
   updateAddress(layout, true);
 }
 
-// Sets the zoom to `setting` (a mode or a percentage), keeping the current
-// page where it is in the view.
+// Places the rows of pages at the zoom: each row centred in the room, on
+// whole pixels, at least the gap from either side; the pages' area as wide
+// as its widest row and the gaps, so that the window scrolls to either edge.
+function placeRows(layout) {
+  layout.area.style.minWidth = '';
+  var room = layout.area.clientWidth;
+  var widest = 0;
+  layout.rows.forEach(function (row) {
+    var shown = row.map(function (index) {
+      var size = turnedSize(layout.views[index], layout.rotation);
+      return { width: size.width * layout.zoom, height: size.height * layout.zoom };
+    });
+    var width = shown.reduce(function (sum, size) { return sum + size.width; }, 0) + PAGE_GAP * (row.length - 1);
+    var height = Math.max.apply(null, shown.map(function (size) { return size.height; }));
+    var left = Math.max(PAGE_GAP, Math.floor((room - width) / 2));
+    layout.views[row[0]].setPlace({ left: left, up: 0, below: height - shown[0].height });
+    if (row.length === 2) {
+      layout.views[row[1]].setPlace({
+        left: left + Math.ceil(shown[0].width) + PAGE_GAP, up: height + PAGE_GAP, below: height - shown[1].height,
+      });
+    }
+    widest = Math.max(widest, width);
+  });
+  // Within half a pixel a row fits: a fit's rounding makes no scroll bar.
+  if (widest + 2 * PAGE_GAP > room + 0.5) layout.area.style.minWidth = Math.ceil(widest) + 2 * PAGE_GAP + 'px';
+}
+
+// Returns the zoom factor of `setting` for the current page's row, turned,
+// in the room the window leaves it less the gaps between its pages.
+function rowZoom(layout, setting) {
+  var row = rowViews(layout, layout.current - 1);
+  var room = viewRoom(layout);
+  room.width -= PAGE_GAP * (row.length - 1);
+  return zoomFactor(setting, rowSize(row, layout.rotation), room);
+}
+
+// Sets the zoom to `setting` (a mode or a percentage, kept within the zoom's
+// range), keeping the current page where it is in the view.
 function setZoom(layout, setting) {
   var views = layout.views;
   if (views.length === 0) return;
+  setting = keptZoomSetting(setting);
+  if (layout.presenting) {
+    layout.zoomSetting = setting;
+    return;
+  }
   var k = layout.current;
   var box = views[k - 1].bounds();
   var into = box.height > 0 ? (toolbarHeight() - box.top) / box.height : 0;
-  var factor = zoomFactor(setting, views[k - 1], viewRoom(layout));
+  var factor = rowZoom(layout, setting);
   layout.zoomSetting = setting;
   layout.zoom = factor;
-  var room = layout.area.clientWidth;
-  views.forEach(function (view) { view.setScale(factor, room); });
-  layout.area.classList.toggle('actual-size', factor === 1);
+  views.forEach(function (view) { view.setScale(factor, layout.rotation); });
+  placeRows(layout);
+  layout.area.classList.toggle('actual-size', factor === 1 && layout.rotation === 0);
   placeWindow(layout, k - 1);
   measureTops(layout);
   scrollToPage(layout, k, Math.max(0, into));
   layout.bus.dispatch('zoomchange', { factor: factor, setting: setting });
   followScroll(layout);
   updateAddress(layout, true);
+}
+
+// Sets the spreads (none, odd or even) and the rotation, and lays the pages
+// out anew at the zoom setting; raises viewchange.
+function setView(layout, spread, rotation) {
+  layout.spread = spread;
+  layout.rotation = normalRotation(rotation);
+  layout.rows = spreadRows(layout.views.length, spread);
+  layout.rows.forEach(function (row, r) { row.forEach(function (index) { layout.rowOf[index] = r; }); });
+  layout.bus.dispatch('viewchange', { spread: layout.spread, rotation: layout.rotation });
+  if (layout.presenting) showPresented(layout);
+  else setZoom(layout, layout.zoomSetting);
+}
+
+// Lays out the current page alone, fitted to the whole window.
+function showPresented(layout) {
+  var view = layout.views[layout.current - 1];
+  var room = { width: window.innerWidth, height: window.innerHeight };
+  var factor = zoomFactor('page-fit', turnedSize(view, layout.rotation), room);
+  layout.zoom = factor;
+  view.setScale(factor, layout.rotation);
+  layout.views.forEach(function (other) { other.setOutside(other !== view); });
+  layout.first = layout.current - 1;
+  layout.last = layout.current - 1;
+  window.scrollTo(0, 0);
+  measureTops(layout);
+}
+
+// Enters the presentation (`on`), or leaves it at the page it showed.
+function setPresenting(layout, on) {
+  if (layout.presenting === on || layout.views.length === 0) return;
+  layout.presenting = on;
+  layout.pinned = null;
+  if (on) {
+    showPresented(layout);
+    return;
+  }
+  layout.first = -1;
+  layout.last = -1;
+  setZoom(layout, layout.zoomSetting);
+  goToPage(layout, layout.current);
 }
 
 // Returns where the point (x, y) of the view falls on the pages: {x, y, k,
@@ -346,7 +524,13 @@ function anchorAt(layout, x, y) {
   var last = layout.anchor;
   if (last !== null && last.x === x && last.y === y && last.scrollX === window.scrollX &&
     last.scrollY === window.scrollY) return last;
-  var index = pageIndexAt(layout.tops, window.scrollY + y);
+  var row = layout.rows[layout.rowOf[pageIndexAt(layout.tops, window.scrollY + y)]];
+  // In a spread, the page under the point, else its row's first.
+  var index = row.find(function (i) {
+    var page = layout.views[i].bounds();
+    return x >= page.left && x <= page.right;
+  });
+  if (index === undefined) index = row[0];
   var box = layout.views[index].bounds();
   if (box.width === 0 || box.height === 0) return null;
   return { x: x, y: y, k: index + 1, fraction: fractionIn({ x: x, y: y }, box) };
@@ -355,7 +539,7 @@ function anchorAt(layout, x, y) {
 // Sets the zoom to `setting`, keeping the point at (x, y) in the view where
 // it is, as near as the pages' room allows.
 function zoomAt(layout, setting, x, y) {
-  if (layout.views.length === 0) return;
+  if (layout.views.length === 0 || layout.presenting) return;
   var anchor = anchorAt(layout, x, y);
   setZoom(layout, setting);
   if (anchor === null) return;
@@ -374,15 +558,52 @@ function zoomAt(layout, setting, x, y) {
 // that every part hears.
 function followFragment(layout) {
   var wanted = parseFragment(location.hash);
+  if ((wanted.spread !== null && wanted.spread !== layout.spread) ||
+    (wanted.rotation !== null && wanted.rotation !== layout.rotation)) {
+    setView(layout, wanted.spread || layout.spread, wanted.rotation === null ? layout.rotation : wanted.rotation);
+  }
   if (wanted.zoom !== null && wanted.zoom !== layout.zoomSetting) layout.bus.dispatch('zoom', { setting: wanted.zoom });
   if (wanted.page !== null) layout.bus.dispatch('gotopage', { page: wanted.page });
 }
 
-// Scrolls the window, when it must, so that `element` is in the middle of
-// the view.
+// Returns the part of the window that the pages show in: {left, top, right,
+// bottom}, below the toolbar and the bars that hang from it (the find bar),
+// right of the panel where it stands beside the pages.
+export function clearView(size, covers, panel) {
+  var top = covers.reduce(function (lowest, cover) { return Math.max(lowest, cover.bottom); }, 0);
+  return { left: panel ? panel.right : 0, top: top, right: size.width, bottom: size.height };
+}
+
+// Returns {x, y}, how far to scroll so that `box` stands in `clear` (both
+// {left, top, right, bottom}): not at all when it is inside, else so that it
+// stands in the middle of it, or at its top or left where it is larger.
+export function scrollToShow(box, clear) {
+  function along(low, high, from, to) {
+    if (low >= from && high <= to) return 0;
+    return high - low > to - from ? low - from : (low + high) / 2 - (from + to) / 2;
+  }
+  return {
+    x: along(box.left, box.right, clear.left, clear.right),
+    y: along(box.top, box.bottom, clear.top, clear.bottom),
+  };
+}
+
+// Scrolls the window, when it must, so that `element` stands clear of the
+// toolbar, the find bar and the panel beside the pages.
 function scrollIntoView(element) {
-  var box = element.getBoundingClientRect();
-  if (box.top < 0 || box.bottom > window.innerHeight) window.scrollBy(0, box.top - window.innerHeight / 2);
+  var covers = ['toolbar', 'findbar'].map(function (id) { return document.getElementById(id); })
+    .filter(isShown).map(function (cover) { return cover.getBoundingClientRect(); });
+  var panel = document.getElementById('sidebar');
+  var beside = isShown(panel) && !isPanelOverPages() ? panel.getBoundingClientRect() : null;
+  var clear = clearView({ width: document.documentElement.clientWidth, height: window.innerHeight }, covers, beside);
+  var move = scrollToShow(element.getBoundingClientRect(), clear);
+  if (move.x !== 0 || move.y !== 0) window.scrollBy(move.x, move.y);
+}
+
+// Lays the pages out anew for the window's size.
+function relayout(layout) {
+  if (layout.presenting) showPresented(layout);
+  else setZoom(layout, layout.zoomSetting);
 }
 
 // Answers the requests of the bus and follows the window: its scrolling,
@@ -402,6 +623,11 @@ function listen(layout) {
   });
   bus.on('unpin', function () { layout.pinned = null; });
   bus.on('sidebarchange', function () { setZoom(layout, layout.zoomSetting); });
+  bus.on('spread', function (details) {
+    if (SPREADS.indexOf(details.spread) !== -1) setView(layout, details.spread, layout.rotation);
+  });
+  bus.on('rotate', function (details) { setView(layout, layout.spread, layout.rotation + details.by); });
+  bus.on('presentchange', function (details) { setPresenting(layout, details.on); });
   bus.on('scrollintoview', function (details) { scrollIntoView(details.element); });
   bus.on('focuspage', function () {
     if (layout.views.length !== 0) layout.views[layout.current - 1].focus();
@@ -418,7 +644,7 @@ function listen(layout) {
   ['wheel', 'touchmove', 'mousedown'].forEach(function (type) {
     window.addEventListener(type, function () { layout.pinned = null; }, { passive: true });
   });
-  window.addEventListener('resize', function () { setZoom(layout, layout.zoomSetting); });
+  window.addEventListener('resize', function () { relayout(layout); });
   window.addEventListener('hashchange', function () { followFragment(layout); });
 }
 
@@ -431,7 +657,10 @@ export function createLayout(parts) {
     start: function (remembered) {
       var wanted = parseFragment(location.hash);
       if (wanted.page === null && wanted.zoom === null && remembered) wanted = remembered;
-      setZoom(layout, wanted.zoom || (isNarrowWindow() ? 'page-width' : 'auto'));
+      layout.zoomSetting = wanted.zoom || (isNarrowWindow() ? 'page-width' : 'auto');
+      // A fit fits the row of the page that the reader opens at.
+      if (wanted.page !== null && layout.views.length !== 0) layout.current = movedTo(wanted, 1, layout.views.length);
+      setView(layout, wanted.spread || 'none', wanted.rotation || 0);
       layout.bus.dispatch('pagechange', { page: layout.current });
       if (wanted.page !== null) goToPage(layout, wanted.page);
       listen(layout);

@@ -21,8 +21,13 @@
 //     names the page's region ("Page 3 of 40, title");
 //   view.element: the box, for the viewer to place and the drawing queue to
 //     watch; no other part changes it;
-//   setScale(factor, room): sizes the view for the zoom `factor`, centred
-//     in a room `room` pixels wide;
+//   setScale(factor, rotation): sizes the view for the zoom `factor`, its
+//     copy turned clockwise by `rotation` degrees (0, 90, 180 or 270): the
+//     box of a page turned a quarter is as wide as the page is tall;
+//   setPlace({left, up, below}): where the box stands in its row of pages:
+//     `left` pixels from the pages' left edge, raised by `up` pixels (the
+//     second page of a spread, beside the first), with `below` pixels more
+//     under it than the gap between rows;
 //   setOutside(outside): takes the view out of the laid-out pages (no room
 //     on the screen; on paper it keeps its sheet) or puts it back;
 //   isLaidOut(): whether it stands among the laid-out pages;
@@ -84,19 +89,31 @@ export function showInShadow(host, content) {
   if (rules !== null) shadow.appendChild(rules);
 }
 
-// Returns a new, empty host of the page's size, scaled by `factor`.
-function newHost(spec, factor) {
+// Returns the transform that draws a host of `size` at `factor`, turned
+// clockwise by `rotation` degrees about its top left corner and moved back
+// into the box; '' when it is drawn as it is.
+export function hostTransform(size, factor, rotation) {
+  if (rotation === 0) return factor === 1 ? '' : 'scale(' + factor + ')';
+  var shift = { 90: [size.height * factor, 0], 180: [size.width * factor, size.height * factor],
+    270: [0, size.width * factor] }[rotation];
+  return 'translate(' + shift[0] + 'px, ' + shift[1] + 'px) rotate(' + rotation + 'deg) scale(' + factor + ')';
+}
+
+// Returns a new, empty host of the page's size, scaled by `factor` and
+// turned by `rotation`.
+function newHost(spec, factor, rotation) {
   var host = element('div', { id: 'svg' + spec.k, lang: spec.language });
   host.style.width = spec.width + 'px';
   host.style.height = spec.height + 'px';
-  host.style.transform = factor === 1 ? '' : 'scale(' + factor + ')';
+  host.style.transform = hostTransform(spec, factor, rotation);
   return host;
 }
 
 export function createPageView(spec) {
   var k = spec.k;
   var factor = 1;
-  var host = newHost(spec, factor);
+  var rotation = 0;
+  var host = newHost(spec, factor, rotation);
   // The target of the outline's links (#page<k>) by id as well as by name:
   // the browser finds an id at once, a name only by going through the
   // document, which a print of 10,000 pages did for each of its links.
@@ -120,7 +137,7 @@ export function createPageView(spec) {
     state = 'none';
     root = null;
     // A host that has had a shadow root keeps it: a new one takes its place.
-    var empty = newHost(spec, factor);
+    var empty = newHost(spec, factor, rotation);
     host.replaceWith(empty);
     host = empty;
   }
@@ -131,14 +148,18 @@ export function createPageView(spec) {
     height: spec.height,
     title: spec.title,
     element: box,
-    setScale: function (scale, room) {
-      var width = spec.width * scale;
+    setScale: function (scale, turn) {
+      var quarter = turn === 90 || turn === 270;
       factor = scale;
-      box.style.width = width + 'px';
-      box.style.height = spec.height * scale + 'px';
-      // On a whole pixel, where the copy is drawn as the browser draws a file.
-      box.style.marginLeft = Math.max(0, Math.floor((room - width) / 2)) + 'px';
-      host.style.transform = scale === 1 ? '' : 'scale(' + scale + ')';
+      rotation = turn;
+      box.style.width = (quarter ? spec.height : spec.width) * scale + 'px';
+      box.style.height = (quarter ? spec.width : spec.height) * scale + 'px';
+      host.style.transform = hostTransform(spec, scale, turn);
+    },
+    setPlace: function (place) {
+      box.style.marginLeft = place.left + 'px';
+      box.style.marginTop = place.up === 0 ? '' : -place.up + 'px';
+      box.style.marginBottom = place.below === 0 ? '' : 'calc(' + place.below + 'px + 10px)';
     },
     setOutside: function (outside) { box.classList.toggle('outside', outside); },
     isLaidOut: function () { return !box.classList.contains('outside'); },

@@ -1,4 +1,4 @@
-// The reader's place: the page and the zoom, kept in the browser's storage
+// The reader's place: the page, the zoom, the spreads and the rotation, kept in the browser's storage
 // for this document's address, so that the file opens again where it was
 // left, and handed on as a link. Browsers may refuse storage to a file:
 // page, or the clipboard: the viewer goes on without them, and shows the
@@ -8,8 +8,8 @@
 //
 // createPlace({bus, words}) -> {element, remembered()}
 //   element is the link's bar; remembered() returns the place kept for this
-//   document, {page, zoom}, or null. Hears pagechange, zoomchange and
-//   copylink; raises returnfocus.
+//   document, {page, zoom, spread, rotation}, or null. Hears pagechange,
+//   zoomchange, viewchange and copylink; raises returnfocus.
 
 import { button, closeOnEscape, element } from './dom.js';
 import { formatFragment, parseFragment } from './layout.js';
@@ -22,9 +22,10 @@ export function documentAddress(address) {
   return hash === -1 ? address : address.slice(0, hash);
 }
 
-// Returns the link to page `page` at zoom `zoom` of the document at `address`.
-export function placeLink(address, page, zoom) {
-  return documentAddress(address) + formatFragment(page, zoom);
+// Returns the link to page `page` at zoom `zoom`, with the spreads and the
+// rotation of `view` ({spread, rotation}), of the document at `address`.
+export function placeLink(address, page, zoom, view) {
+  return documentAddress(address) + formatFragment(page, zoom, view);
 }
 
 // Returns the browser's storage, or null where it is refused.
@@ -52,9 +53,9 @@ function readPlace() {
   }
 }
 
-function keepPlace(page, zoom) {
+function keepPlace(page, zoom, view) {
   try {
-    if (storage()) storage().setItem(storageKey(), formatFragment(page, zoom));
+    if (storage()) storage().setItem(storageKey(), formatFragment(page, zoom, view));
   } catch (refused) {
     // Full, or refused: the place is not kept.
   }
@@ -75,6 +76,7 @@ export function createPlace(parts) {
   var words = parts.words;
   var page = 1;
   var zoom = 'auto';
+  var view = { spread: 'none', rotation: 0 };
   var bar = linkBar(words);
   var field = bar.querySelector('#linkField');
   var status = bar.querySelector('#linkStatus');
@@ -84,7 +86,7 @@ export function createPlace(parts) {
   }
   // Shows the link, selected, and copies it where the browser lets.
   function copyLink() {
-    var link = placeLink(location.href, page, zoom);
+    var link = placeLink(location.href, page, zoom, view);
     field.value = link;
     status.textContent = words.linkToCopy;
     bar.hidden = false;
@@ -101,11 +103,15 @@ export function createPlace(parts) {
   closeOnEscape(bar, function () { return !bar.hidden; }, close);
   bus.on('pagechange', function (details) {
     page = details.page;
-    keepPlace(page, zoom);
+    keepPlace(page, zoom, view);
   });
   bus.on('zoomchange', function (details) {
     zoom = details.setting;
-    keepPlace(page, zoom);
+    keepPlace(page, zoom, view);
+  });
+  bus.on('viewchange', function (details) {
+    view = details;
+    keepPlace(page, zoom, view);
   });
   bus.on('copylink', copyLink);
   return { element: bar, remembered: readPlace };

@@ -1,12 +1,16 @@
-// The toolbar: the sidebar's switch; the page grid's; first, previous, next
-// and last page; the current page as a field with the count; zoom out, the
-// zoom choice and zoom in; find; print; a link to the page; and the controls
-// other parts add. It only raises what the reader asks for and shows what
-// the layout tells.
+// The toolbar, in three groups: on the left the sidebar's switch, the page
+// grid's, first, previous, next and last page and the current page as a
+// field with the count, then the drawing's file name where there is room;
+// in the middle zoom out, the zoom choice and zoom in; on the right find,
+// present, the menu's button and the controls other parts add. The menu
+// holds print, a link to the page, the spreads (none, odd, even) and the
+// rotation. The zoom stands in the middle of the row where the groups on
+// either side leave it room. It only raises what the reader asks for and
+// shows what the layout tells.
 //
 // In a narrow window, or wherever the controls would not fit in one row, the
 // toolbar is compact: the switch, previous, the page field and next stay, and
-// the others move into a menu opened by a button of its own. A control that
+// the others move into the menu. A control that
 // has the focus keeps it when the window's size moves it between the row and
 // the menu (the menu opens for it). A choice in the menu closes it and gives
 // the focus to the menu's button, unless the choice took the focus elsewhere.
@@ -14,21 +18,25 @@
 // through returnfocus: to the button, or to the menu's button while the
 // button sits in the closed menu.
 //
-// createToolbar({bus, words, pageCount, extra}) -> {element, start()}
-//   puts the controls of `extra` (elements made by other parts) after the
-//   link's; raises gotopage, zoom, zoomstep, togglesidebar, togglegrid,
-//   openfind, print, copylink; hears pagechange, zoomchange, sidebarchange,
-//   gridchange and returnfocus; start(), once the toolbar is in the
-//   document, makes it compact where it must be, and again whenever the
-//   window's size changes.
+// createToolbar({bus, words, pageCount, name, extra}) -> {element, start()}
+//   shows `name`, the drawing's file name; puts the controls of `extra`
+//   (elements made by other parts) after the link's; raises gotopage, zoom,
+//   zoomstep, togglesidebar, togglegrid, openfind, togglepresent, print,
+//   copylink, spread and rotate; hears pagechange, zoomchange, viewchange,
+//   sidebarchange, gridchange and returnfocus; start(), once the toolbar is
+//   in the document, makes it compact where it must be, and again whenever
+//   the window's size changes.
 
 import { button, closeOnEscape, element, focusElement, isNarrowWindow, isShown } from './dom.js';
 import { LARGEST_ZOOM, SMALLEST_ZOOM } from './layout.js';
 
+// The file name shows where it has this many pixels at least.
+var NAME_LEAST = 72;
+
 function zoomChoices(words) {
   var choices = [['auto', words.auto], ['page-actual', words.actualSize], ['page-fit', words.pageFit],
     ['page-width', words.pageWidth]];
-  [50, 75, 100, 125, 150, 200, 300, 400].forEach(function (percent) {
+  [10, 25, 50, 75, 100, 125, 150, 200, 300, 400, 500].forEach(function (percent) {
     choices.push([String(percent), percent + '%']);
   });
   var select = element('select', { id: 'scaleSelect', title: words.zoom, 'aria-label': words.zoom });
@@ -73,18 +81,39 @@ export function createToolbar(parts) {
   ]);
   var zoomGroup = element('span', { class: 'group' }, [button('zoomOut', words.zoomOut), select, button('zoomIn', words.zoomIn)]);
   var toolGroup = element('span', { class: 'group' }, [
-    button('viewFind', words.find), button('print', words.print), button('copyLink', words.copyLink),
-  ].concat(parts.extra || []));
+    button('viewFind', words.find), button('viewPresent', words.present),
+  ]);
+  // The controls of other parts last, so that Tab goes from the last into
+  // what it opens, which follows the toolbar.
+  var extraGroup = element('span', { class: 'group' }, parts.extra || []);
   toolGroup.querySelector('#viewFind').setAttribute('aria-controls', 'findbar');
-  toolGroup.querySelector('#copyLink').setAttribute('aria-controls', 'linkbar');
   var more = button('toolbarMore', words.more);
   more.setAttribute('aria-expanded', 'false');
   more.setAttribute('aria-controls', 'toolbarMenu');
-  var menu = element('div', { id: 'toolbarMenu', role: 'group', 'aria-label': words.more, hidden: '' }, [
-    element('span', { class: 'group' }),
+  var viewGroup = element('div', { class: 'menu-section' }, [
+    element('div', { class: 'menu-choices' }, [
+      button('print', words.print, true), button('copyLink', words.copyLink, true),
+    ]),
+    element('div', { class: 'menu-choices', role: 'group', 'aria-label': words.spreads }, [
+      button('spreadNone', words.spreadNone, true), button('spreadOdd', words.spreadOdd, true),
+      button('spreadEven', words.spreadEven, true),
+    ]),
+    element('div', { class: 'menu-choices', role: 'group', 'aria-label': words.rotation }, [
+      button('rotateCounter', words.rotateCounter, true), button('rotateClockwise', words.rotateClockwise, true),
+    ]),
   ]);
+  viewGroup.querySelector('#copyLink').setAttribute('aria-controls', 'linkbar');
+  var menu = element('div', { id: 'toolbarMenu', role: 'group', 'aria-label': words.more, hidden: '' }, [
+    element('span', { class: 'group' }), viewGroup,
+  ]);
+  var name = element('span', { id: 'documentName', title: parts.name, 'aria-hidden': 'true' }, [parts.name]);
+  var start = element('div', { class: 'toolbar-start' }, [
+    button('sidebarToggle', words.sidebar), button('viewGrid', words.grid), pageGroup, name,
+  ]);
+  var middle = element('div', { class: 'toolbar-middle' }, [zoomGroup]);
+  var end = element('div', { class: 'toolbar-end' }, [toolGroup, more, extraGroup]);
   var toolbar = element('div', { id: 'toolbar', role: 'toolbar', 'aria-label': words.toolbar }, [
-    button('sidebarToggle', words.sidebar), button('viewGrid', words.grid), pageGroup, zoomGroup, toolGroup, more, menu,
+    start, middle, end, menu,
   ]);
   function control(id) {
     return toolbar.querySelector('#' + id);
@@ -105,34 +134,36 @@ export function createToolbar(parts) {
     toolbar.classList.toggle('compact', compact);
     if (compact) {
       menu.firstChild.append(control('viewGrid'), control('firstPage'), control('lastPage'));
-      menu.append(zoomGroup, toolGroup);
+      menu.insertBefore(zoomGroup, viewGroup);
+      menu.insertBefore(toolGroup, viewGroup);
+      menu.append(extraGroup);
     } else {
-      toolbar.insertBefore(control('viewGrid'), pageGroup);
+      start.insertBefore(control('viewGrid'), pageGroup);
       pageGroup.prepend(control('firstPage'));
       pageGroup.append(control('lastPage'));
-      toolbar.insertBefore(zoomGroup, more);
-      toolbar.insertBefore(toolGroup, more);
-      openMenu(false);
+      middle.append(zoomGroup);
+      end.insertBefore(toolGroup, more);
+      end.append(extraGroup);
     }
   }
   // Compact in a narrow window, or where the row would run off the edge. A
-  // control moved keeps the focus.
+  // control moved keeps the focus, and the menu stays as it was.
   function fit() {
     var focused = toolbar.contains(document.activeElement) ? document.activeElement : null;
     var open = !menu.hidden;
     arrange(false);
-    if (isNarrowWindow() || toolbar.scrollWidth > toolbar.clientWidth + 1) {
-      arrange(true);
-      openMenu(open || (focused !== null && menu.contains(focused)));
-    }
+    var crowded = toolbar.scrollWidth > toolbar.clientWidth + 1;
+    if (isNarrowWindow() || crowded) arrange(true);
+    openMenu(open && (isNarrowWindow() || crowded) || (focused !== null && menu.contains(focused)));
     if (focused !== null && document.activeElement !== focused) focused.focus({ preventScroll: true });
+    name.classList.toggle('cramped', name.clientWidth < NAME_LEAST);
   }
   more.addEventListener('click', function () { openMenu(menu.hidden); });
-  // A choice in the menu closes it, but for the zoom's steps and choice,
-  // which are often taken one after another.
+  // A choice in the menu closes it, but for the zoom's steps and choice and
+  // the turns, which are often taken one after another.
   menu.addEventListener('click', function (event) {
     var chosen = event.target.closest('button');
-    if (chosen !== null && chosen.id !== 'zoomIn' && chosen.id !== 'zoomOut') closeMenu();
+    if (chosen !== null && !/^(zoomIn|zoomOut|rotateClockwise|rotateCounter)$/.test(chosen.id)) closeMenu();
   });
   document.addEventListener('pointerdown', function (event) {
     if (!menu.hidden && !toolbar.contains(event.target)) openMenu(false);
@@ -157,6 +188,12 @@ export function createToolbar(parts) {
   on('print', 'print', Object);
   on('viewFind', 'openfind', Object);
   on('copyLink', 'copylink', Object);
+  on('viewPresent', 'togglepresent', Object);
+  on('rotateClockwise', 'rotate', function () { return { by: 90 }; });
+  on('rotateCounter', 'rotate', function () { return { by: -90 }; });
+  ['none', 'odd', 'even'].forEach(function (spread) {
+    on('spread' + spread[0].toUpperCase() + spread.slice(1), 'spread', function () { return { spread: spread }; });
+  });
   on('sidebarToggle', 'togglesidebar', Object);
   on('viewGrid', 'togglegrid', Object);
   control('viewGrid').setAttribute('aria-pressed', 'false');
@@ -183,6 +220,12 @@ export function createToolbar(parts) {
     if (!typing) number.value = String(current);
     ['firstPage', 'previous'].forEach(function (id) { setDisabled(id, current <= 1); });
     ['lastPage', 'next'].forEach(function (id) { setDisabled(id, current >= count); });
+  });
+  bus.on('viewchange', function (details) {
+    ['none', 'odd', 'even'].forEach(function (spread) {
+      var id = 'spread' + spread[0].toUpperCase() + spread.slice(1);
+      control(id).setAttribute('aria-pressed', String(details.spread === spread));
+    });
   });
   bus.on('sidebarchange', function (details) {
     control('sidebarToggle').setAttribute('aria-expanded', String(details.open));

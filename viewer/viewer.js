@@ -35,6 +35,7 @@ import { createPageExport } from './page_export.js';
 import { createExportMenu } from './export_menu.js';
 import { createToolbar } from './toolbar.js';
 import { listenToKeys } from './keys.js';
+import { createPresenter } from './present.js';
 import { createSidebar } from './sidebar.js';
 import { createFindBar } from './find_bar.js';
 import { createFindController } from './find.js';
@@ -170,7 +171,10 @@ function start() {
   });
   listenToKeys({ bus: bus, pageCount: views.length });
   listenToGestures({ bus: bus, area: area });
-  var toolbar = createToolbar({ bus: bus, words: words, pageCount: views.length, extra: [exportMenu.toggle] });
+  var toolbar = createToolbar({
+    bus: bus, words: words, pageCount: views.length, name: baseName(data.source), extra: [exportMenu.toggle],
+  });
+  var presenter = createPresenter({ bus: bus, words: words, pageCount: views.length });
   var place = createPlace({ bus: bus, words: words });
   var announcer = createAnnouncer({ bus: bus, words: words, pages: views });
   // The take-out menu right after the toolbar, whose last control is its
@@ -183,8 +187,8 @@ function start() {
   ]);
   // The printed sheets last, since a printer counts whatever follows them.
   document.body.replaceChildren(skipLink(bus, words), banner, sidebar.element,
-    createPageGrid({ bus: bus, words: words, views: views, pictures: pictures, queue: queue }), area,
-    printing.element);
+    createPageGrid({ bus: bus, words: words, views: views, pictures: pictures, queue: queue }), presenter.element,
+    area, printing.element);
   toolbar.start();
   sidebar.start();
   layout.start(place.remembered());

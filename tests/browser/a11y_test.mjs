@@ -153,6 +153,8 @@ const STATES = [
     return becomes(page, (id) => !document.getElementById(id).hidden, 'exportMenu');
   }, (page) => page.press('Escape')],
   ['the link bar', async (page) => {
+    await page.click('#toolbarMore');
+    await becomes(page, () => !document.getElementById('toolbarMenu').hidden);
     await page.click('#copyLink');
     return becomes(page, () => !document.getElementById('linkbar').hidden);
   }, (page) => page.press('Escape')],
@@ -393,18 +395,25 @@ async function checkGrid(t, page, name, words) {
   }
 }
 
-// Each bar or menu: its toggle, the element that shows it open, and the
-// controls inside it.
+// Each bar or menu: its toggle, the element that shows it open, the
+// controls inside it, and the control that the focus goes back to: the
+// toggle, or the menu's button for a toggle that sits in the toolbar's
+// menu, which closes when the bar opens.
 const POPUPS = [
   { toggle: 'viewFind', panel: 'findbar', inside: ['findInput', 'findPrevious', 'findNext', 'findClose'] },
-  { toggle: 'copyLink', panel: 'linkbar', inside: ['linkField', 'linkClose'] },
+  { toggle: 'copyLink', panel: 'linkbar', inside: ['linkField', 'linkClose'], back: 'toolbarMore' },
   { toggle: 'exportMenuToggle', panel: 'exportMenu', inside: ['saveSvg', 'pngScale', 'printFrom', 'printAll'] },
 ];
 
 async function checkEscape(t, page, name) {
-  for (const { toggle, panel, inside } of POPUPS) {
+  for (const { toggle, panel, inside, back = toggle } of POPUPS) {
     const failures = [];
-    for (const from of [...inside, toggle]) {
+    for (const from of back === toggle ? [...inside, toggle] : inside) {
+      if (back !== toggle) {
+        await focusOn(page, `#${back}`);
+        await page.press('Enter');
+        await becomes(page, () => !document.getElementById('toolbarMenu').hidden);
+      }
       await focusOn(page, `#${toggle}`);
       await page.press('Enter');
       await becomes(page, (id) => !document.getElementById(id).hidden, panel);
@@ -412,10 +421,10 @@ async function checkEscape(t, page, name) {
       await page.press('Escape');
       const closed = await becomes(page, (id) => document.getElementById(id).hidden, panel);
       const focus = await page.evaluate(focusedId);
-      if (!closed || focus !== toggle) failures.push({ from, closed, focus });
+      if (!closed || focus !== back) failures.push({ from, closed, focus });
     }
-    await t.test(`${name}: Escape on each control of #${panel} and on #${toggle} closes it and gives the focus to #${toggle}`,
-      () => assert.deepEqual(failures, []));
+    await t.test(`${name}: Escape on each control of #${panel}${back === toggle ? ` and on #${toggle}` : ''} closes it ` +
+      `and gives the focus to #${back}`, () => assert.deepEqual(failures, []));
   }
   await focusOn(page, '#exportMenuToggle');
   await page.press('Enter');

@@ -59,7 +59,7 @@ const JAPANESE = { next: '次のページ', print: '印刷', matchOf: (k, n) => 
 
 // The controls that the toolbar and the find bar must have, in Tab order.
 const TOOLBAR_CONTROLS = ['sidebarToggle', 'viewGrid', 'firstPage', 'previous', 'pageNumber', 'next', 'lastPage',
-  'zoomOut', 'scaleSelect', 'zoomIn', 'viewFind', 'print', 'copyLink', 'exportMenuToggle'];
+  'zoomOut', 'scaleSelect', 'zoomIn', 'viewFind', 'viewPresent', 'exportMenuToggle', 'toolbarMore'];
 const FIND_CONTROLS = ['findInput', 'findPrevious', 'findNext', 'findClose'];
 
 // Writes the documents, each a check of `t`; returns their paths by name, or

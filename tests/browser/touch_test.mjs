@@ -61,10 +61,12 @@ const DESKTOP = { name: 'desktop', view: { width: 1000, height: 700 }, narrow: f
 // The views each engine is tried in.
 const VIEWS = { chromium: [PHONE, TABLET], firefox: [NARROW_JAPANESE], webkit: [NARROW] };
 
-// The controls that stay in a narrow toolbar, and those in its menu.
+// The controls that stay in a narrow toolbar, those that move to its menu,
+// and those always in the menu.
 const KEPT_CONTROLS = ['sidebarToggle', 'previous', 'pageNumber', 'next', 'toolbarMore'];
-const MENU_CONTROLS = ['viewGrid', 'firstPage', 'lastPage', 'zoomOut', 'scaleSelect', 'zoomIn', 'viewFind', 'print',
-  'copyLink', 'exportMenuToggle'];
+const MENU_CONTROLS = ['viewGrid', 'firstPage', 'lastPage', 'zoomOut', 'scaleSelect', 'zoomIn', 'viewFind',
+  'viewPresent', 'exportMenuToggle'];
+const ALWAYS_IN_MENU = ['print', 'copyLink'];
 
 // Opens the document (plus `fragment`) in a new tab in `setup`'s view and
 // waits for the viewer; returns the tab.
@@ -169,7 +171,7 @@ const grown = (page, k, width, least) => becomes(page, ({ n, wanted }) => {
 
 async function checkToolbar(t, page, setup) {
   const row = await page.evaluate(controlBoxes, [...KEPT_CONTROLS, ...MENU_CONTROLS]);
-  const inRow = setup.narrow ? KEPT_CONTROLS : [...KEPT_CONTROLS, ...MENU_CONTROLS].filter((id) => id !== 'toolbarMore');
+  const inRow = setup.narrow ? KEPT_CONTROLS : [...KEPT_CONTROLS, ...MENU_CONTROLS];
   await t.test(`${setup.name}: the toolbar shows ${setup.narrow ? 'the page field, previous, next and a menu' :
     'every control in one row'}, each at least ${SMALLEST_TARGET} px and inside the view`, () => {
     assert.deepEqual(Object.keys(row.boxes).sort(), [...inRow].sort(), shown(row));
@@ -184,10 +186,10 @@ async function checkToolbar(t, page, setup) {
   if (!setup.narrow) return;
   await use(page, setup, 'toolbarMore');
   await becomes(page, () => !document.getElementById('toolbarMenu').hidden);
-  const menu = await page.evaluate(controlBoxes, MENU_CONTROLS);
+  const menu = await page.evaluate(controlBoxes, [...MENU_CONTROLS, ...ALWAYS_IN_MENU]);
   await t.test(`${setup.name}: the menu shows the other controls, each at least ${SMALLEST_TARGET} px ` +
     'and inside the view', () => {
-    assert.deepEqual(Object.keys(menu.boxes).sort(), [...MENU_CONTROLS].sort(), shown(menu));
+    assert.deepEqual(Object.keys(menu.boxes).sort(), [...MENU_CONTROLS, ...ALWAYS_IN_MENU].sort(), shown(menu));
     assert.deepEqual(badTargets(menu), [], shown(menu));
   });
   await use(page, setup, 'zoomIn');

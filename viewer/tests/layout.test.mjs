@@ -5,7 +5,8 @@ import assert from 'node:assert/strict';
 import test from 'node:test';
 
 import {
-  formatFragment, movedTo, pageIndexAt, pageWindow, parseFragment, zoomFactor, zoomStep,
+  clampZoom, clearView, formatFragment, keptZoomSetting, mostVisiblePage, movedTo, pageIndexAt, pageWindow, parseFragment, rowSize,
+  scrollToShow, spreadRows, zoomFactor, zoomStep,
 } from '../layout.js';
 
 const FRAGMENTS = [
@@ -33,11 +34,18 @@ const FRAGMENTS = [
   ['#page4x', { page: null, zoom: null }],
   ['#pages=4', { page: null, zoom: null }],
   ['#page=4=5', { page: null, zoom: null }],
+  ['#page=2&zoom=100&spread=odd&rotate=90', { page: 2, zoom: '100', spread: 'odd', rotation: 90 }],
+  ['#spread=even', { page: null, zoom: null, spread: 'even' }],
+  ['#spread=none&rotate=0', { page: null, zoom: null, spread: 'none', rotation: 0 }],
+  ['#rotate=-90', { page: null, zoom: null, rotation: 270 }],
+  ['#rotate=450', { page: null, zoom: null, rotation: 90 }],
+  ['#page=3&spread=both&rotate=45', { page: 3, zoom: null }],
+  ['#rotate=90deg&spread=ODD', { page: null, zoom: null }],
 ];
 
 for (const [fragment, expected] of FRAGMENTS) {
   test(`parseFragment(${JSON.stringify(fragment)})`, () => {
-    assert.deepEqual(parseFragment(fragment), expected);
+    assert.deepEqual(parseFragment(fragment), { spread: null, rotation: null, ...expected });
   });
 }
 
@@ -45,9 +53,76 @@ test('formatFragment names the page and the zoom, and parseFragment reads it bac
   assert.equal(formatFragment(3, '150'), '#page=3&zoom=150');
   assert.equal(formatFragment(12, 'page-fit'), '#page=12&zoom=page-fit');
   for (const [page, zoom] of [[1, 'auto'], [40, '62.5'], [7, 'page-width'], [999, '400']]) {
-    assert.deepEqual(parseFragment(formatFragment(page, zoom)), { page, zoom });
+    assert.deepEqual(parseFragment(formatFragment(page, zoom)), { page, zoom, spread: null, rotation: null });
   }
 });
+
+test('formatFragment adds the spreads and the rotation only where they are not the plain ones', () => {
+  assert.equal(formatFragment(3, '150', { spread: 'none', rotation: 0 }), '#page=3&zoom=150');
+  assert.equal(formatFragment(3, '150', { spread: 'odd', rotation: 0 }), '#page=3&zoom=150&spread=odd');
+  assert.equal(formatFragment(4, 'auto', { spread: 'even', rotation: 270 }), '#page=4&zoom=auto&spread=even&rotate=270');
+  assert.equal(formatFragment(1, 'page-fit', { spread: 'none', rotation: 180 }), '#page=1&zoom=page-fit&rotate=180');
+});
+
+// Each case: a zoom setting as asked for, and as the viewer keeps it.
+const KEPT_SETTINGS = [
+  ['9999', '500'], ['500', '500'], ['501', '500'], ['125', '125'], ['62.5', '62.5'], ['10', '10'], ['5', '10'],
+  ['0.01', '10'], ['page-width', 'page-width'], ['auto', 'auto'],
+];
+
+for (const [setting, kept] of KEPT_SETTINGS) {
+  test(`the zoom setting ${setting} is kept as ${kept}`, () => assert.equal(keptZoomSetting(setting), kept));
+}
+
+test('clampZoom keeps a factor within 10 % and 500 %', () => {
+  assert.deepEqual([0.01, 0.1, 1.3, 5, 99].map(clampZoom), [0.1, 0.1, 1.3, 5, 5]);
+});
+
+// Each case: pages, spreads, the rows of page indexes.
+const ROWS = [
+  [5, 'none', [[0], [1], [2], [3], [4]]],
+  [5, 'odd', [[0], [1, 2], [3, 4]]],
+  [4, 'odd', [[0], [1, 2], [3]]],
+  [5, 'even', [[0, 1], [2, 3], [4]]],
+  [1, 'odd', [[0]]],
+  [1, 'even', [[0]]],
+  [0, 'odd', []],
+];
+
+for (const [count, spread, rows] of ROWS) {
+  test(`${count} pages in ${spread} spreads stand in rows ${JSON.stringify(rows)}`, () => {
+    assert.deepEqual(spreadRows(count, spread), rows);
+  });
+}
+
+test('a row is as wide as its pages turned, as tall as the tallest', () => {
+  const pages = [{ width: 300, height: 400 }, { width: 500, height: 200 }];
+  assert.deepEqual(rowSize(pages, 0), { width: 800, height: 400 });
+  assert.deepEqual(rowSize(pages, 90), { width: 600, height: 500 });
+  assert.deepEqual(rowSize(pages.slice(0, 1), 270), { width: 400, height: 300 });
+  assert.deepEqual(rowSize(pages.slice(1), 180), { width: 500, height: 200 });
+});
+
+// A 390 x 844 phone with the toolbar 49 px tall and the find bar under it to
+// 98 px: each case a match's box, and how far the window scrolls.
+const PHONE_CLEAR = clearView({ width: 390, height: 844 }, [{ bottom: 49 }, { bottom: 98 }], null);
+const SHOWN = [
+  [{ left: 40, top: 76, right: 90, bottom: 102 }, { x: 0, y: 76 + 13 - (98 + 844) / 2 }],
+  [{ left: 40, top: 300, right: 90, bottom: 326 }, { x: 0, y: 0 }],
+  [{ left: 40, top: 830, right: 90, bottom: 856 }, { x: 0, y: 843 - 471 }],
+  [{ left: 370, top: 300, right: 420, bottom: 326 }, { x: 395 - 195, y: 0 }],
+  [{ left: 40, top: 50, right: 90, bottom: 2000 }, { x: 0, y: 50 - 98 }],
+];
+
+test('the part of a phone clear of the toolbar and the find bar', () => {
+  assert.deepEqual(PHONE_CLEAR, { left: 0, top: 98, right: 390, bottom: 844 });
+});
+
+for (const [box, move] of SHOWN) {
+  test(`a match at ${JSON.stringify(box)} on a phone is scrolled by ${JSON.stringify(move)}`, () => {
+    assert.deepEqual(scrollToShow(box, PHONE_CLEAR), move);
+  });
+}
 
 // Each case: the move that gotopage asks for; the current page; the pages;
 // the page it goes to.
@@ -94,11 +169,11 @@ const ZOOMS = [
   ['100', LANDSCAPE, WIDE_VIEW, 1],
   ['150', PORTRAIT, WIDE_VIEW, 1.5],
   ['62.5', LANDSCAPE, WIDE_VIEW, 0.625],
-  // Never below 5 % nor above 1000 %.
-  ['1', LANDSCAPE, WIDE_VIEW, 0.05],
-  ['2000', LANDSCAPE, WIDE_VIEW, 10],
-  ['page-width', { width: 100000, height: 10 }, WIDE_VIEW, 0.05],
-  ['page-fit', { width: 10, height: 10 }, WIDE_VIEW, 10],
+  // Never below 10 % nor above 500 %, the zoom's steps' ends.
+  ['1', LANDSCAPE, WIDE_VIEW, 0.1],
+  ['2000', LANDSCAPE, WIDE_VIEW, 5],
+  ['page-width', { width: 100000, height: 10 }, WIDE_VIEW, 0.1],
+  ['page-fit', { width: 10, height: 10 }, WIDE_VIEW, 5],
 ];
 
 for (const [setting, size, view, expected] of ZOOMS) {
@@ -147,6 +222,16 @@ for (const [y, expected] of PAGES_AT) {
 test('pageIndexAt of one page is that page wherever one looks', () => {
   assert.equal(pageIndexAt([0], -1), 0);
   assert.equal(pageIndexAt([0], 500), 0);
+});
+
+// Spreads: page 1 alone, 2 beside 3, 4 beside 5, rows 410 px apart.
+const SPREAD_TOPS = [0, 410, 410, 820, 820];
+const SPREAD_HEIGHTS = [400, 400, 400, 400, 400];
+
+test('the page most in view of a row of two is its first, the left one, where both show alike', () => {
+  assert.equal(mostVisiblePage(SPREAD_TOPS, SPREAD_HEIGHTS, 500, 900), 2);
+  assert.equal(mostVisiblePage(SPREAD_TOPS, SPREAD_HEIGHTS, 700, 1300), 4);
+  assert.equal(mostVisiblePage(SPREAD_TOPS, SPREAD_HEIGHTS, 0, 300), 1);
 });
 
 test('pageIndexAt of pages of no height gives the last page that starts at y', () => {
