@@ -20,7 +20,7 @@
 // at once (drawNow: find, which cannot wait) are held like any other, so that
 // the lane knows what is live. (Printing makes sheets of its own, print.js.)
 //
-// createDrawingQueue() -> {lane(spec)}
+// createDrawingQueue() -> {lane(setup)}
 //   lane({pages, scroller, margin, bound, drawable}) -> a lane:
 //     pages: true for page copies, false for pictures (drawn after pages);
 //     scroller: the scrolling element, null for the window;
@@ -107,7 +107,7 @@ function placeIn(box, view) {
   return { visible: visible, distance: distance, views: gap / height };
 }
 
-function createLane(spec, schedule) {
+function createLane(setup, schedule) {
   var elements = [];
   var things = [];
   var indexOf = new Map();
@@ -124,11 +124,11 @@ function createLane(spec, schedule) {
         else near.delete(index);
       });
       schedule();
-    }, { root: spec.scroller, rootMargin: spec.margin });
+    }, { root: setup.scroller, rootMargin: setup.margin });
   }
 
   function isDrawable(index) {
-    return !spec.drawable || spec.drawable(index);
+    return !setup.drawable || setup.drawable(index);
   }
 
   function isNear(index) {
@@ -140,7 +140,7 @@ function createLane(spec, schedule) {
   function measure(indexes, visit) {
     var view = null;
     indexes.forEach(function (index) {
-      if (view === null) view = viewOf(spec.scroller);
+      if (view === null) view = viewOf(setup.scroller);
       visit(index, placeIn(elements[index].getBoundingClientRect(), view));
     });
   }
@@ -183,7 +183,7 @@ function createLane(spec, schedule) {
     addWaiting: function (candidates) {
       var waiting = Array.from(near).filter(function (index) { return !held.has(index) && isDrawable(index); });
       measure(waiting, function (index, place) {
-        candidates.push({ page: spec.pages, visible: place.visible, distance: place.distance, lane: lane, index: index });
+        candidates.push({ page: setup.pages, visible: place.visible, distance: place.distance, lane: lane, index: index });
       });
     },
     draw: function (index) { make(index, false); },
@@ -201,12 +201,12 @@ function createLane(spec, schedule) {
       });
       // The bound grows with the items in view: below the least, they need
       // no counting.
-      if (held.size - gone.size > spec.bound(0)) {
+      if (held.size - gone.size > setup.bound(0)) {
         measure(nearby, function (index, place) {
           if (place.visible) visible += 1;
         });
       }
-      itemsToRelease(Array.from(held.keys()), keep, gone, last, spec.bound(visible)).forEach(release);
+      itemsToRelease(Array.from(held.keys()), keep, gone, last, setup.bound(visible)).forEach(release);
     },
   };
   return lane;
@@ -238,8 +238,8 @@ export function createDrawingQueue() {
   }
 
   return {
-    lane: function (spec) {
-      var lane = createLane(spec, schedule);
+    lane: function (setup) {
+      var lane = createLane(setup, schedule);
       lanes.push(lane);
       return { add: lane.add, drawNow: lane.drawNow, holds: lane.holds, giveBack: lane.giveBack };
     },

@@ -101,23 +101,23 @@ export function hostTransform(size, factor, rotation) {
 
 // Returns a new, empty host of the page's size, scaled by `factor` and
 // turned by `rotation`.
-function newHost(spec, factor, rotation) {
-  var host = element('div', { id: 'svg' + spec.k, lang: spec.language });
-  host.style.width = spec.width + 'px';
-  host.style.height = spec.height + 'px';
-  host.style.transform = hostTransform(spec, factor, rotation);
+function newHost(setup, factor, rotation) {
+  var host = element('div', { id: 'svg' + setup.k, lang: setup.language });
+  host.style.width = setup.width + 'px';
+  host.style.height = setup.height + 'px';
+  host.style.transform = hostTransform(setup, factor, rotation);
   return host;
 }
 
-export function createPageView(spec) {
-  var k = spec.k;
+export function createPageView(setup) {
+  var k = setup.k;
   var factor = 1;
   var rotation = 0;
-  var host = newHost(spec, factor, rotation);
+  var host = newHost(setup, factor, rotation);
   // The target of the outline's links (#page<k>) by id as well as by name:
   // the browser finds an id at once, a name only by going through the
   // document, which a print of 10,000 pages did for each of its links.
-  var box = element('div', { class: 'page', 'data-page': String(k), role: 'region', 'aria-label': spec.label },
+  var box = element('div', { class: 'page', 'data-page': String(k), role: 'region', 'aria-label': setup.label },
     [element('a', { id: 'page' + k, name: 'page' + k }), host]);
   var state = 'none';
   var root = null;
@@ -137,24 +137,24 @@ export function createPageView(spec) {
     state = 'none';
     root = null;
     // A host that has had a shadow root keeps it: a new one takes its place.
-    var empty = newHost(spec, factor, rotation);
+    var empty = newHost(setup, factor, rotation);
     host.replaceWith(empty);
     host = empty;
   }
 
   return {
     k: k,
-    width: spec.width,
-    height: spec.height,
-    title: spec.title,
+    width: setup.width,
+    height: setup.height,
+    title: setup.title,
     element: box,
     setScale: function (scale, turn) {
       var quarter = turn === 90 || turn === 270;
       factor = scale;
       rotation = turn;
-      box.style.width = (quarter ? spec.height : spec.width) * scale + 'px';
-      box.style.height = (quarter ? spec.width : spec.height) * scale + 'px';
-      host.style.transform = hostTransform(spec, scale, turn);
+      box.style.width = (quarter ? setup.height : setup.width) * scale + 'px';
+      box.style.height = (quarter ? setup.width : setup.height) * scale + 'px';
+      host.style.transform = hostTransform(setup, scale, turn);
     },
     setPlace: function (place) {
       box.style.marginLeft = place.left + 'px';
